@@ -1,0 +1,109 @@
+#include "board/Board.h"
+
+#include <algorithm>
+
+#include "search/PlyState.h"
+
+namespace zivor {
+
+TSides Sides;
+
+void SetupColourTables() {
+    Sides.OppSide = OpponentOf[Sides.MySide];
+    if (Sides.MySide == SideX) {
+        Sides.ColourIndex[SideX] = 0;
+        Sides.ColourIndex[SideO] = 1;
+    } else if (Sides.MySide == SideO) {
+        Sides.ColourIndex[SideO] = 0;
+        Sides.ColourIndex[SideX] = 1;
+    }
+    // With no side of its own both sides share one colour index; the later assignment wins.
+    Sides.SideOfColour[Sides.ColourIndex[SideO]] = SideO;
+    Sides.SideOfColour[Sides.ColourIndex[SideX]] = SideX;
+    Sides.OppOfColour[Sides.ColourIndex[SideO]] = SideX;
+    Sides.OppOfColour[Sides.ColourIndex[SideX]] = SideO;
+}
+
+void SetupSides() {
+    SetupColourTables();
+    Plies.Ply = 1;
+    Sides.PlySide[1] = Sides.MySide;
+    Plies.PlyEval[0] = 0;
+    for (int P = 1; P < MaxSidePly; ++P) Sides.PlySide[P + 1] = OpponentOf[Sides.PlySide[P]];
+}
+
+void ResetBoard(TBoard& Board) {
+    for (int X = -GridPadding; X < BoardSize + GridPadding; ++X)
+        for (int Y = -GridPadding; Y < BoardSize + GridPadding; ++Y) {
+            TCell& C = Board.Cell(X, Y);
+            if (!OnBoard(X, Y)) {
+                C.Content = SideOffBoard;
+                continue;
+            }
+            C.Content = SideNone;
+            C.Value[0] = C.Value[1] = 0;
+            C.Sum[0] = C.Sum[1] = 0;
+            C.Best[0] = C.Best[1] = 0;
+            C.X = static_cast<int8_t>(X);
+            C.Y = static_cast<int8_t>(Y);
+        }
+
+    TLineMasks& M = Board.Masks;
+    for (int Ci = 0; Ci < 2; ++Ci) {
+        M.Straight[Ci] = TStraightWords{};
+        M.Diagonal[Ci] = TDiagonalWords{};
+    }
+    for (int I = 0; I < BoardSize; ++I) M.EdgeByX[I] = M.EdgeByY[I] = StraightEdgeWord;
+    // Each step away from the main diagonal loses one square of the line, from the centre out.
+    M.EdgeDiag[19] = StraightEdgeWord;
+    M.EdgeAntiDiag[19] = StraightEdgeWord;
+    for (int I = 1; I <= 19; ++I) {
+        M.EdgeDiag[19 + I] = M.EdgeDiag[18 + I] | CellBit(20 - I);
+        M.EdgeDiag[19 - I] = M.EdgeDiag[20 - I] | CellBit(I - 1);
+        M.EdgeAntiDiag[19 + I] = M.EdgeAntiDiag[18 + I] | CellBit(I - 1);
+        M.EdgeAntiDiag[19 - I] = M.EdgeAntiDiag[20 - I] | CellBit(20 - I);
+    }
+
+    Board.MinX = Board.MinY = 50;
+    Board.MaxX = Board.MaxY = -50;
+}
+
+namespace {
+
+// Sets the four colour-Ci bits of (X, Y).
+void SetStoneBits(int Ci, int X, int Y, TLineMasks& M) {
+    M.ByX(Ci)[X] |= CellBit(Y);
+    M.ByY(Ci)[Y] |= CellBit(X);
+    M.Diag(Ci)[X - Y + 19] |= CellBit(Y);
+    M.AntiDiag(Ci)[X + Y] |= CellBit(Y);
+}
+
+} // namespace
+
+bool PlaceStone(uint8_t Side, int8_t X, int8_t Y, TBoard& Board) {
+    if (!OnBoard(X, Y)) return true;
+    TCell& C = Board.Cell(X, Y);
+    C.Value[0] = C.Value[1] = -10000;
+    C.Sum[0] = C.Sum[1] = -10000;
+    C.Content = Side;
+    C.Best[0] = C.Best[1] = 0;
+    SetStoneBits(Sides.ColourIndex[Side & 3], X, Y, Board.Masks);
+    Board.MinX = std::min<int32_t>(Board.MinX, X);
+    Board.MaxX = std::max<int32_t>(Board.MaxX, X);
+    Board.MinY = std::min<int32_t>(Board.MinY, Y);
+    Board.MaxY = std::max<int32_t>(Board.MaxY, Y);
+    return true;
+}
+
+bool PlaceStoneOnMasks(uint8_t Side, int8_t X, int8_t Y, TLineMasks& Masks) {
+    if (!OnBoard(X, Y)) return false;
+    for (int Ci = 0; Ci < 2; ++Ci) {
+        if ((Masks.ByX(Ci)[X] & CellBit(Y)) || (Masks.ByY(Ci)[Y] & CellBit(X)) ||
+            (Masks.Diag(Ci)[X - Y + 19] & CellBit(Y)) || (Masks.AntiDiag(Ci)[X + Y] & CellBit(Y)))
+            return false;
+    }
+    SetStoneBits(Sides.ColourIndex[Side & 3], X, Y, Masks);
+    return true;
+}
+
+} // namespace zivor

@@ -1,0 +1,94 @@
+#include "engine/Exchange.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "board/Board.h"
+#include "engine/Settings.h"
+#include "engine/Turn.h"
+#include "engine/ZivorConst.h"
+#include "platform/Files.h"
+
+namespace zivor {
+
+int SideFromMoveFileByte(int FirstByte) {
+    switch (FirstByte) {
+    case '-': return SideNone;
+    case 'x': return SideX;
+    case 'o': return SideO;
+    default: return -1;
+    }
+}
+
+namespace {
+
+// The side to move judged from the stones alone, for a "Tah.dat" that names no side: the side
+// with fewer stones moves, and 'x' opens a game.
+uint8_t SideToMove(const std::string (&Lines)[BoardSize], int LineCount) {
+    int Xs = 0, Os = 0;
+    for (int Y = 0; Y < LineCount; ++Y)
+        for (char C : Lines[Y]) {
+            Xs += C == 'x';
+            Os += C == 'o';
+        }
+    return Xs > Os ? SideO : SideX;
+}
+
+} // namespace
+
+bool ReadPosition(TBoard& Board) {
+    ResetBoard(Board);
+
+    int FirstByte = ReadFirstByte(MoveFileName);
+    bool MoveFileOpened = FirstByte != FileMissing;
+    int NamedSide = SideFromMoveFileByte(FirstByte);
+    if (NamedSide >= 0) Sides.MySide = static_cast<uint8_t>(NamedSide);
+
+    TTextReader Reader;
+    if (!Reader.Open(BoardFileName)) {
+        SetupColourTables();
+        return false;
+    }
+    // Only the first 20 characters of a line are squares; an empty line ends the board.
+    std::string Lines[BoardSize];
+    int LineCount = 0;
+    while (LineCount < BoardSize && Reader.ReadLine(Lines[LineCount], BoardSize) &&
+           !Lines[LineCount].empty())
+        ++LineCount;
+    Reader.Close();
+
+    if (MoveFileOpened && NamedSide < 0) Sides.MySide = SideToMove(Lines, LineCount);
+    SetupColourTables();
+
+    for (int Y = 0; Y < LineCount; ++Y) {
+        const std::string& Line = Lines[Y];
+        for (int X = 0; X < static_cast<int>(Line.size()); ++X) {
+            uint8_t Side = Line[X] == 'x' ? SideX : Line[X] == 'o' ? SideO : SideNone;
+            if (Side == SideNone) continue;
+            ++Turn.StoneCount;
+            if (Turn.StoneCount < 3 && Sides.MySide != Side) Turn.EarlyOpponentStone = {X, Y};
+            PlaceStone(Side, static_cast<int8_t>(X), static_cast<int8_t>(Y), Board);
+            if (Turn.StoneCount == 1) Turn.FirstStone = {X, Y};
+        }
+    }
+    return true;
+}
+
+std::string FormatLogLine(int32_t StoneCount, int X, int Y, int64_t ElapsedMs,
+                          const std::string& Message) {
+    char Head[96];
+    std::snprintf(Head, sizeof Head, "%3d.[%2d,%2d] %5" PRId64 " ms...", StoneCount, X, Y,
+                  ElapsedMs);
+    return Head + Message;
+}
+
+void WriteAnswer(int8_t X, int8_t Y, const std::string& Message) {
+    char Move[32];
+    std::snprintf(Move, sizeof Move, "%d,%d\r\n", X, Y);
+    if (!WriteWholeFile(MoveFileName, Move)) return;
+    if (Message.empty()) return;
+    WriteWholeFile(LogFileName,
+                   FormatLogLine(Turn.StoneCount, X, Y, ElapsedMilliseconds(), Message) + "\r\n");
+}
+
+} // namespace zivor

@@ -1,0 +1,44 @@
+#pragma once
+// One turn of the engine: the position as read, the facts gathered while reading it, the
+// status text of the answer, and the routines that run the turn from start to exit.
+
+#include <cstdint>
+#include <string>
+
+#include "board/ZivorTypes.h"
+
+namespace zivor {
+
+// A square as a pair of 32-bit coordinates.
+struct TSquare {
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const TSquare&) const = default;
+};
+
+// Facts of the turn gathered from the exchange files, and the answer's status text.
+struct TTurn {
+    int32_t StoneCount = 0;          // stones read from "Plocha.dat"
+    TSquare FirstStone;              // first stone in reading order
+    TSquare EarlyOpponentStone;      // among the first two stones, the last of the opponent's
+    std::string ChatMessage;         // status text of the log line, Windows-1250 bytes
+};
+
+// The run's turn facts.
+extern TTurn Turn;
+// The position as read; the searches work on copies and never change it.
+extern TBoard MainBoard;
+
+// Runs one turn: reads the position, chooses a move, writes the answer and frees everything.
+void RunTurn();
+
+// Creates the run-wide lists and square objects, in their fixed order.
+void CreateRunObjects();
+// Frees what CreateRunObjects made, in its fixed order.
+void FreeRunObjects();
+
+// Chooses the move for Board (a private copy is worked on) and sets the status text. Returns
+// false when the board has no empty square, so there is no move to write.
+bool Think(int8_t& X, int8_t& Y, const TBoard& Board);
+
+} // namespace zivor

@@ -1,0 +1,89 @@
+#include <cstring>
+
+#include "board/Board.h"
+#include "board/RunLists.h"
+#include "engine/Exchange.h"
+#include "engine/Settings.h"
+#include "engine/Turn.h"
+#include "engine/ZivorConst.h"
+#include "platform/Clock.h"
+#include "search/PlyState.h"
+
+namespace zivor {
+
+TTurn Turn;
+TBoard MainBoard;
+TRunLists Lists;
+
+void CreateRunObjects() {
+    Lists.ScratchList = std::make_unique<TList>();
+    for (auto* Pair : {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares,
+                       &Lists.FiveSquares})
+        for (auto& List : *Pair) List = std::make_unique<TXYList>();
+    Lists.AllSquares = std::make_unique<TXYList>();
+    Lists.AllSquares->SetCapacity(BoardSize * BoardSize);
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y) Lists.AllSquares->Add(new TXY(X, Y));
+    for (int K = 0; K < VisitedListCount; ++K) {
+        Lists.VisitedLists[K] = std::make_unique<TList>();
+        Lists.RefutedLists[K] = std::make_unique<TList>();
+    }
+    Lists.ReplyLists[15] = std::make_unique<TList>();
+    Lists.ReplyLists[16] = std::make_unique<TList>();
+    for (int K = 0; K < 15; ++K) Lists.ReplyLists[K] = std::make_unique<TList>();
+}
+
+void FreeRunObjects() {
+    for (auto* Pair : {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares,
+                       &Lists.FiveSquares})
+        for (auto& List : *Pair) List.reset();
+    if (Lists.AllSquares) {
+        while (Lists.AllSquares->Count() > 0) {
+            delete Lists.AllSquares->At(0);
+            Lists.AllSquares->Delete(0);
+        }
+        Lists.AllSquares.reset();
+    }
+    Lists.ScratchList.reset();
+    for (int K = 0; K < VisitedListCount; ++K) {
+        Lists.VisitedLists[K].reset();
+        Lists.RefutedLists[K].reset();
+    }
+    Lists.ReplyLists[15].reset();
+    Lists.ReplyLists[16].reset();
+    for (int K = 0; K < 15; ++K) Lists.ReplyLists[K].reset();
+}
+
+bool Think(int8_t& X, int8_t& Y, const TBoard& Board) {
+    static TBoard Work; // the private copy; static so the 44 KB record stays off the stack
+    std::memcpy(&Work, &Board, sizeof Work);
+    if (Turn.StoneCount == 0) {
+        X = 9;
+        Y = 9;
+        Turn.ChatMessage = DrawRemark(Greetings);
+        return true;
+    }
+    Plies.Ply = 0;
+    for (int SX = 0; SX < BoardSize; ++SX)
+        for (int SY = 0; SY < BoardSize; ++SY)
+            if (Work.Cell(SX, SY).Content == SideNone) {
+                X = static_cast<int8_t>(SX);
+                Y = static_cast<int8_t>(SY);
+                return true;
+            }
+    return false;
+}
+
+void RunTurn() {
+    TimeControl.StartTime = NowDays();
+    CreateRunObjects();
+    if (ReadPosition(MainBoard)) {
+        SetupSides();
+        LoadSettings();
+        int8_t X = 0, Y = 0;
+        if (Think(X, Y, MainBoard)) WriteAnswer(X, Y, Turn.ChatMessage);
+    }
+    FreeRunObjects();
+}
+
+} // namespace zivor

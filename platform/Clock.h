@@ -1,0 +1,40 @@
+#pragma once
+// The engine's clock: the local date and time as a day count with a fraction, read through an
+// interface so tests can fix it.
+
+namespace zivor {
+
+// Source of the current date-time, in days since 1899-12-30 00:00 local time with the time of
+// day as the fraction.
+class IClock {
+public:
+    virtual ~IClock() = default;
+    // The current local date-time in days.
+    virtual double Now() = 0;
+};
+
+// The shipped clock. Local time is read once, at the first call; every later reading adds the
+// elapsed time of a monotonic clock, so differences never jump when the wall clock is set or
+// daylight saving changes.
+class TSystemClock final : public IClock {
+public:
+    double Now() override;
+
+private:
+    bool Anchored = false;
+    double AnchorDays = 0;
+    long long AnchorNanos = 0;
+};
+
+// The clock every part of the engine reads.
+IClock& Clock();
+// Replaces the clock (tests); nullptr restores the system clock.
+void SetClock(IClock* Replacement);
+
+// Current date-time in days from the installed clock.
+inline double NowDays() { return Clock().Now(); }
+
+// Number of milliseconds in one day, for converting date-time differences.
+constexpr double MillisecondsPerDay = 24.0 * 60.0 * 60.0 * 1000.0;
+
+} // namespace zivor

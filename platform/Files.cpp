@@ -1,0 +1,123 @@
+#include "platform/Files.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace zivor {
+
+bool FileExists(const std::string& Path) {
+    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    if (!F) return false;
+    std::fclose(F);
+    return true;
+}
+
+bool TTextReader::Open(const std::string& Path) {
+    Close();
+    File = std::fopen(Path.c_str(), "rb");
+    Scanned = 0;
+    Pending = -2;
+    return File != nullptr;
+}
+
+void TTextReader::Close() {
+    if (File) std::fclose(File);
+    File = nullptr;
+}
+
+int TTextReader::NextByte() {
+    if (Pending != -2) {
+        int B = Pending;
+        Pending = -2;
+        return B;
+    }
+    if (!File || Scanned >= ScanLimit) return EOF;
+    int B = getc_unlocked(File);
+    if (B != EOF) ++Scanned;
+    return B;
+}
+
+int TTextReader::PeekByte() {
+    if (Pending == -2) Pending = NextByte();
+    return Pending;
+}
+
+bool TTextReader::Eof() { return PeekByte() == EOF; }
+
+bool TTextReader::ReadLine(std::string& Line, size_t KeepBytes) {
+    Line.clear();
+    if (Eof()) return false;
+    for (;;) {
+        int B = NextByte();
+        if (B == EOF || B == '\n') break;
+        if (B == '\r' && PeekByte() == '\n') {
+            NextByte();
+            break;
+        }
+        if (Line.size() < KeepBytes) Line.push_back(static_cast<char>(B));
+    }
+    return true;
+}
+
+int ReadFirstByte(const std::string& Path) {
+    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    if (!F) return FileMissing;
+    int B = std::getc(F);
+    std::fclose(F);
+    return B;
+}
+
+bool WriteWholeFile(const std::string& Path, const std::string& Bytes) {
+    std::FILE* F = std::fopen(Path.c_str(), "wb");
+    if (!F) return false;
+    bool Ok = std::fwrite(Bytes.data(), 1, Bytes.size(), F) == Bytes.size();
+    Ok = (std::fflush(F) == 0) && Ok;
+    Ok = (std::fclose(F) == 0) && Ok;
+    return Ok;
+}
+
+std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::string& Path, size_t MaxBytes) {
+    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    if (!F) return std::nullopt;
+    std::vector<uint8_t> Data;
+    uint8_t Chunk[65536];
+    bool TooLarge = false;
+    for (;;) {
+        size_t Got = std::fread(Chunk, 1, sizeof Chunk, F);
+        if (Got == 0) break;
+        if (Data.size() + Got > MaxBytes) {
+            TooLarge = true;
+            break;
+        }
+        Data.insert(Data.end(), Chunk, Chunk + Got);
+    }
+    bool Failed = std::ferror(F) != 0;
+    std::fclose(F);
+    if (TooLarge || Failed) return std::nullopt;
+    return Data;
+}
+
+std::optional<int32_t> ReadInt32File(const std::string& Path) {
+    auto Data = ReadBinaryFile(Path, 4);
+    if (!Data || Data->size() != 4) return std::nullopt;
+    uint32_t V = static_cast<uint32_t>((*Data)[0]) | static_cast<uint32_t>((*Data)[1]) << 8 |
+                 static_cast<uint32_t>((*Data)[2]) << 16 | static_cast<uint32_t>((*Data)[3]) << 24;
+    return static_cast<int32_t>(V);
+}
+
+bool WriteInt32File(const std::string& Path, int32_t Value) {
+    uint32_t V = static_cast<uint32_t>(Value);
+    std::string Bytes{static_cast<char>(V & 0xFF), static_cast<char>((V >> 8) & 0xFF),
+                      static_cast<char>((V >> 16) & 0xFF), static_cast<char>((V >> 24) & 0xFF)};
+    return WriteWholeFile(Path, Bytes);
+}
+
+std::string ExecutablePath() {
+    char Buffer[PATH_MAX + 1];
+    ssize_t Length = readlink("/proc/self/exe", Buffer, PATH_MAX);
+    if (Length <= 0) return {};
+    return std::string(Buffer, static_cast<size_t>(Length));
+}
+
+} // namespace zivor

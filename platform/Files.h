@@ -1,0 +1,71 @@
+#pragma once
+// Small-file access for the exchange, settings, learning and book files, and the path of the
+// running program. Every reader is bounded, so a huge or hostile file costs no more than the
+// few bytes the engine actually uses.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zivor {
+
+// Whether a file of that name exists and can be opened for reading.
+bool FileExists(const std::string& Path);
+
+// Sequential reader of a text file, line by line. A line ends at LF or CR LF. Only the first
+// KeepBytes bytes of a line are returned; the rest of the line is skipped without being kept.
+class TTextReader {
+public:
+    // Largest number of bytes the reader will scan in one file; a file beyond it reads as if it
+    // ended there, so a run never spends its time budget wading through junk.
+    static constexpr size_t ScanLimit = 16u << 20;
+
+    TTextReader() = default;
+    TTextReader(const TTextReader&) = delete;
+    TTextReader& operator=(const TTextReader&) = delete;
+    ~TTextReader() { Close(); }
+
+    // Opens Path; false if it cannot be opened.
+    bool Open(const std::string& Path);
+    // Closes the file (also done by the destructor).
+    void Close();
+    // True when no byte is left to read.
+    bool Eof();
+    // Reads the next line into Line (at most KeepBytes bytes of it, without the line end).
+    // Returns false, with Line empty, at the end of the file.
+    bool ReadLine(std::string& Line, size_t KeepBytes);
+
+private:
+    int NextByte();
+    int PeekByte();
+    std::FILE* File = nullptr;
+    size_t Scanned = 0;
+    int Pending = -2; // −2: nothing peeked
+};
+
+// Result of ReadFirstByte for a file that cannot be opened; an empty file gives EOF (−1).
+constexpr int FileMissing = -2;
+
+// Reads the first byte of a file: the byte, EOF if the file is empty, FileMissing if it cannot
+// be opened.
+int ReadFirstByte(const std::string& Path);
+
+// Replaces the contents of a file with Bytes; false if it cannot be created or fully written.
+bool WriteWholeFile(const std::string& Path, const std::string& Bytes);
+
+// Reads a whole binary file of at most MaxBytes bytes; nothing if it cannot be read or is
+// larger than that.
+std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::string& Path, size_t MaxBytes);
+
+// Reads a file that holds exactly one little-endian signed 32-bit integer.
+std::optional<int32_t> ReadInt32File(const std::string& Path);
+// Writes one little-endian signed 32-bit integer as the whole file; false on failure.
+bool WriteInt32File(const std::string& Path, int32_t Value);
+
+// Full path of the running program as the operating system reports it; empty if unknown.
+std::string ExecutablePath();
+
+} // namespace zivor

@@ -1,0 +1,7 @@
+#include "search/PlyState.h"
+
+namespace zivor {
+
+TPlyState Plies;
+
+} // namespace zivor

@@ -1,0 +1,84 @@
+#include "tests/TestSupport.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "board/Board.h"
+#include "board/RunLists.h"
+#include "engine/Settings.h"
+#include "engine/Turn.h"
+#include "search/PlyState.h"
+
+extern char** environ;
+
+namespace zivor::test {
+
+void ResetRunState() {
+    Turn = TTurn{};
+    Sides = TSides{};
+    Settings = TSettings{};
+    TimeControl = TTimeControl{};
+    Plies = TPlyState{};
+    std::memset(&MainBoard, 0, sizeof MainBoard);
+    SetClock(nullptr);
+    SetRandom(nullptr);
+}
+
+TScratchDir::TScratchDir() {
+    Previous = std::filesystem::current_path().string();
+    std::string Template = (std::filesystem::temp_directory_path() / "zivor-test-XXXXXX").string();
+    std::vector<char> Buffer(Template.begin(), Template.end());
+    Buffer.push_back('\0');
+    if (!mkdtemp(Buffer.data())) std::abort();
+    Dir = Buffer.data();
+    std::filesystem::current_path(Dir);
+}
+
+TScratchDir::~TScratchDir() {
+    std::filesystem::current_path(Previous);
+    std::error_code Ignored;
+    std::filesystem::remove_all(Dir, Ignored);
+}
+
+void WriteFile(const std::string& Name, const std::string& Bytes) {
+    std::ofstream Out(Name, std::ios::binary | std::ios::trunc);
+    Out << Bytes;
+}
+
+std::string ReadFile(const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    if (!In) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+std::string BoardText(const std::vector<TStone>& Stones) {
+    std::vector<std::string> Rows(20, std::string(20, '.'));
+    for (const TStone& S : Stones) Rows[S.Y][S.X] = S.Side;
+    std::string Text;
+    for (const std::string& Row : Rows) Text += Row + "\r\n";
+    return Text;
+}
+
+int RunEngine(const std::string& Dir) {
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
+    const char* Path = ZIVOR_ENGINE_PATH;
+    char* Argv[] = {const_cast<char*>(Path), nullptr};
+    pid_t Pid = 0;
+    int Rc = posix_spawn(&Pid, Path, &Actions, nullptr, Argv, environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Rc != 0) return -1;
+    int Status = 0;
+    if (waitpid(Pid, &Status, 0) < 0 || !WIFEXITED(Status)) return -1;
+    return WEXITSTATUS(Status);
+}
+
+} // namespace zivor::test

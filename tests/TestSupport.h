@@ -1,0 +1,71 @@
+#pragma once
+// Shared helpers of the tests: a scratch working directory, file helpers, a fixed clock and
+// random generator, running the shipped engine, and resetting the run-wide state.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Random.h"
+
+namespace zivor::test {
+
+// Puts every run-wide object back to its program-start state.
+void ResetRunState();
+
+// A fresh temporary directory that becomes the working directory for the fixture's lifetime.
+class TScratchDir {
+public:
+    TScratchDir();
+    ~TScratchDir();
+    const std::string& Path() const { return Dir; }
+
+private:
+    std::string Dir;
+    std::string Previous;
+};
+
+// Writes Bytes as the whole file Name (relative to the working directory).
+void WriteFile(const std::string& Name, const std::string& Bytes);
+// The whole file Name, or "<missing>" when it does not exist.
+std::string ReadFile(const std::string& Name);
+
+// A board text of 20 lines of 20 '.' with the given stones: each entry is X, Y and 'x' or 'o'.
+struct TStone {
+    int X, Y;
+    char Side;
+};
+std::string BoardText(const std::vector<TStone>& Stones);
+
+// Runs the shipped engine in directory Dir; returns its exit status (−1 if it did not exit).
+int RunEngine(const std::string& Dir);
+
+// A clock that returns whatever the test sets, counting how often it is read.
+class TFixedClock final : public IClock {
+public:
+    double Now() override {
+        ++Reads;
+        return Days;
+    }
+    double Days = 45000.0;
+    int Reads = 0;
+};
+
+// A generator that returns a fixed sequence of draws (each taken modulo N), then repeats it.
+class TScriptedRandom final : public IRandom {
+public:
+    explicit TScriptedRandom(std::vector<int32_t> Draws) : Script(std::move(Draws)) {}
+    void Seed(uint64_t) override {}
+    int32_t Next(int32_t N) override {
+        if (N < 1 || Script.empty()) return 0;
+        return Script[Index++ % Script.size()] % N;
+    }
+
+private:
+    std::vector<int32_t> Script;
+    size_t Index = 0;
+};
+
+} // namespace zivor::test
