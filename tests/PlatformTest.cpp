@@ -1,0 +1,98 @@
+// The platform layer: the reference list and its sort, the clock and the random generator.
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/List.h"
+#include "platform/Random.h"
+#include "tests/TestSupport.h"
+
+namespace zivor {
+namespace {
+
+int32_t CompareInts(void* A, void* B) {
+    int X = *static_cast<int*>(A), Y = *static_cast<int*>(B);
+    return X < Y ? -1 : X > Y;
+}
+
+int32_t CompareCoinFlip(void*, void*) { return Random(3) - 1; }
+
+TEST(PlatformTest, ListEditsKeepOrder) {
+    int V[4] = {0, 1, 2, 3};
+    TList L;
+    L.Add(&V[0]);
+    L.Add(&V[2]);
+    L.Insert(1, &V[1]);
+    L.Insert(3, &V[3]);
+    ASSERT_EQ(L.Count(), 4);
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(L.Get(I), &V[I]);
+    EXPECT_EQ(L.IndexOf(&V[2]), 2);
+    L.Delete(0);
+    EXPECT_EQ(L.Get(0), &V[1]);
+    EXPECT_EQ(L.Remove(&V[3]), 2);
+    EXPECT_EQ(L.IndexOf(&V[3]), -1);
+    L.Clear();
+    EXPECT_EQ(L.Count(), 0);
+}
+
+TEST(PlatformTest, SortOrdersByTheComparison) {
+    Rng().Seed(7);
+    for (int Size : {0, 1, 2, 3, 17, 1000}) {
+        std::vector<int> Values(static_cast<size_t>(Size));
+        for (int& X : Values) X = Random(50); // many equal values
+        TList L;
+        for (int& X : Values) L.Add(&X);
+        L.Sort(CompareInts);
+        std::vector<int> Got;
+        for (int I = 0; I < L.Count(); ++I) Got.push_back(*static_cast<int*>(L.Get(I)));
+        std::sort(Values.begin(), Values.end());
+        EXPECT_EQ(Got, Values) << Size;
+    }
+}
+
+TEST(PlatformTest, SortSurvivesAnInconsistentComparison) {
+    Rng().Seed(11);
+    std::vector<int> Values(500);
+    TList L;
+    for (int& X : Values) L.Add(&X);
+    L.Sort(CompareCoinFlip);
+    EXPECT_EQ(L.Count(), 500);
+    std::vector<void*> Items = L.Raw();
+    std::sort(Items.begin(), Items.end());
+    EXPECT_EQ(std::unique(Items.begin(), Items.end()), Items.end()); // a permutation still
+}
+
+TEST(PlatformTest, SystemClockIsLocalTimeInDaysAndNeverGoesBack) {
+    TSystemClock Clock;
+    double First = Clock.Now();
+    std::time_t Now = std::time(nullptr);
+    std::tm Local{};
+    localtime_r(&Now, &Local);
+    double Expected = 25569.0 + (double(Now) + double(Local.tm_gmtoff)) / 86400.0;
+    EXPECT_NEAR(First, Expected, 2.0 / 86400.0);
+    double Last = First;
+    for (int I = 0; I < 1000; ++I) {
+        double T = Clock.Now();
+        EXPECT_GE(T, Last);
+        Last = T;
+    }
+}
+
+TEST(PlatformTest, RandomDrawsStayInRangeAndCoverIt) {
+    Rng().Seed(99);
+    EXPECT_EQ(Random(0), 0);
+    EXPECT_EQ(Random(-5), 0);
+    std::vector<int> Seen(11);
+    for (int I = 0; I < 11000; ++I) {
+        int R = Random(11);
+        ASSERT_TRUE(R >= 0 && R < 11);
+        ++Seen[static_cast<size_t>(R)];
+    }
+    for (int Count : Seen) EXPECT_GT(Count, 800); // about 1000 each
+}
+
+} // namespace
+} // namespace zivor
