@@ -58,7 +58,8 @@ void Report(const char* Label, const std::string& Path, const std::string& Dir, 
 int main(int Argc, char** Argv) {
     int Runs = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 200;
     std::string Engine = Argc > 2 ? Argv[2] : ZIVOR_ENGINE_PATH;
-    auto Dir = std::filesystem::temp_directory_path() / ("zivor-startup-" + std::to_string(getpid()));
+    auto Dir =
+        std::filesystem::temp_directory_path() / ("zivor-startup-" + std::to_string(getpid()));
     std::filesystem::create_directories(Dir);
     {
         std::ofstream(Dir / "Tah.dat") << "x";

@@ -14,12 +14,12 @@ constexpr int MaxSidePly = 15;
 // Who plays which colour in this run. Colour index 0 is the engine's own side, 1 the
 // opponent's; every per-colour array is indexed through these tables.
 struct TSides {
-    uint8_t MySide = 0;                   // the engine's side code (0, 1 or 2)
-    uint8_t OppSide = 0;                  // OpponentOf[MySide]
+    uint8_t MySide = 0;                    // the engine's side code (0, 1 or 2)
+    uint8_t OppSide = 0;                   // OpponentOf[MySide]
     uint8_t ColourIndex[4] = {0, 0, 0, 0}; // side code → colour index
-    uint8_t SideOfColour[2] = {0, 0};     // colour index → side code
-    uint8_t OppOfColour[2] = {0, 0};      // colour index → the other colour's side code
-    uint8_t PlySide[MaxSidePly + 1] = {}; // ply → side code of the side moving there
+    uint8_t SideOfColour[2] = {0, 0};      // colour index → side code
+    uint8_t OppOfColour[2] = {0, 0};       // colour index → the other colour's side code
+    uint8_t PlySide[MaxSidePly + 1] = {};  // ply → side code of the side moving there
 };
 
 // The run's side tables.

@@ -32,7 +32,9 @@ constexpr int DirDX[4] = {0, 1, 1, -1};
 constexpr int DirDY[4] = {1, 0, 1, 1};
 
 // Bit of line position K (−5 … 26) in a line word: 1 shl (K + 5).
-constexpr uint32_t CellBit(int K) { return uint32_t{1} << (K + 5); }
+constexpr uint32_t CellBit(int K) {
+    return uint32_t{1} << (K + 5);
+}
 
 // Edge word of every straight line and of the two main diagonals: positions −5 … −1 and
 // 20 … 24 are off the board.
@@ -82,10 +84,10 @@ struct TDiagonalWords {
 // One 32-bit word per line of the board and colour, plus the off-board words of every line:
 // the pattern lookups read the nine squares around a square with one shift of these words.
 struct TLineMasks {
-    TStraightWords Straight[2];      // words 0–79: ByX[0], ByY[0], ByX[1], ByY[1]
-    TDiagonalWords Diagonal[2];      // words 80–235: Diag[0], AntiDiag[0], Diag[1], AntiDiag[1]
-    uint32_t EdgeByX[BoardSize];     // words 236–255
-    uint32_t EdgeByY[BoardSize];     // words 256–275
+    TStraightWords Straight[2];  // words 0–79: ByX[0], ByY[0], ByX[1], ByY[1]
+    TDiagonalWords Diagonal[2];  // words 80–235: Diag[0], AntiDiag[0], Diag[1], AntiDiag[1]
+    uint32_t EdgeByX[BoardSize]; // words 236–255
+    uint32_t EdgeByY[BoardSize]; // words 256–275
     uint32_t EdgeDiag[2 * BoardSize - 1];     // words 276–314
     uint32_t EdgeAntiDiag[2 * BoardSize - 1]; // words 315–353
 

@@ -13,10 +13,14 @@ namespace zivor {
 
 int SideFromMoveFileByte(int FirstByte) {
     switch (FirstByte) {
-    case '-': return SideNone;
-    case 'x': return SideX;
-    case 'o': return SideO;
-    default: return -1;
+    case '-':
+        return SideNone;
+    case 'x':
+        return SideX;
+    case 'o':
+        return SideO;
+    default:
+        return -1;
     }
 }
 

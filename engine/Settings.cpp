@@ -65,10 +65,10 @@ struct TBudgetRow {
     int64_t Below;
     int32_t SearchDepth; // −1: keep the default
     int32_t PNNodeLimits[8];
-    int8_t RootPNEnabled;   // −1: keep the default
+    int8_t RootPNEnabled;    // −1: keep the default
     int32_t RootPNNodeLimit; // −1: keep the default
-    int32_t RootMoveLimit;  // −1: keep the default
-    int32_t PNPlyLimit;     // −1: keep the default
+    int32_t RootMoveLimit;   // −1: keep the default
+    int32_t PNPlyLimit;      // −1: keep the default
 };
 
 constexpr TBudgetRow BudgetRows[] = {
@@ -93,8 +93,7 @@ void ApplyTimeBudget(int64_t T2, int64_t T1ms) {
     for (const TBudgetRow& Row : BudgetRows) {
         if (T >= Row.Below) continue;
         if (Row.SearchDepth >= 0) Settings.SearchDepth = Row.SearchDepth;
-        std::copy(std::begin(Row.PNNodeLimits), std::end(Row.PNNodeLimits),
-                  Settings.PNNodeLimits);
+        std::copy(std::begin(Row.PNNodeLimits), std::end(Row.PNNodeLimits), Settings.PNNodeLimits);
         if (Row.RootPNEnabled >= 0) Settings.RootPNEnabled = Row.RootPNEnabled != 0;
         if (Row.RootPNNodeLimit >= 0) Settings.RootPNNodeLimit = Row.RootPNNodeLimit;
         if (Row.RootMoveLimit >= 0) Settings.RootMoveLimit = Row.RootMoveLimit;

@@ -13,10 +13,10 @@ constexpr int PNNodeLimitCount = 16;
 // Limits that bound the searches of one run. The member defaults are the values in force when
 // no usable "TimeOuts.dat" exists.
 struct TSettings {
-    double TimeLimit = 1.0 / 24.0;  // thinking time allowed since StartTime, in days
-    int32_t SearchDepth = 5;        // nominal depth of the alpha-beta search
-    int32_t RootMoveLimit = 20;     // root candidate moves searched
-    int32_t PNPlyLimit = 4;         // deepest ply with a proof-number check
+    double TimeLimit = 1.0 / 24.0; // thinking time allowed since StartTime, in days
+    int32_t SearchDepth = 5;       // nominal depth of the alpha-beta search
+    int32_t RootMoveLimit = 20;    // root candidate moves searched
+    int32_t PNPlyLimit = 4;        // deepest ply with a proof-number check
     int32_t PNNodeLimits[PNNodeLimitCount] = {111011, 40000, 40000, 200, 200, 200, 200, 200,
                                               200,    200,   200,   200, 200, 200, 200, 200};
     int32_t PNNodeLimit = 111011;   // budget of the proof-number search in progress

@@ -18,10 +18,10 @@ struct TSquare {
 
 // Facts of the turn gathered from the exchange files, and the answer's status text.
 struct TTurn {
-    int32_t StoneCount = 0;          // stones read from "Plocha.dat"
-    TSquare FirstStone;              // first stone in reading order
-    TSquare EarlyOpponentStone;      // among the first two stones, the last of the opponent's
-    std::string ChatMessage;         // status text of the log line, Windows-1250 bytes
+    int32_t StoneCount = 0;     // stones read from "Plocha.dat"
+    TSquare FirstStone;         // first stone in reading order
+    TSquare EarlyOpponentStone; // among the first two stones, the last of the opponent's
+    std::string ChatMessage;    // status text of the log line, Windows-1250 bytes
 };
 
 // The run's turn facts.

@@ -32,16 +32,20 @@ double TSystemClock::Now() {
             static_cast<double>(duration_cast<nanoseconds>(Wall.time_since_epoch()).count() %
                                 1000000000LL) /
             1e9;
-        double LocalSeconds = static_cast<double>(Seconds) + static_cast<double>(Local.tm_gmtoff) +
-                              SubSecond;
+        double LocalSeconds =
+            static_cast<double>(Seconds) + static_cast<double>(Local.tm_gmtoff) + SubSecond;
         AnchorDays = UnixEpochDays + LocalSeconds / 86400.0;
         Anchored = true;
     }
     return AnchorDays + static_cast<double>(MonotonicNanos() - AnchorNanos) / 86400e9;
 }
 
-IClock& Clock() { return *Installed; }
+IClock& Clock() {
+    return *Installed;
+}
 
-void SetClock(IClock* Replacement) { Installed = Replacement ? Replacement : &SystemClock; }
+void SetClock(IClock* Replacement) {
+    Installed = Replacement ? Replacement : &SystemClock;
+}
 
 } // namespace zivor

@@ -32,7 +32,9 @@ IClock& Clock();
 void SetClock(IClock* Replacement);
 
 // Current date-time in days from the installed clock.
-inline double NowDays() { return Clock().Now(); }
+inline double NowDays() {
+    return Clock().Now();
+}
 
 // Number of milliseconds in one day, for converting date-time differences.
 constexpr double MillisecondsPerDay = 24.0 * 60.0 * 60.0 * 1000.0;

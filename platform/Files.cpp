@@ -43,7 +43,9 @@ int TTextReader::PeekByte() {
     return Pending;
 }
 
-bool TTextReader::Eof() { return PeekByte() == EOF; }
+bool TTextReader::Eof() {
+    return PeekByte() == EOF;
+}
 
 bool TTextReader::ReadLine(std::string& Line, size_t KeepBytes) {
     Line.clear();

@@ -13,7 +13,9 @@ void TList::Insert(int32_t Index, void* Item) {
     Items.insert(Items.begin() + Index, Item);
 }
 
-void TList::Delete(int32_t Index) { Items.erase(Items.begin() + Index); }
+void TList::Delete(int32_t Index) {
+    Items.erase(Items.begin() + Index);
+}
 
 int32_t TList::IndexOf(const void* Item) const {
     for (size_t i = 0; i < Items.size(); ++i)
@@ -27,7 +29,9 @@ int32_t TList::Remove(const void* Item) {
     return Index;
 }
 
-void TList::Clear() { Items.clear(); }
+void TList::Clear() {
+    Items.clear();
+}
 
 namespace {
 
@@ -60,8 +64,7 @@ void QuickSort(void** A, int32_t L, int32_t R, TListSortCompare Compare) {
 } // namespace
 
 void TList::Sort(TListSortCompare Compare) {
-    if (Items.size() > 1 && Compare != nullptr)
-        QuickSort(Items.data(), 0, Count() - 1, Compare);
+    if (Items.size() > 1 && Compare != nullptr) QuickSort(Items.data(), 0, Count() - 1, Compare);
 }
 
 } // namespace zivor

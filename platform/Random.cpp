@@ -13,7 +13,9 @@ uint64_t SplitMix(uint64_t& X) {
     return Z ^ (Z >> 31);
 }
 
-uint64_t Rotl(uint64_t X, int K) { return (X << K) | (X >> (64 - K)); }
+uint64_t Rotl(uint64_t X, int K) {
+    return (X << K) | (X >> (64 - K));
+}
 
 TXoshiroRandom ShippedRandom;
 IRandom* Installed = &ShippedRandom;
@@ -48,9 +50,13 @@ int32_t TXoshiroRandom::Next(int32_t N) {
     }
 }
 
-IRandom& Rng() { return *Installed; }
+IRandom& Rng() {
+    return *Installed;
+}
 
-void SetRandom(IRandom* Replacement) { Installed = Replacement ? Replacement : &ShippedRandom; }
+void SetRandom(IRandom* Replacement) {
+    Installed = Replacement ? Replacement : &ShippedRandom;
+}
 
 void RandomizeFromClock() {
     using namespace std::chrono;

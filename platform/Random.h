@@ -35,6 +35,8 @@ void SetRandom(IRandom* Replacement);
 void RandomizeFromClock();
 
 // Random(n) of the engine: a uniform integer 0 … N − 1.
-inline int32_t Random(int32_t N) { return Rng().Next(N); }
+inline int32_t Random(int32_t N) {
+    return Rng().Next(N);
+}
 
 } // namespace zivor

@@ -56,9 +56,9 @@ TEST_F(ExchangeTest, EarlyOpponentStoneIsTheLastOfTheFirstTwoThatDiffer) {
 
 TEST_F(ExchangeTest, OnlyLowerCaseLettersAreStonesAndAnEmptyLineEndsTheBoard) {
     test::WriteFile("Tah.dat", "x\r\n");
-    std::string Text = "X.O.x\r\n"      // line 0: only the lower-case x counts
-                       "\r\n"           // line 1 is empty: the board ends here
-                       "xxxxx\r\n";     // never read
+    std::string Text = "X.O.x\r\n"  // line 0: only the lower-case x counts
+                       "\r\n"       // line 1 is empty: the board ends here
+                       "xxxxx\r\n"; // never read
     test::WriteFile("Plocha.dat", Text);
     ASSERT_TRUE(ReadPosition(MainBoard));
     EXPECT_EQ(Turn.StoneCount, 1);
@@ -70,9 +70,9 @@ TEST_F(ExchangeTest, OnlyLowerCaseLettersAreStonesAndAnEmptyLineEndsTheBoard) {
 TEST_F(ExchangeTest, LinesEndAtLfOrCrLfAndLongLinesAreCut) {
     test::WriteFile("Tah.dat", "x");
     std::string Text = std::string(19, '.') + "o" + "xxxxx\n" // the extra characters are ignored
-                       + "o\n"                                  // LF alone ends a line
-                       + "\r\r\n"                               // a lone CR is an empty square
-                       + ".o";                                  // last line without line end
+                       + "o\n"                                // LF alone ends a line
+                       + "\r\r\n"                             // a lone CR is an empty square
+                       + ".o";                                // last line without line end
     test::WriteFile("Plocha.dat", Text);
     ASSERT_TRUE(ReadPosition(MainBoard));
     EXPECT_EQ(Turn.StoneCount, 3);
@@ -98,12 +98,12 @@ TEST_F(ExchangeTest, MoveFileThatNamesNoSideLetsTheStonesDecide) {
         uint8_t Expected;
     };
     const TCase Cases[] = {
-        {"", {}, SideX},                                   // empty file, empty board: x opens
-        {"9,10\r\n", {{1, 1, 'x'}}, SideO},                // an old answer left in the file
-        {"?", {{1, 1, 'x'}, {2, 2, 'o'}}, SideX},          // equal counts: x to move
-        {"X", {{1, 1, 'o'}}, SideX},                       // upper case names no side
-        {std::string("\0x", 2), {{1, 1, 'x'}}, SideO},     // a NUL first byte
-        {"-", {{1, 1, 'x'}}, SideNone},                    // '-' is side 0 as it stands
+        {"", {}, SideX},                               // empty file, empty board: x opens
+        {"9,10\r\n", {{1, 1, 'x'}}, SideO},            // an old answer left in the file
+        {"?", {{1, 1, 'x'}, {2, 2, 'o'}}, SideX},      // equal counts: x to move
+        {"X", {{1, 1, 'o'}}, SideX},                   // upper case names no side
+        {std::string("\0x", 2), {{1, 1, 'x'}}, SideO}, // a NUL first byte
+        {"-", {{1, 1, 'x'}}, SideNone},                // '-' is side 0 as it stands
     };
     for (const TCase& C : Cases) {
         test::ResetRunState();

@@ -18,7 +18,9 @@ int32_t CompareInts(void* A, void* B) {
     return X < Y ? -1 : X > Y;
 }
 
-int32_t CompareCoinFlip(void*, void*) { return Random(3) - 1; }
+int32_t CompareCoinFlip(void*, void*) {
+    return Random(3) - 1;
+}
 
 TEST(PlatformTest, ListEditsKeepOrder) {
     int V[4] = {0, 1, 2, 3};

@@ -18,7 +18,9 @@ protected:
     void TearDown() override { test::ResetRunState(); }
 };
 
-double LimitMs() { return Settings.TimeLimit * MillisecondsPerDay; }
+double LimitMs() {
+    return Settings.TimeLimit * MillisecondsPerDay;
+}
 
 TEST_F(SettingsTest, BudgetStaircase) {
     struct TRow {
@@ -67,7 +69,7 @@ TEST_F(SettingsTest, BudgetIsTheSmallerOfAFifthOfT2AndT1) {
         {100000, 5000, 5000 * 5.0 / 6.0, 5, 3},
         {600, 1000, 100, 0, -2},
         {14000, 30000, 2800 * 5.0 / 6.0, 3, 1},
-        {-1, -1000, 0, 0, -2},                  // unreadable lines: budget 0
+        {-1, -1000, 0, 0, -2},                                  // unreadable lines: budget 0
         {2147483647, 4294967295000, 429496729.4 * 5 / 6, 5, 3}, // no wrap-around
     };
     for (const TCase& C : Cases) {
@@ -75,8 +77,8 @@ TEST_F(SettingsTest, BudgetIsTheSmallerOfAFifthOfT2AndT1) {
             test::ResetRunState();
             Turn.StoneCount = Stones;
             ApplyTimeBudget(C.T2, C.T1ms);
-            EXPECT_NEAR(LimitMs(), std::round(std::max(0.0, std::min(C.T2 / 5.0, double(C.T1ms)))) *
-                                       5.0 / 6.0,
+            EXPECT_NEAR(LimitMs(),
+                        std::round(std::max(0.0, std::min(C.T2 / 5.0, double(C.T1ms)))) * 5.0 / 6.0,
                         1e-6);
             EXPECT_NEAR(LimitMs(), C.ExpectedLimitMs, 1.0);
             EXPECT_EQ(Settings.SearchDepth, Stones == 10 ? C.DepthMany : C.DepthFew);
@@ -90,10 +92,20 @@ TEST_F(SettingsTest, TimeOutsLineParsing) {
         int32_t Expected;
     };
     const TCase Cases[] = {
-        {"5", 5},           {"  42 ", 42},        {"+7", 7},          {"-3", -3},
-        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"2147483648", -1}, {"99999999999999", -1},
-        {"", -1},           {"abc", -1},          {"12abc", -1},      {"1 2", -1},
-        {"-", -1},          {"0x10", -1},
+        {"5", 5},
+        {"  42 ", 42},
+        {"+7", 7},
+        {"-3", -3},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", -1},
+        {"99999999999999", -1},
+        {"", -1},
+        {"abc", -1},
+        {"12abc", -1},
+        {"1 2", -1},
+        {"-", -1},
+        {"0x10", -1},
     };
     for (const TCase& C : Cases) EXPECT_EQ(ParseTimeOutsLine(C.Line), C.Expected) << C.Line;
 }
@@ -106,9 +118,9 @@ TEST_F(SettingsTest, ReadTimeOutsFile) {
     };
     const TCase Cases[] = {
         {"5\r\n100000\r\n", 5000 * 5.0 / 6.0},
-        {"5\n", 0},                         // missing second line counts as −1
-        {"junk\n100000\n", 0},              // non-numeric first line
-        {"1\n600\nextra\nlines\n", 100},    // further lines are ignored
+        {"5\n", 0},                                  // missing second line counts as −1
+        {"junk\n100000\n", 0},                       // non-numeric first line
+        {"1\n600\nextra\nlines\n", 100},             // further lines are ignored
         {std::string(1 << 20, '7') + "\n1000\n", 0}, // an absurdly long number is no number
     };
     for (const TCase& C : Cases) {

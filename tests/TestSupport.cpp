@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "board/Board.h"
+#include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
@@ -26,6 +27,7 @@ void ResetRunState() {
     Settings = TSettings{};
     TimeControl = TTimeControl{};
     Plies = TPlyState{};
+    Evaluation = TEvaluationTotals{};
     std::memset(&MainBoard, 0, sizeof MainBoard);
     SetClock(nullptr);
     SetRandom(nullptr);
