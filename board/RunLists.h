@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "board/Candidates.h"
 #include "board/ZivorTypes.h"
 
 namespace zivor {
@@ -16,12 +17,12 @@ constexpr int ReplyListCount = 17;
 
 // The run-wide lists. Every list refers to the square objects owned by AllSquares.
 struct TRunLists {
-    std::unique_ptr<TList> ScratchList;         // scratch list of the alpha-beta search
-    std::unique_ptr<TXYList> ThreeSquares[2];    // squares of best code 5 or 6, per colour
-    std::unique_ptr<TXYList> FourSquares[2];     // best code 7
-    std::unique_ptr<TXYList> OpenFourSquares[2]; // best code 8
-    std::unique_ptr<TXYList> FiveSquares[2];     // best code 9
-    std::unique_ptr<TXYList> AllSquares;         // owns one TXY per square, index X·20 + Y
+    std::unique_ptr<TList> ScratchList;                 // scratch list of the alpha-beta search
+    std::unique_ptr<TCandidateList> ThreeSquares[2];    // squares of best code 5 or 6, per colour
+    std::unique_ptr<TCandidateList> FourSquares[2];     // best code 7
+    std::unique_ptr<TCandidateList> OpenFourSquares[2]; // best code 8
+    std::unique_ptr<TCandidateList> FiveSquares[2];     // best code 9
+    std::unique_ptr<TXYList> AllSquares;                // owns one TXY per square, index X·20 + Y
     std::unique_ptr<TList> VisitedLists[VisitedListCount];
     std::unique_ptr<TList> RefutedLists[VisitedListCount];
     std::unique_ptr<TList> ReplyLists[ReplyListCount];

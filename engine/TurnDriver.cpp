@@ -19,7 +19,7 @@ void CreateRunObjects() {
     Lists.ScratchList = std::make_unique<TList>();
     for (auto* Pair : {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares,
                        &Lists.FiveSquares})
-        for (auto& List : *Pair) List = std::make_unique<TXYList>();
+        for (auto& List : *Pair) List = std::make_unique<TCandidateList>();
     Lists.AllSquares = std::make_unique<TXYList>();
     Lists.AllSquares->SetCapacity(BoardSize * BoardSize);
     for (int X = 0; X < BoardSize; ++X)
