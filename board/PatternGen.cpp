@@ -1,0 +1,266 @@
+// Build-time generator of the pattern tables. For every pair of 9-bit windows (own stones,
+// blockers) it classifies what a stone of the examined colour on the centre square makes in
+// that line and where the resulting threat is completed or stopped, and writes both tables as
+// a C++ source file that the engine compiles in. It can also print how often each line code
+// occurs, as a check of the rule.
+//
+// Usage: zivor-patterns --stats
+//        zivor-patterns --emit <output file>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Entries per table and cells per window.
+constexpr int TableSize = 262144;
+constexpr int WindowCells = 9;
+constexpr int Centre = 4;
+// Index bit that marks the centre as an own stone; only entries with it are ever read.
+constexpr int CentreIndexBit = 1 << (9 + Centre);
+// Reply field value meaning "no square".
+constexpr int NoReply = 7;
+
+// Line codes that the rule refers to by name.
+constexpr int CodeDead = 0;
+constexpr int CodeOne = 1;
+constexpr int CodeClosedTwo = 2;
+constexpr int CodeOpenTwo = 3;
+constexpr int CodeClosedThree = 4;
+constexpr int CodeOpenThree = 5;
+constexpr int CodeStraightThree = 6;
+constexpr int CodeFour = 7;
+constexpr int CodeOpenFour = 8;
+constexpr int CodeFive = 9;
+
+// The classification of one cell pattern: its line code, the window bit where its stretch
+// starts, and the reply squares as distances from that start (−1 when absent).
+struct TPattern {
+    int8_t Code = -1; // −1 while not yet classified
+    int8_t Base = 0;
+    int8_t Replies[3] = {-1, -1, -1};
+};
+
+// Bits 0 … 8 of a window.
+constexpr uint32_t AllCells = 0x1FF;
+// The five cells of the five-window starting at S.
+constexpr uint32_t FiveWindow(int S) {
+    return uint32_t{0x1F} << S;
+}
+// The four cells S + 1 … S + 4 of an open four starting at S.
+constexpr uint32_t FourRun(int S) {
+    return uint32_t{0xF} << (S + 1);
+}
+// The two end cells S and S + 5 of an open four starting at S.
+constexpr uint32_t FourEnds(int S) {
+    return (uint32_t{1} << S) | (uint32_t{1} << (S + 5));
+}
+
+// Classifies cell patterns by the line-code rule, remembering every pattern it has seen so
+// each one is worked out once. A pattern is keyed by its stone bits and its blocker bits,
+// with blockers taking precedence over stones on the same cell.
+class TClassifier {
+public:
+    // The classification of the pattern with stones Stones and blockers Blocked.
+    const TPattern& Classify(uint32_t Stones, uint32_t Blocked) {
+        Stones &= ~Blocked & AllCells;
+        Blocked &= AllCells;
+        TPattern& Slot = Memo[(Stones << 9) | Blocked];
+        if (Slot.Code < 0) Slot = Compute(Stones, Blocked);
+        return Slot;
+    }
+
+private:
+    std::array<TPattern, TableSize> Memo{};
+
+    // Applies the ordered tests of the rule to one pattern.
+    TPattern Compute(uint32_t Stones, uint32_t Blocked) {
+        TPattern P;
+        const uint32_t Empty = AllCells & ~Stones & ~Blocked;
+        auto IsFree = [&](int S) { return (Blocked & FiveWindow(S)) == 0; };
+        auto StonesIn = [&](int S) { return __builtin_popcount(Stones & FiveWindow(S)); };
+
+        // Test 1: a blocked centre or no room for five through it.
+        bool AnyFree = false;
+        for (int S = 0; S <= 4; ++S) AnyFree |= IsFree(S);
+        if ((Blocked & (1u << Centre)) != 0 || !AnyFree) {
+            P.Code = CodeDead;
+            return P;
+        }
+        // Test 2: five in a free five-window (an overline holds one too).
+        for (int S = 0; S <= 4; ++S) {
+            if (IsFree(S) && StonesIn(S) == 5) return Make(CodeFive, S);
+        }
+        // Test 3: four consecutive stones with both ends empty.
+        for (int S = 0; S <= 3; ++S) {
+            if ((Stones & FourRun(S)) == FourRun(S) && (Empty & FourEnds(S)) == FourEnds(S)) {
+                return Make(CodeOpenFour, S, 0, 5);
+            }
+        }
+        // Test 4: four stones in a free five-window; the reply is its one empty cell.
+        for (int S = 0; S <= 4; ++S) {
+            if (IsFree(S) && StonesIn(S) == 4) {
+                const int Gap = __builtin_ctz(Empty & FiveWindow(S));
+                return Make(CodeFour, S, Gap - S);
+            }
+        }
+        // Test 5: what one more stone on each empty cell would make. For each code of
+        // interest keep the smallest base among the cells that give it.
+        int OpenFours = 0;
+        int OpenFourBase = 99, OpenFourCell = -1;
+        int FourBase = 99, ThreeBase = 99, ClosedThreeBase = 99;
+        for (int E = 0; E < WindowCells; ++E) {
+            if ((Empty & (1u << E)) == 0) continue;
+            const TPattern& Next = Classify(Stones | (1u << E), Blocked);
+            switch (Next.Code) {
+            case CodeOpenFour:
+                ++OpenFours;
+                if (Next.Base < OpenFourBase) {
+                    OpenFourBase = Next.Base;
+                    OpenFourCell = E;
+                }
+                break;
+            case CodeFour:
+                if (Next.Base < FourBase) FourBase = Next.Base;
+                break;
+            case CodeOpenThree:
+            case CodeStraightThree:
+                if (Next.Base < ThreeBase) ThreeBase = Next.Base;
+                break;
+            case CodeClosedThree:
+                if (Next.Base < ClosedThreeBase) ClosedThreeBase = Next.Base;
+                break;
+            default:
+                break;
+            }
+        }
+        const bool ThreeInARow = (Stones & (Stones >> 1) & (Stones >> 2)) != 0;
+        if (OpenFours >= 2 && ThreeInARow) {
+            // The two squares next to the three, each of which makes an open four.
+            return Make(CodeStraightThree, OpenFourBase + 1, 0, 4);
+        }
+        if (OpenFours >= 1) {
+            // The squares that stop the three: the gap of a split three first, then the ends.
+            switch (OpenFourCell - OpenFourBase) {
+            case 1:
+                return Make(CodeOpenThree, OpenFourBase, 0, 1, 5);
+            case 2:
+                return Make(CodeOpenThree, OpenFourBase, 2, 0, 5);
+            case 3:
+                return Make(CodeOpenThree, OpenFourBase, 3, 0, 5);
+            default:
+                return Make(CodeOpenThree, OpenFourBase, 0, 4, 5);
+            }
+        }
+        if (FourBase < 99) return Make(CodeClosedThree, FourBase);
+        if (ThreeBase < 99) return Make(CodeOpenTwo, ThreeBase);
+        if (ClosedThreeBase < 99) return Make(CodeClosedTwo, ClosedThreeBase);
+        int FirstFree = 0;
+        while (!IsFree(FirstFree)) ++FirstFree;
+        return Make(CodeOne, FirstFree);
+    }
+
+    // A classification with the given code, base and reply distances.
+    static TPattern Make(int Code, int Base, int R0 = -1, int R1 = -1, int R2 = -1) {
+        TPattern P;
+        P.Code = int8_t(Code);
+        P.Base = int8_t(Base);
+        P.Replies[0] = int8_t(R0);
+        P.Replies[1] = int8_t(R1);
+        P.Replies[2] = int8_t(R2);
+        return P;
+    }
+};
+
+// The reply-square word of a classification: base + 8 × first + 64 × second + 512 × third,
+// each reply stored as distance + 1 and a missing one as 7; a dead pattern has the word 0.
+int32_t ReplyWord(const TPattern& P) {
+    if (P.Code == CodeDead) return 0;
+    int32_t Word = P.Base;
+    for (int I = 0; I < 3; ++I) {
+        const int Field = P.Replies[I] < 0 ? NoReply : P.Replies[I] + 1;
+        Word += Field << (3 + 3 * I);
+    }
+    return Word;
+}
+
+// Both tables, filled for the entries that are read and 0 elsewhere.
+struct TTables {
+    std::array<uint8_t, TableSize> Codes{};
+    std::array<int32_t, TableSize> Words{};
+};
+
+// Fills both tables from the rule: entry A × 512 + K classifies the window whose own stones
+// are A and whose blockers are K.
+void BuildTables(TTables& Tables) {
+    static TClassifier Classifier; // large; kept out of the stack
+    for (int Index = 0; Index < TableSize; ++Index) {
+        if ((Index & CentreIndexBit) == 0) continue;
+        const TPattern& P = Classifier.Classify(uint32_t(Index) >> 9, uint32_t(Index) & AllCells);
+        Tables.Codes[Index] = uint8_t(P.Code);
+        Tables.Words[Index] = ReplyWord(P);
+    }
+}
+
+// Prints how often each line code occurs among the entries that are read.
+void PrintStats(const TTables& Tables) {
+    long Counts[10] = {};
+    for (int Index = 0; Index < TableSize; ++Index) {
+        if ((Index & CentreIndexBit) != 0) ++Counts[Tables.Codes[Index]];
+    }
+    for (int Code = 0; Code <= CodeFive; ++Code) std::printf("code %d: %ld\n", Code, Counts[Code]);
+}
+
+// Appends the entries of one table as a brace-enclosed list, sixteen to a line.
+template <typename T> void AppendList(std::string& Out, const std::array<T, TableSize>& Table) {
+    Out += "{\n";
+    char Number[16];
+    for (int Index = 0; Index < TableSize; ++Index) {
+        std::snprintf(Number, sizeof Number, "%d,", int(Table[Index]));
+        Out += Number;
+        if (Index % 32 == 31) Out += '\n';
+    }
+    Out += "}";
+}
+
+// Writes both tables as a C++ source file; returns whether the file was written whole.
+bool EmitSource(const TTables& Tables, const char* Path) {
+    std::string Out;
+    Out.reserve(1 << 21);
+    Out += "// Generated by zivor-patterns when the engine is built; do not edit.\n"
+           "#include \"board/Patterns.h\"\n\n"
+           "namespace zivor {\n\n"
+           "alignas(64) const uint8_t LineCodeTable[262144] = ";
+    AppendList(Out, Tables.Codes);
+    Out += ";\n\nalignas(64) const int32_t ReplyWordTable[262144] = ";
+    AppendList(Out, Tables.Words);
+    Out += ";\n\n} // namespace zivor\n";
+
+    std::FILE* File = std::fopen(Path, "wb");
+    if (File == nullptr) return false;
+    const bool Written = std::fwrite(Out.data(), 1, Out.size(), File) == Out.size();
+    return (std::fclose(File) == 0) && Written;
+}
+
+} // namespace
+
+// Runs the generator in the mode named on the command line.
+int main(int Argc, char** Argv) {
+    static TTables Tables;
+    if (Argc == 2 && std::strcmp(Argv[1], "--stats") == 0) {
+        BuildTables(Tables);
+        PrintStats(Tables);
+        return 0;
+    }
+    if (Argc == 3 && std::strcmp(Argv[1], "--emit") == 0) {
+        BuildTables(Tables);
+        if (EmitSource(Tables, Argv[2])) return 0;
+        std::fprintf(stderr, "zivor-patterns: cannot write %s\n", Argv[2]);
+        return 1;
+    }
+    std::fprintf(stderr, "usage: zivor-patterns --stats | --emit <output file>\n");
+    return 2;
+}
