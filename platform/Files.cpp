@@ -100,12 +100,19 @@ std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::string& Path, size
     return Data;
 }
 
-std::optional<int32_t> ReadInt32File(const std::string& Path) {
-    auto Data = ReadBinaryFile(Path, 4);
-    if (!Data || Data->size() != 4) return std::nullopt;
-    uint32_t V = static_cast<uint32_t>((*Data)[0]) | static_cast<uint32_t>((*Data)[1]) << 8 |
-                 static_cast<uint32_t>((*Data)[2]) << 16 | static_cast<uint32_t>((*Data)[3]) << 24;
-    return static_cast<int32_t>(V);
+TInt32Read ReadInt32File(const std::string& Path) {
+    TInt32Read Result;
+    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    if (!F) return Result;
+    Result.Opened = true;
+    uint8_t Bytes[4] = {0, 0, 0, 0};
+    size_t Got = std::fread(Bytes, 1, sizeof Bytes, F);
+    Result.Complete = Got == sizeof Bytes && !std::ferror(F);
+    std::fclose(F);
+    uint32_t V = 0;
+    for (size_t I = 0; I < Got; ++I) V |= static_cast<uint32_t>(Bytes[I]) << (8 * I);
+    Result.Value = static_cast<int32_t>(V);
+    return Result;
 }
 
 bool WriteInt32File(const std::string& Path, int32_t Value) {

@@ -60,8 +60,15 @@ bool WriteWholeFile(const std::string& Path, const std::string& Bytes);
 // larger than that.
 std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::string& Path, size_t MaxBytes);
 
-// Reads a file that holds exactly one little-endian signed 32-bit integer.
-std::optional<int32_t> ReadInt32File(const std::string& Path);
+// Outcome of reading a 4-byte integer file.
+struct TInt32Read {
+    bool Opened = false;   // the file could be opened
+    bool Complete = false; // all four bytes were read without error
+    int32_t Value = 0;     // the bytes read so far, little-endian over a value that starts at 0
+};
+
+// Reads the little-endian signed 32-bit integer at the start of a file.
+TInt32Read ReadInt32File(const std::string& Path);
 // Writes one little-endian signed 32-bit integer as the whole file; false on failure.
 bool WriteInt32File(const std::string& Path, int32_t Value);
 
