@@ -1,0 +1,99 @@
+#include "book/BookLookup.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "board/Board.h"
+#include "book/Opennings.h"
+#include "engine/Settings.h"
+#include "engine/Turn.h"
+
+namespace zivor {
+
+namespace {
+
+// Most stones one list of a stored record can hold: the file keeps the count in a signed byte.
+constexpr int32_t MaxStonesPerSide = 127;
+
+// Frees the result objects of a search and empties the list.
+void FreeResults(TList& Results) {
+    for (int32_t I = 0; I < Results.Count(); ++I) delete ItemAs<TOResObj>(Results.Get(I));
+    Results.Clear();
+}
+
+// Whether a cell content is a stone of either side.
+bool IsStone(uint8_t Content) {
+    return Content == SideX || Content == SideO;
+}
+
+// The new value of a reply square with the counters of one matching entry.
+int32_t WeighReply(int32_t Value, uint32_t PlusCount, uint32_t MinusCount, int32_t Threshold) {
+    if (MinusCount == 0) return BookFavouriteValue;
+    if (static_cast<double>(Threshold) <
+        static_cast<double>(PlusCount) / static_cast<double>(MinusCount))
+        return BookFavouriteValue;
+    // Value is not negative here and the product fits in 64 bits; several results on one
+    // square multiply again, so the stored value is held at the largest 32-bit one.
+    int64_t Scaled = static_cast<int64_t>(Value) * (static_cast<int64_t>(PlusCount) + 1) /
+                     (static_cast<int64_t>(MinusCount) + 1);
+    return static_cast<int32_t>(std::min<int64_t>(Scaled, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+std::string BookFileName(const std::string& BaseName, int32_t StoneCount) {
+    std::string Base = BaseName;
+    std::replace(Base.begin(), Base.end(), '\\', '/');
+    size_t Slash = Base.find_last_of('/');
+    std::string FilePart = Slash == std::string::npos ? Base : Base.substr(Slash + 1);
+    int Digit = StoneCount % 2 == 0 ? 1 : 2;
+    return Base + "/" + FilePart + ".ob" + std::to_string(Digit);
+}
+
+int32_t BookThreshold(int32_t StoneCount) {
+    return StoneCount % 2 == 0 ? StoneCount + 10 : StoneCount + 5;
+}
+
+bool BookLookup(TBoard& Board, int32_t Bonus) {
+    TOpenning_Book Book;
+    TOpenning Query;
+    TList Results;
+    Book.Name = BookFileName(Settings.BaseName, Turn.StoneCount);
+    Book.LoadFromFile();
+    const int32_t Threshold = BookThreshold(Turn.StoneCount);
+
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y) {
+            TCell& C = Board.Cell(X, Y);
+            // Only a stone is a side's stone: with no side of its own (0) the engine has none,
+            // and an empty square must not count as one.
+            if (IsStone(C.Content) && C.Content == Sides.MySide) {
+                Query.FirstMoves.Add(new TOCoord(static_cast<int8_t>(X), static_cast<int8_t>(Y)));
+            } else if (IsStone(C.Content) && C.Content == Sides.OppSide) {
+                Query.SecondMoves.Add(new TOCoord(static_cast<int8_t>(X), static_cast<int8_t>(Y)));
+            } else if (C.Value[0] > 0) {
+                C.Value[0] = static_cast<int32_t>((static_cast<int64_t>(C.Value[0]) + Bonus) / 2);
+            }
+        }
+    Query.MoveCount = static_cast<int8_t>(Query.FirstMoves.Count() + Query.SecondMoves.Count());
+
+    // A side with more stones than a record can hold has no entry to match.
+    bool Found = false;
+    if (Query.FirstMoves.Count() <= MaxStonesPerSide &&
+        Query.SecondMoves.Count() <= MaxStonesPerSide)
+        Found = Book.Search(Results, Query);
+
+    if (Found)
+        for (int32_t I = 0; I < Results.Count(); ++I) {
+            const TOResObj* R = ItemAs<TOResObj>(Results.Get(I));
+            if (!OnBoard(R->X, R->Y)) continue;
+            TCell& C = Board.Cell(R->X, R->Y);
+            if (C.Value[0] < 0) continue; // an occupied square keeps its value
+            C.Value[0] = WeighReply(C.Value[0], R->PlusCount, R->MinusCount, Threshold);
+        }
+    FreeResults(Results);
+    return Found;
+}
+
+} // namespace zivor
