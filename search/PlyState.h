@@ -1,18 +1,45 @@
 #pragma once
-// Per-ply state shared by the main search and its helpers.
+// Per-ply state shared by the main search and its helpers: the position of every ply, the move
+// lists, the moves under examination, the path of cells played and the incremental evaluation.
 
+#include <array>
 #include <cstdint>
+
+#include "board/ZivorTypes.h"
 
 namespace zivor {
 
-// Deepest ply whose state is kept.
+// Deepest ply whose board and evaluation are kept (boards 0 … 16).
 constexpr int MaxPly = 16;
+// Deepest ply that has a move list and a move of its own (plies 1 … 15).
+constexpr int MaxSearchPly = 15;
+// Entries of one move list.
+constexpr int MoveListLength = 20;
 
-// The search's per-ply working state: the current ply and the incremental evaluation of each
-// ply. One object for the run, reached as Plies.
+// A move list: verbatim copies of board cells, sorted by the mover's value, best first.
+using TMoveList = std::array<TCell, MoveListLength>;
+
+// The square of the move under examination at one ply.
+struct TPlyMove {
+    int8_t X;
+    int8_t Y;
+};
+
+// The search's per-ply working state, one object for the run, reached as Plies. It is held in
+// zero-initialised static storage: the 800 KB of boards and lists cost nothing at start-up and
+// are touched only by the plies a search actually reaches. Index 0 of the per-move arrays is
+// never a ply of its own; it exists so that a ply number indexes the arrays directly.
 struct TPlyState {
-    int32_t Ply = 0;                  // current search ply; 1 = the engine's root move
-    int32_t PlyEval[MaxPly + 1] = {}; // incremental evaluation after the move of each ply
+    int32_t Ply = 0;                      // current search ply; 1 = the engine's root move
+    uint8_t MoverIndex = 0;               // colour index of the side to move at Ply
+    int32_t PlyEval[MaxPly + 1] = {};     // evaluation after the move of each ply, for its mover
+    TBoard PlyBoards[MaxPly + 1];         // [p]: the position in which the move of ply p is played
+    TBoard SpareBoard;                    // save area for one ply board
+    TMoveList PlyMoves[MaxSearchPly + 1]; // the move list of each ply 1 … 15
+    TPlyMove PlyMove[MaxSearchPly + 1];   // the move under examination at each ply 1 … 15
+    TCell MovePath[MaxSearchPly + 1];     // [p]: the cell of the move of ply p before it was made
+    int32_t NextIndex[MaxSearchPly + 1] = {}; // position of the next move to try at each ply
+    int32_t BestReply[MaxSearchPly + 1] = {}; // best value among the searched replies per ply
 };
 
 // The run's per-ply search state.

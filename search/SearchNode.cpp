@@ -1,0 +1,341 @@
+#include "search/SearchNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/Board.h"
+#include "board/Evaluation.h"
+#include "board/Patterns.h"
+#include "board/RunLists.h"
+#include "board/Threats.h"
+#include "engine/Settings.h"
+
+namespace zivor {
+
+std::unique_ptr<TSearchNode> SearchNode;
+
+namespace {
+
+// Calls Visit(QX, QY, Dir) for the board squares of the line neighbourhood of (X, Y) in the
+// fixed order: direction 0 … 3, distance 1 … 4, the positive side before the negative one.
+// The scan stops as soon as Visit returns true, and then returns true itself.
+template <typename TVisit> bool ScanAround(int X, int Y, TVisit&& Visit) {
+    for (int D = 0; D < 4; ++D)
+        for (int I = 1; I <= 4; ++I)
+            for (int Sense = 1; Sense >= -1; Sense -= 2) {
+                const int QX = X + Sense * I * DirDX[D], QY = Y + Sense * I * DirDY[D];
+                if (OnBoard(QX, QY) && Visit(QX, QY, D)) return true;
+            }
+    return false;
+}
+
+// The colour index an entry's Side argument selects: 0 for 0, 1 for anything else.
+inline int AttackerOf(uint8_t Side) {
+    return Side == 0 ? 0 : 1;
+}
+
+// Re-evaluates (X, Y) of Board in direction Dir, leaving the candidate lists alone, and returns
+// its cell.
+inline const TCell& Refreshed(TBoard& Board, int X, int Y, int Dir) {
+    EvaluateSquare(int16_t(Dir), int16_t(X), int16_t(Y), Board, false);
+    return Board.Cell(X, Y);
+}
+
+} // namespace
+
+TSearchNode::TSearchNode() = default;
+TSearchNode::~TSearchNode() = default;
+
+void TSearchNode::Reset(TList* AVisited) {
+    MoveX = MoveY = 111;
+    Visited = AVisited;
+}
+
+void TSearchNode::Record(int X, int Y) {
+    if (!Visited || !OnBoard(X, Y) || !Lists.AllSquares) return;
+    TXY* Square = SquareObject(X, Y);
+    if (Visited->IndexOf(Square) < 0) Visited->Add(Square);
+}
+
+TBoard& TSearchNode::BoardCopy(int Level) {
+    // Left uninitialised: a level's copy is written whole before it is read, and pages of
+    // levels never reached are never touched.
+    if (!Boards) Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
+    return Boards[Level];
+}
+
+TLineMasks& TSearchNode::MaskCopy(int Level) {
+    if (!Masks) Masks = std::make_unique_for_overwrite<TLineMasks[]>(MaxLevels);
+    return Masks[Level];
+}
+
+uint8_t TSearchNode::MaskCode(const TLineMasks& M, int X, int Y, int K, uint8_t& OtherCode) {
+    uint8_t Codes[2];
+    FindThreat(uint8_t(K), int16_t(X), int16_t(Y), M, Codes, DoubleFlag, nullptr);
+    OtherCode = Codes[1 - K];
+    return Codes[K];
+}
+
+bool TSearchNode::FullStep(const TBoard& Board, int X, int Y, int A, int Level) {
+    const int D = 1 - A;
+    Record(X, Y); // recorded even when the clock has run out
+    if (TimeUp()) return false;
+    if (!OnBoard(X, Y)) return false;
+    const TCell& First = Board.Cell(X, Y);
+    if (First.Best[A] == CodeFive) return true;
+    // Only an empty square can be played; no sequence is that deep, but the bound is kept.
+    if (First.Content != SideNone || Level >= MaxLevels) return false;
+
+    TBoard& P = BoardCopy(Level);
+    std::memcpy(&P, &Board, sizeof P);
+    PlaceStone(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
+
+    // The forced reply: the last five-square of the attacker, unless the defender completes
+    // his own five there.
+    int RX = -1, RY = -1;
+    if (ScanAround(X, Y, [&](int QX, int QY, int Dir) {
+            const TCell& Q = Refreshed(P, QX, QY, Dir);
+            if (Q.Best[A] != CodeFive) return false;
+            if (Q.Best[D] == CodeFive) return true;
+            RX = QX;
+            RY = QY;
+            return false;
+        }))
+        return false;
+    // No five-square: the move was no four, so no sequence starts with it.
+    if (RX < 0) return false;
+    PlaceStone(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
+
+    int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
+    if (ScanAround(RX, RY, [&](int QX, int QY, int Dir) {
+            const TCell& Q = Refreshed(P, QX, QY, Dir);
+            if (Q.Best[A] == CodeFive) return true; // the four was double
+            if (Q.Best[D] == CodeFive) {
+                ++Counter;
+                KX = QX;
+                KY = QY;
+            }
+            if (Q.Best[A] == CodeOpenFour) ++OpenFours;
+            return false;
+        }))
+        return true;
+    if (ScanAround(X, Y, [&](int QX, int QY, int) {
+            const TCell& Q = P.Cell(QX, QY);
+            if (Q.Best[A] == CodeFive) return true;
+            if (Q.Best[A] == CodeOpenFour) ++OpenFours;
+            return false;
+        }))
+        return true;
+
+    if (Counter >= 2) return false;
+    if (Counter == 1) {
+        // The reply made a four of the defender's: the attacker must block it.
+        const uint8_t B = P.Cell(KX, KY).Best[A];
+        if (B == CodeOpenFour) return true;
+        if (B < CodeFour) return false;
+        return FullStep(P, KX, KY, A, Level + 1);
+    }
+    if (OpenFours >= 1) return true;
+    return ScanAround(X, Y, [&](int QX, int QY, int) {
+        return P.Cell(QX, QY).Best[A] == CodeFour && FullStep(P, QX, QY, A, Level + 1);
+    });
+}
+
+bool TSearchNode::ShortestStep(const TBoard& Board, int X, int Y, int A, int Level) {
+    // Depth counts the attacking moves of the current path; it is restored on every way out.
+    struct TDepthGuard {
+        int32_t& Depth;
+        explicit TDepthGuard(int32_t& ADepth) : Depth(ADepth) { ++Depth; }
+        ~TDepthGuard() { --Depth; }
+    } Guard(Depth);
+    // A win recognised at this level shortens the bound for every later path.
+    auto Win = [this] {
+        BestDepth = std::min(BestDepth, Depth);
+        return true;
+    };
+    // A deeper level is searched only while it can still beat the shortest win known.
+    auto Deeper = [&](const TBoard& From, int QX, int QY) {
+        return Depth < BestDepth && ShortestStep(From, QX, QY, A, Level + 1);
+    };
+
+    const int D = 1 - A;
+    if (!OnBoard(X, Y)) return false;
+    const TCell& First = Board.Cell(X, Y);
+    if (First.Best[A] == CodeFive) return Win();
+    if (First.Content != SideNone || Level >= MaxLevels) return false;
+
+    TBoard& P = BoardCopy(Level);
+    std::memcpy(&P, &Board, sizeof P);
+    PlaceStone(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
+
+    int RX = -1, RY = -1;
+    if (ScanAround(X, Y, [&](int QX, int QY, int Dir) {
+            const TCell& Q = Refreshed(P, QX, QY, Dir);
+            if (Q.Best[A] != CodeFive) return false;
+            if (Q.Best[D] == CodeFive) return true;
+            RX = QX;
+            RY = QY;
+            return false;
+        }))
+        return false;
+    if (RX < 0) return false;
+    PlaceStone(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
+
+    int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
+    if (ScanAround(RX, RY, [&](int QX, int QY, int Dir) {
+            const TCell& Q = Refreshed(P, QX, QY, Dir);
+            if (Q.Best[A] == CodeFive) return true;
+            if (Q.Best[D] == CodeFive) {
+                ++Counter;
+                KX = QX;
+                KY = QY;
+            }
+            if (Q.Best[A] == CodeOpenFour) ++OpenFours;
+            return false;
+        }))
+        return Win();
+    if (ScanAround(X, Y, [&](int QX, int QY, int) {
+            const TCell& Q = P.Cell(QX, QY);
+            if (Q.Best[A] == CodeFive) return true;
+            if (Q.Best[A] == CodeOpenFour) ++OpenFours;
+            return false;
+        }))
+        return Win();
+
+    if (Counter >= 2) return false;
+    if (Counter == 1) {
+        const uint8_t B = P.Cell(KX, KY).Best[A];
+        if (B == CodeOpenFour) return Win();
+        if (B < CodeFour) return false;
+        return Deeper(P, KX, KY);
+    }
+    if (OpenFours >= 1) return Win();
+    return ScanAround(X, Y, [&](int QX, int QY, int) {
+        return P.Cell(QX, QY).Best[A] == CodeFour && Deeper(P, QX, QY);
+    });
+}
+
+bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) {
+    const int D = 1 - A;
+    if (TimeUp()) return false;
+    if (!OnBoard(X, Y)) return false;
+    uint8_t DefenderCode;
+    const uint8_t Own = MaskCode(M, X, Y, A, DefenderCode);
+    if (Own == CodeFive) return true;
+    // Only fours and open fours start or continue a sequence; anything else is not recorded.
+    if (Own < CodeFour) return false;
+    Record(X, Y);
+    if (Level >= MaxLevels) return false;
+
+    TLineMasks& P = MaskCopy(Level);
+    std::memcpy(&P, &M, sizeof P);
+    PlaceStoneOnMasks(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
+
+    int RX = -1, RY = -1;
+    if (ScanAround(X, Y, [&](int QX, int QY, int) {
+            uint8_t Other;
+            if (MaskCode(P, QX, QY, A, Other) != CodeFive) return false;
+            if (Other == CodeFive) return true;
+            RX = QX;
+            RY = QY;
+            return false;
+        }))
+        return false;
+    if (RX < 0) return false;
+    PlaceStoneOnMasks(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
+
+    int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
+    uint8_t B = 0; // the attacker's code at the defender's five-square, as found
+    if (ScanAround(RX, RY, [&](int QX, int QY, int) {
+            uint8_t Other;
+            const uint8_t Code = MaskCode(P, QX, QY, A, Other);
+            if (Code == CodeFive) return true;
+            if (Other == CodeFive) {
+                ++Counter;
+                KX = QX;
+                KY = QY;
+                B = Code;
+            }
+            if (Code == CodeOpenFour) ++OpenFours;
+            return false;
+        }))
+        return true;
+    if (ScanAround(X, Y, [&](int QX, int QY, int) {
+            uint8_t Other;
+            const uint8_t Code = MaskCode(P, QX, QY, A, Other);
+            if (Code == CodeFive) return true;
+            if (Code == CodeOpenFour) ++OpenFours;
+            return false;
+        }))
+        return true;
+
+    if (Counter >= 2) return false;
+    if (Counter == 1) {
+        if (B == CodeOpenFour) return true;
+        if (B < CodeFour) return false;
+        return MaskStep(P, KX, KY, A, Level + 1);
+    }
+    if (OpenFours >= 1) return true;
+    return ScanAround(X, Y, [&](int QX, int QY, int) {
+        uint8_t Other;
+        return MaskCode(P, QX, QY, A, Other) == CodeFour && MaskStep(P, QX, QY, A, Level + 1);
+    });
+}
+
+bool TSearchNode::FoursWinFrom(const TBoard& Board, int8_t X, int8_t Y, uint8_t Side) {
+    return FullStep(Board, X, Y, AttackerOf(Side), 0);
+}
+
+bool TSearchNode::ShortestFoursWinFrom(const TBoard& Board, int8_t X, int8_t Y, uint8_t Side) {
+    return ShortestStep(Board, X, Y, AttackerOf(Side), 0);
+}
+
+bool TSearchNode::MaskFoursWinFrom(const TLineMasks& M, int8_t X, int8_t Y, uint8_t Side) {
+    return MaskStep(M, X, Y, AttackerOf(Side), 0);
+}
+
+bool TSearchNode::FindFoursWin(const TBoard& Board, const TList& Moves, uint8_t Side) {
+    if (Visited) Visited->Clear();
+    const int A = AttackerOf(Side);
+    for (int32_t I = 0; I < Moves.Count(); ++I) {
+        const auto* T = static_cast<const TXY*>(Moves.Get(I));
+        if (FullStep(Board, T->X, T->Y, A, 0)) {
+            MoveX = uint8_t(T->X);
+            MoveY = uint8_t(T->Y);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TSearchNode::FindShortestFoursWin(const TBoard& Board, const TList& Moves, uint8_t Side) {
+    Depth = 0;
+    BestDepth = 10000;
+    const int A = AttackerOf(Side);
+    bool Found = false;
+    for (int32_t I = 0; I < Moves.Count(); ++I) {
+        const auto* T = static_cast<const TXY*>(Moves.Get(I));
+        if (ShortestStep(Board, T->X, T->Y, A, 0)) {
+            MoveX = uint8_t(T->X);
+            MoveY = uint8_t(T->Y);
+            Found = true;
+        }
+    }
+    return Found;
+}
+
+bool TSearchNode::FindMaskFoursWin(const TLineMasks& M, const TList& Moves, uint8_t Side) {
+    if (Visited) Visited->Clear();
+    const int A = AttackerOf(Side);
+    for (int32_t I = 0; I < Moves.Count(); ++I) {
+        const auto* T = static_cast<const TXY*>(Moves.Get(I));
+        if (MaskStep(M, T->X, T->Y, A, 0)) {
+            MoveX = uint8_t(T->X);
+            MoveY = uint8_t(T->Y);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace zivor
