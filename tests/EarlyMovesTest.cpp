@@ -129,7 +129,9 @@ TEST_F(EarlyMovesTest, LostGameCopiesTheReplyDistanceOnlyAfterTheOpponentBegan) 
         RememberLostDistance();
         TInt32Read Avoid = ReadInt32File(AvoidDistancePath());
         EXPECT_EQ(Avoid.Opened, C.Expected >= 0) << C.StoneCount;
-        if (C.Expected >= 0) EXPECT_EQ(Avoid.Value, C.Expected);
+        if (C.Expected >= 0) {
+            EXPECT_EQ(Avoid.Value, C.Expected);
+        }
     }
 }
 
