@@ -8,6 +8,7 @@
 #include "engine/ZivorConst.h"
 #include "platform/Clock.h"
 #include "search/PlyState.h"
+#include "search/SearchNode.h"
 
 namespace zivor {
 
@@ -17,6 +18,7 @@ TRunLists Lists;
 
 void CreateRunObjects() {
     Lists.ScratchList = std::make_unique<TList>();
+    SearchNode = std::make_unique<TSearchNode>();
     for (auto* Pair : {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares,
                        &Lists.FiveSquares})
         for (auto& List : *Pair) List = std::make_unique<TCandidateList>();
@@ -44,6 +46,7 @@ void FreeRunObjects() {
         }
         Lists.AllSquares.reset();
     }
+    SearchNode.reset();
     Lists.ScratchList.reset();
     for (int K = 0; K < VisitedListCount; ++K) {
         Lists.VisitedLists[K].reset();
