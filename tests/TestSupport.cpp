@@ -26,7 +26,7 @@ void ResetRunState() {
     Sides = TSides{};
     Settings = TSettings{};
     TimeControl = TTimeControl{};
-    static const TPlyState FreshPlies; // 800 KB: copied from static storage, not the stack
+    static const TPlyState FreshPlies{}; // 800 KB: copied from static storage, not the stack
     Plies = FreshPlies;
     Evaluation = TEvaluationTotals{};
     std::memset(&MainBoard, 0, sizeof MainBoard);
