@@ -1,0 +1,40 @@
+#pragma once
+// Running one engine process under a hard wall-clock limit, and the manager's reaction to an
+// interrupt from the terminal.
+
+#include <cstdint>
+#include <string>
+
+namespace zivor::manager {
+
+// How an engine run ended.
+enum class TRunEnd {
+    Exited,      // the process exited by itself; Code holds its exit status
+    Signalled,   // a signal ended it; Code holds the signal number
+    TimedOut,    // it was killed at the hard limit
+    Interrupted, // it was killed because the manager was interrupted
+    StartFailed, // it could not be started; Error says why
+};
+
+// The outcome of one run and its wall-clock time from start to exit, in milliseconds.
+struct TRunResult {
+    TRunEnd End = TRunEnd::StartFailed;
+    int Code = 0;
+    int64_t Millis = 0;
+    std::string Error;
+};
+
+// Starts Program (an absolute path) without arguments in directory Dir, with standard input
+// and output on /dev/null and standard error shared with the manager, and waits for it to
+// exit. After HardLimitMillis it, and every process it started, is killed.
+TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
+                        int64_t HardLimitMillis);
+
+// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE set a flag instead of ending the manager at once,
+// so a running engine is killed and the match ends in order.
+void InstallInterruptHandler();
+
+// True once one of those signals has arrived.
+bool InterruptRequested();
+
+} // namespace zivor::manager
