@@ -1,0 +1,273 @@
+// Growing the proof tree: the expansion of the root from the callers' candidate lists, the
+// expansion of a reply node from the answers to the defender's threat and the neighbourhood of
+// the attacker's last stone, and the records of new moves and replies.
+
+#include <algorithm>
+
+#include "board/Board.h"
+#include "board/Candidates.h"
+#include "board/RunLists.h"
+#include "board/Threats.h"
+#include "proof/PNProof.h"
+#include "search/SearchNode.h"
+
+namespace zivor {
+
+namespace {
+
+// The threshold a move must exceed after a reply of status S: open threes continue only after
+// a quiet reply, fours after a reply that made a three, fives after one that made a four.
+uint8_t ThresholdAfterReply(uint8_t S) {
+    if (S == 5 || S == 6) return 6;
+    if (S == 7 || S == 8) return 8;
+    if (S == 9) return 9;
+    return 4;
+}
+
+} // namespace
+
+void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
+                                 const TLineMasks& ToMasks, int X, int Y, bool FoursOnly) {
+    auto Report = [&](int QX, int QY) {
+        if (!OnBoard(QX, QY)) return;
+        TCodePair Before{}, After{};
+        // A flag of this routine's own: only the codes are wanted, and no other search's
+        // double-threat flag may change behind its back.
+        bool Flag = false;
+        FindThreat(Side, static_cast<int16_t>(QX), static_cast<int16_t>(QY), FromMasks, Before.Code,
+                   Flag, nullptr);
+        FindThreat(Side, static_cast<int16_t>(QX), static_cast<int16_t>(QY), ToMasks, After.Code,
+                   Flag, nullptr);
+        if (FoursOnly)
+            UpdateFourCandidates(QX, QY, Before, After);
+        else
+            UpdateCandidatesKeepThrees(QX, QY, Before, After);
+    };
+    Report(X, Y);
+    for (int D = 0; D < 4; ++D)
+        for (int I = 1; I <= 4; ++I) {
+            Report(X + I * DirDX[D], Y + I * DirDY[D]);
+            Report(X - I * DirDX[D], Y - I * DirDY[D]);
+        }
+}
+
+const TSquareSet* TPNProof::AvoidSetFor(int32_t N) const {
+    int32_t C = N;
+    while (C != 0 && PNNodes[C].Parent != 0) C = PNNodes[C].Parent;
+    const int32_t* End = ScreenedChildNode + ScreenedChildCount;
+    const int32_t* At = std::lower_bound(ScreenedChildNode, End, C);
+    if (At != End && *At == C) return ScreenedChildSet[At - ScreenedChildNode];
+    return &CallerAvoidSet;
+}
+
+void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* ScreenedList) {
+    TPNNode& Node = PNNodes[N];
+    Expanding = N;
+    LastChild = 0;
+    WorkMasks = PNMasks[Node.Slot];
+    const uint8_t AfterReply = ThresholdAfterReply(Node.Status);
+
+    if (N != 0) {
+        // An ordinary expansion of a reply node: its position is its slot plus the attacker's
+        // move above it plus the reply itself.
+        const TPNNode& Move = PNNodes[Node.Parent];
+        AvoidSet = AvoidSetFor(N);
+        if (Node.Parent != 0) PlaceStoneOnMasks(AttackerStone, Move.X, Move.Y, WorkMasks);
+        AnswerSquares.Clear();
+        uint8_t AfterAnswer = 4;
+        if (Node.Status > 4) {
+            // The reply is itself a threat: collect the squares that answer it, with the
+            // attacker's last stone on the board.
+            uint8_t C[2];
+            DoubleFlag = false;
+            FindThreat(Defender, Node.X, Node.Y, WorkMasks, C, DoubleFlag, &AnswerSquares);
+            const uint8_t Code = C[Defender];
+            if (Code == 7 && (DoubleFlag || AnswerSquares.Count() == 1)) AfterAnswer = 6;
+            if ((Code == 5 || Code == 6) && DoubleFlag) AfterAnswer = 6;
+        }
+        PlaceStoneOnMasks(DefenderStone, Node.X, Node.Y, WorkMasks);
+        if (AnswerSquares.Count() > 0) {
+            Threshold = std::max(AfterAnswer, Move.Level);
+            for (void* Item : AnswerSquares.Raw()) {
+                const auto* Square = static_cast<const TXY*>(Item);
+                AddMoveChild(Square->X, Square->Y);
+            }
+        }
+        Threshold = std::max(AfterReply, Move.Level);
+        for (int D = 0; D < 4; ++D)
+            for (int I = 1; I <= 4; ++I)
+                for (int Sign = 1; Sign >= -1; Sign -= 2) {
+                    const int QX = Move.X + Sign * I * DirDX[D];
+                    const int QY = Move.Y + Sign * I * DirDY[D];
+                    if (!OnBoard(QX, QY)) continue;
+                    if (AnswerSquares.Count() > 0 &&
+                        AnswerSquares.IndexOf(SquareObject(QX, QY)) >= 0)
+                        continue;
+                    AddMoveChild(QX, QY);
+                }
+        AnswerSquares.Clear();
+    } else {
+        // The root: the callers' candidates, each tested against the squares to avoid that
+        // belong to it.
+        Threshold = AfterReply;
+        if (DirectList) {
+            for (void* Item : DirectList->Raw()) {
+                const auto* Square = static_cast<const TXY*>(Item);
+                AvoidSet = &CallerAvoidSet;
+                const int32_t M = AddMoveChild(Square->X, Square->Y);
+                if (M != 0) PNNodes[M].Level = LevelDirect;
+            }
+        }
+        if (ScreenedList) {
+            const int32_t Count = std::min(ScreenedList->Count(), PNAvoidListCount);
+            for (int32_t K = 0; K < Count; ++K) {
+                auto* Square = static_cast<TXY*>(ScreenedList->Get(K));
+                if (!AvoidLists[K]) AvoidLists[K] = std::make_unique<TList>();
+                TList& Own = *AvoidLists[K];
+                Own.Clear();
+                TryMasks = RootMasks;
+                PlaceStoneOnMasks(AttackerStone, static_cast<int8_t>(Square->X),
+                                  static_cast<int8_t>(Square->Y), TryMasks);
+                UpdateCandidatesAroundMasks(Attacker, RootMasks, TryMasks, Square->X, Square->Y,
+                                            true);
+                // Without the four-sequence searcher a candidate cannot be screened; it is left
+                // out rather than admitted unexamined.
+                bool Screened = SearchNode != nullptr;
+                bool DefenderWins = false;
+                if (Screened) {
+                    SearchNode->Reset(&Own);
+                    DefenderWins = SearchNode->FindMaskFoursWin(
+                        TryMasks, *Lists.FourSquares[Defender], Defender);
+                }
+                if (DefenderWins) {
+                    if (Refuted) Refuted->Add(Square);
+                } else if (Screened) {
+                    if (CallerAvoid)
+                        for (void* Avoid : CallerAvoid->Raw())
+                            if (Own.IndexOf(Avoid) < 0) Own.Add(Avoid);
+                    AvoidSets[K].Assign(&Own);
+                    AvoidSet = &AvoidSets[K];
+                    const int32_t M = AddMoveChild(Square->X, Square->Y);
+                    if (M != 0) {
+                        PNNodes[M].Level = LevelScreened;
+                        ScreenedChildNode[ScreenedChildCount] = M;
+                        ScreenedChildSet[ScreenedChildCount] = &AvoidSets[K];
+                        ++ScreenedChildCount;
+                    }
+                }
+                UpdateCandidatesAroundMasks(Attacker, TryMasks, RootMasks, Square->X, Square->Y,
+                                            true);
+            }
+        }
+    }
+
+    if (LastChild == 0) {
+        Node.Status = PNStatusDead;
+        Node.Proof = PNInfinity;
+        Node.Disproof = 0;
+        UpdateAncestors(N);
+    } else {
+        UpdateAncestors(NodeCount);
+    }
+}
+
+int32_t TPNProof::AddMoveChild(int X, int Y) {
+    if (!OnBoard(X, Y)) return 0;
+    if (AvoidSet && AvoidSet->Has(X, Y)) return 0;
+    Replies.Clear();
+    DoubleFlag = false;
+    FindThreat(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks, Codes,
+               DoubleFlag, &Replies);
+    const uint8_t A = Codes[Attacker];
+    if (A <= Threshold) return 0;
+    const int32_t ReplyCount = Replies.Count();
+    if (AvoidSet)
+        for (int32_t R = 0; R < ReplyCount; ++R)
+            if (AvoidSet->Has(Replies.At(R)->X, Replies.At(R)->Y)) return 0;
+    // A threat short of an open four that names no square to stop it cannot be answered in
+    // the tree; it would count as proved at once.
+    if (A < 8 && ReplyCount == 0) return 0;
+    // The pools are never overrun: a move is made only with room for all its replies.
+    if (NodeCount + 1 + (A == 9 ? 0 : ReplyCount) > PNNodeCount - 1) return 0;
+    if (A != 9 && SlotCount + 1 > PNMaskCount - 1) return 0;
+
+    const int32_t M = ++NodeCount;
+    if (LastChild == 0)
+        PNNodes[Expanding].FirstChild = M;
+    else
+        PNNodes[LastChild].NextSibling = M;
+    LastChild = M;
+    TPNNode& Move = PNNodes[M];
+    Move = TPNNode{};
+    Move.IsOr = 0;
+    Move.Parent = Expanding;
+    Move.X = static_cast<int8_t>(X);
+    Move.Y = static_cast<int8_t>(Y);
+    Move.DoubleThreat = DoubleFlag ? 1 : 0;
+    if (A == 9) {
+        Move.Status = PNStatusFive;
+        Move.Slot = 0;
+        Move.Proof = 0;
+        Move.Disproof = PNInfinity;
+        return M;
+    }
+    ++SlotCount;
+    PNMasks[SlotCount] = WorkMasks; // the position before the move
+    Move.Slot = SlotCount;
+    if (A == 8) {
+        Move.Proof = 0;
+        Move.Disproof = PNInfinity;
+    } else {
+        Move.Proof = ReplyCount;
+        Move.Disproof = 1;
+    }
+    SetNodeStatus(M);
+    Move.Level = Threshold;
+    int32_t Previous = 0;
+    for (int32_t R = 0; R < ReplyCount; ++R) Previous = AddReplyChild(M, Previous, Replies.At(R));
+    // The move's numbers from its complete list of replies; the expansion recomputes the
+    // ancestors once it has made all its moves.
+    if (Previous != 0) UpdateParent(Previous);
+    return M;
+}
+
+int32_t TPNProof::AddReplyChild(int32_t M, int32_t Previous, const TXY* Square) {
+    const int32_t R = ++NodeCount;
+    if (Previous == 0)
+        PNNodes[M].FirstChild = R;
+    else
+        PNNodes[Previous].NextSibling = R;
+    TPNNode& Reply = PNNodes[R];
+    Reply = TPNNode{};
+    Reply.IsOr = 1;
+    Reply.Parent = M;
+    Reply.Slot = PNNodes[M].Slot;
+    Reply.X = static_cast<int8_t>(Square->X);
+    Reply.Y = static_cast<int8_t>(Square->Y);
+    Reply.Proof = 1;
+    Reply.Disproof = 1;
+    SetNodeStatus(R);
+    if (Reply.Status == PNStatusDead) {
+        // The reply makes five: the defender has won there, whatever the attacker threatened.
+        Reply.Proof = PNInfinity;
+        Reply.Disproof = 0;
+    } else if (Codes[Attacker] == 8) {
+        // Every reply to an open four loses; as a proved node it gets an infinite disproof
+        // number, so no selection ever walks into it again.
+        Reply.Proof = 0;
+        Reply.Disproof = PNInfinity;
+    }
+    return R;
+}
+
+void TPNProof::SetNodeStatus(int32_t K) {
+    TPNNode& Node = PNNodes[K];
+    uint8_t C[2];
+    FindThreat(Defender, Node.X, Node.Y, PNMasks[Node.Slot], C, DoubleFlag, nullptr);
+    if (Node.IsOr)
+        Node.Status = C[Defender] == 9 ? PNStatusDead : C[Defender];
+    else
+        Node.Status = C[Defender] == 9 ? PNStatusFive : C[Attacker];
+}
+
+} // namespace zivor

@@ -1,0 +1,236 @@
+#pragma once
+// The proof-number searcher: proves that one colour, the attacker, can force a five by a
+// sequence of fours, open fours and open threes, each answered by the defender on one of the
+// squares that stop it. The AND/OR tree lives in two pools allocated once for the process, one
+// of node records and one of line-mask positions.
+
+#include <cstdint>
+#include <memory>
+
+#include "board/ZivorTypes.h"
+#include "platform/List.h"
+
+namespace zivor {
+
+// Records in the node pool, indices 0 … 111111; node 0 is always the root.
+constexpr int32_t PNNodeCount = 111112;
+// Records in the position pool, indices 0 … 44444; slot 0 holds the root position.
+constexpr int32_t PNMaskCount = 44445;
+// The value that stands for an infinite proof or disproof number.
+constexpr int32_t PNInfinity = 111121;
+// The search goes on only while fewer position slots than this are in use.
+constexpr int32_t PNSlotLimit = 44374;
+// Largest value a proof or disproof sum is allowed to reach. Sums of "infinite" numbers are kept
+// below the 32-bit range this way; 0 and every comparison the selection makes keep their meaning
+// because the cap lies far above PNInfinity.
+constexpr int32_t PNSumCap = 1 << 30;
+// Own avoid lists available to the screened root candidates of one search.
+constexpr int32_t PNAvoidListCount = 200;
+// Lists of the verification stack: [1] is its empty bottom, [2] … [151] the pushed levels.
+constexpr int32_t VerifyListCount = 152;
+// Most reply squares the threat detector names for one threat when the second threat's squares
+// are not asked for.
+constexpr int32_t PNMaxReplies = 3;
+// Most attacker moves one ordinary expansion examines: the answer squares of the defender's
+// threat plus the 32 squares of the line neighbourhood of the attacker's last stone.
+constexpr int32_t PNMaxMovesPerExpansion = PNMaxReplies + 32;
+// Most nodes one ordinary expansion can add: every move with all its replies.
+constexpr int32_t PNMaxExpansionNodes = PNMaxMovesPerExpansion * (1 + PNMaxReplies);
+
+// Node status values beyond the line codes: an attacker move that makes five (or is played on a
+// five-square of the defender), and a node that is lost for the attacker (a reply that makes
+// five for the defender, or a position in which the attacker found no move).
+constexpr uint8_t PNStatusFive = 10;
+constexpr uint8_t PNStatusDead = 11;
+
+// One node of the proof tree. OR nodes (the root and every defender reply) have the attacker to
+// move; AND nodes are the attacker's threat moves, whose children are the defender's replies.
+struct TPNNode {
+    uint8_t IsOr;         // 1: OR node (root or reply); 0: AND node (attacker's move)
+    uint8_t DoubleThreat; // AND: the move threatens twice; its proof number is the maximum
+    uint8_t Status;       // line code of the node's move, or PNStatusFive / PNStatusDead
+    uint8_t Level;        // AND: moves generated below must have a code above this
+    int32_t Parent;       // index of the parent (0 for the root's children)
+    int32_t Slot;         // position slot before this node's move; replies share their parent's
+    int32_t FirstChild;   // index of the first child, 0 = none
+    int32_t NextSibling;  // index of the next child of the same parent, 0 = none
+    int32_t Proof;        // proof number
+    int32_t Disproof;     // disproof number
+    int8_t X;             // the node's square: the attacker's stone (AND) or the defender's (OR)
+    int8_t Y;
+};
+
+// The node pool. Zero-initialised static storage: its pages are not touched before a search
+// uses them, so a run that never proves anything does not pay for them.
+extern TPNNode PNNodes[PNNodeCount];
+// The position pool, held the same way.
+extern TLineMasks PNMasks[PNMaskCount];
+
+// A set of board squares as one bit per square, for membership tests without a list scan.
+struct TSquareSet {
+    uint64_t Words[(BoardSize * BoardSize + 63) / 64];
+
+    // Removes every square.
+    void Clear();
+    // Sets the set to the board squares of List (a list of square objects).
+    void Assign(const TList* List);
+    // Adds (X, Y), a board square.
+    void Add(int X, int Y) {
+        const int I = X * BoardSize + Y;
+        Words[I >> 6] |= uint64_t{1} << (I & 63);
+    }
+    // Whether (X, Y) is in the set; false for squares off the board.
+    bool Has(int X, int Y) const {
+        if (!OnBoard(X, Y)) return false;
+        const int I = X * BoardSize + Y;
+        return (Words[I >> 6] >> (I & 63)) & 1;
+    }
+};
+
+// The proof-number searcher. One instance, Prover, lives for the whole process; every Prove
+// starts a new tree in the pools, so records beyond the counts of the last call are never read.
+class TPNProof : public TObject {
+public:
+    TPNProof();
+    ~TPNProof() override;
+    TPNProof(const TPNProof&) = delete;
+    TPNProof& operator=(const TPNProof&) = delete;
+
+    // Tries to prove that the colour Side (its stones have the side code Stone) wins in the
+    // position Board. The root's children are the attacker's moves from DirectList (tested
+    // against CallerAvoid) and from ScreenedList (each first screened against the defender's
+    // four-sequences; the refuted ones go to Refuted, which is cleared on entry). Their levels
+    // are LevelDirect and LevelScreened. On success X, Y receive the first move and the result
+    // is true; otherwise X, Y are not written. The candidate lists are left as they were.
+    bool Prove(const TBoard& Board, uint8_t Side, uint8_t Stone, int8_t& X, int8_t& Y,
+               uint8_t ALevelScreened, uint8_t ALevelDirect, TList* ACallerAvoid, TList* ARefuted,
+               const TList* ScreenedList, const TList* DirectList);
+    // The same on a bare mask record: only the line masks of a position are ever read.
+    bool ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, int8_t& X, int8_t& Y,
+                    uint8_t ALevelScreened, uint8_t ALevelDirect, TList* ACallerAvoid,
+                    TList* ARefuted, const TList* ScreenedList, const TList* DirectList);
+
+    // Gives node N its children: the root (N = 0) from the two candidate lists, a reply node
+    // (the lists are then null) from the answers to the defender's threat and the neighbourhood
+    // of the attacker's last stone. A node that gets no child is lost for the attacker.
+    void ExpandNode(int32_t N, const TList* DirectList, const TList* ScreenedList);
+    // A step of the running expansion: makes the AND child for the attacker's move at (X, Y) if
+    // its code exceeds the threshold and neither it nor its reply squares are to be avoided.
+    // Returns the new node's index, or 0 when no child was made.
+    int32_t AddMoveChild(int X, int Y);
+    // Links a reply node on Square below the AND node M, after Previous (0: as first child), and
+    // returns its index.
+    int32_t AddReplyChild(int32_t M, int32_t Previous, const TXY* Square);
+    // Sets the status of node K from the codes at its square in the position of its slot.
+    void SetNodeStatus(int32_t K);
+    // Recomputes the parent of K (the root itself for K = 0) from all its children.
+    void UpdateParent(int32_t K);
+    // Recomputes the parent, grandparent, … of K up to the root.
+    void UpdateAncestors(int32_t K);
+    // The most-proving node: the unexpanded reply node reached from the root through children
+    // whose numbers decide their parents'.
+    int32_t SelectMostProving() const;
+    // Expands N and recomputes its numbers from its new children.
+    void ExpandAndRefresh(int32_t N);
+    // Whether node budget, pool room and time allow another expansion.
+    bool MayContinue();
+
+    // The verification pass over the proved part of the subtree of N: every proved open three is
+    // tested against the defender's four-sequences, and disproved if he wins by fours.
+    void VerifyProof(int32_t N);
+    // Pushes one level on the verification stack and tells whether the defender wins by fours in
+    // Masks; the squares he tried go to the new level. The caller pops the level again.
+    bool DefenderHasFours(const TLineMasks& Masks);
+    // Pops one level of the verification stack.
+    void PopVerifyLevel();
+
+    int32_t NodeCount = 0;        // index of the last node made
+    int32_t SlotCount = 0;        // index of the last position slot used
+    TLineMasks RootMasks;         // the position given to Prove
+    TLineMasks WorkMasks;         // the position of the node being expanded
+    TLineMasks TryMasks;          // the root position plus one screened root candidate
+    TLineMasks VerifyAfter;       // verification: the position after the AND node's move
+    TLineMasks VerifyBefore;      // verification: the position before the defender's reply above it
+    uint8_t Attacker = 0;         // colour index of the attacker
+    uint8_t Defender = 1;         // the other colour index
+    uint8_t AttackerStone = 1;    // side code of the attacker's stones
+    uint8_t DefenderStone = 2;    // side code of the defender's stones
+    uint8_t Codes[2] = {0, 0};    // codes of the last candidate move examined
+    TList AnswerSquares;          // squares that answer the defender's threat at the node expanded
+    TList* CallerAvoid = nullptr; // the caller's squares to avoid
+    TList* Refuted = nullptr;     // receives the screened root candidates the defender refutes
+    std::unique_ptr<TList> VerifyLists[VerifyListCount]; // the verification stack
+    TXYList Replies;           // reply squares of the candidate move examined
+    int32_t VerifyDepth = 0;   // top of the verification stack
+    uint8_t LevelScreened = 4; // level of the root children from the screened list
+    uint8_t LevelDirect = 4;   // level of the root children from the direct list
+    bool DoubleFlag = false;   // the flag passed to the threat detector as Double
+
+private:
+    // The squares to avoid below node N: those of the root candidate N descends from.
+    const TSquareSet* AvoidSetFor(int32_t N) const;
+    // Sets (PNInfinity, 0) on node N.
+    static void Disprove(int32_t N);
+    // The positions after AND node N's move and before the defender's reply above it.
+    void VerifyPositions(int32_t N, TLineMasks& After, TLineMasks& Before) const;
+    // Brings the candidate lists up to the position after the last AND node on the verified
+    // path, reporting the moves of the path that are not reported yet.
+    void ApplyPathMoves();
+    // Leaves the last AND node of the verified path, taking its reported changes back.
+    void LeavePathNode();
+
+    // One reported change of a square's code pair during the verification pass.
+    struct TListChange {
+        int8_t X, Y;
+        uint8_t Before[2], After[2];
+    };
+    // An AND node on the path of the verification pass, with the code changes its move and the
+    // reply before it caused, once they have been reported to the candidate lists.
+    struct TPathNode {
+        int32_t Node;
+        int32_t ChangeCount;
+        TListChange Changes[2 * 33];
+    };
+    // AND nodes on one path of the tree: every one adds two stones, so there are at most this
+    // many.
+    static constexpr int32_t MaxPathNodes = BoardSize * BoardSize / 2 + 1;
+    // The verified path, made at the first pass; PathCount nodes deep, the first AppliedCount
+    // of them reported to the candidate lists.
+    std::unique_ptr<TPathNode[]> Path;
+    int32_t PathCount = 0;
+    int32_t AppliedCount = 0;
+
+    // State of the running expansion that AddMoveChild shares.
+    int32_t Expanding = 0;                // the node being expanded
+    uint8_t Threshold = 4;                // a move's code must be above it
+    int32_t LastChild = 0;                // last AND child made, 0 = none yet
+    const TSquareSet* AvoidSet = nullptr; // the squares to avoid in force
+
+    // The caller's squares to avoid as a set.
+    TSquareSet CallerAvoidSet;
+    // The own avoid lists of the screened root candidates, created when first needed, and their
+    // sets: list k belongs to the k-th candidate of the screened list.
+    std::unique_ptr<TList> AvoidLists[PNAvoidListCount];
+    TSquareSet AvoidSets[PNAvoidListCount];
+    // The root children made from screened candidates, in ascending order, with the avoid set
+    // of the candidate each was made from.
+    int32_t ScreenedChildNode[PNAvoidListCount];
+    const TSquareSet* ScreenedChildSet[PNAvoidListCount];
+    int32_t ScreenedChildCount = 0;
+};
+
+// The process's searcher; CreateProver makes it, FreeProver frees it.
+extern std::unique_ptr<TPNProof> Prover;
+// Creates Prover unless it exists. Called once at program start.
+void CreateProver();
+// Frees Prover. Called once when the program ends.
+void FreeProver();
+
+// Reports to the candidate lists the code changes that a move at (X, Y) causes between the mask
+// positions FromMasks and ToMasks: the square itself and its line neighbourhood, with the
+// four-only updater when FoursOnly is true and the one that keeps open threes in place
+// otherwise. Calling it again with the positions exchanged restores the lists.
+void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
+                                 const TLineMasks& ToMasks, int X, int Y, bool FoursOnly);
+
+} // namespace zivor
