@@ -1,12 +1,14 @@
 #include <cstring>
 
 #include "board/Board.h"
+#include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "engine/Exchange.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
 #include "platform/Clock.h"
+#include "search/MoveSelection.h"
 #include "search/PlyState.h"
 #include "search/SearchNode.h"
 
@@ -19,8 +21,8 @@ TRunLists Lists;
 void CreateRunObjects() {
     Lists.ScratchList = std::make_unique<TList>();
     SearchNode = std::make_unique<TSearchNode>();
-    for (auto* Pair : {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares,
-                       &Lists.FiveSquares})
+    for (auto* Pair :
+         {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares, &Lists.FiveSquares})
         for (auto& List : *Pair) List = std::make_unique<TCandidateList>();
     Lists.AllSquares = std::make_unique<TXYList>();
     Lists.AllSquares->SetCapacity(BoardSize * BoardSize);
@@ -36,8 +38,8 @@ void CreateRunObjects() {
 }
 
 void FreeRunObjects() {
-    for (auto* Pair : {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares,
-                       &Lists.FiveSquares})
+    for (auto* Pair :
+         {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares, &Lists.FiveSquares})
         for (auto& List : *Pair) List.reset();
     if (Lists.AllSquares) {
         while (Lists.AllSquares->Count() > 0) {
@@ -67,14 +69,9 @@ bool Think(int8_t& X, int8_t& Y, const TBoard& Board) {
         return true;
     }
     Plies.Ply = 0;
-    for (int SX = 0; SX < BoardSize; ++SX)
-        for (int SY = 0; SY < BoardSize; ++SY)
-            if (Work.Cell(SX, SY).Content == SideNone) {
-                X = static_cast<int8_t>(SX);
-                Y = static_cast<int8_t>(SY);
-                return true;
-            }
-    return false;
+    EvaluateBoard(Work);
+    SelectMove(Work, X, Y);
+    return OnBoard(X, Y) && Work.Cell(X, Y).Content == SideNone;
 }
 
 void RunTurn() {

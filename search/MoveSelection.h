@@ -1,0 +1,31 @@
+#pragma once
+// The move selection: the fixed sequence of phases that turns a position with stones into the
+// engine's move, from the unsearched first moves through the immediate decisions, the win by
+// fours, the opening book and the proof attempts to the root alpha-beta search.
+
+#include <cstdint>
+
+#include "board/ZivorTypes.h"
+
+namespace zivor {
+
+// Results of the last root search, kept for the commentary.
+struct TRootSearch {
+    int32_t BestIndex = 0;     // 1-based position of the best root move searched
+    int32_t SearchedCount = 0; // root moves whose search completed in time
+};
+
+// The run's root search results.
+extern TRootSearch RootSearch;
+
+// Lowers the ordering values of Board before the book lookup, given the best root square E:
+// when E stops an open three of the opponent, every square that neither makes nor stops a
+// four loses all interest; otherwise squares of value 0 get a small value so the book can
+// still raise them.
+void PrepareBookValues(const TCell& E, TBoard& Board);
+
+// Chooses the engine's move for Position (at least one stone on it) and sets the status text.
+// The move is always an empty square of the board when the board has one.
+void SelectMove(const TBoard& Position, int8_t& X, int8_t& Y);
+
+} // namespace zivor
