@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/Settings.h"
+#include "search/SearchStats.h"
 
 namespace zivor {
 
@@ -62,6 +63,11 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
     NodeCount = 0;
     SlotCount = 0;
     ScreenedChildCount = 0;
+    // Whatever way the search ends, the nodes it made count for the run's statistics.
+    struct TCountNodes {
+        const int32_t& Made;
+        ~TCountNodes() { SearchStats.ProofNodes += static_cast<uint64_t>(Made); }
+    } CountNodes{NodeCount};
     RootMasks = Masks;
     PNMasks[0] = Masks;
     Attacker = Side == 0 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "search/PlyState.h"
 #include "search/SearchMoves.h"
 #include "search/SearchNode.h"
+#include "search/SearchStats.h"
 
 namespace zivor {
 
@@ -71,6 +72,7 @@ bool OpponentProves(uint8_t S, uint8_t O) {
 } // namespace
 
 int32_t AlphaBeta(int32_t A, int32_t B) {
+    ++SearchStats.AlphaBetaNodes;
     const int32_t P = Plies.Ply;
     const uint8_t S = Plies.MoverIndex;
     const uint8_t O = 1 - S;

@@ -9,6 +9,7 @@
 #include "board/RunLists.h"
 #include "board/Threats.h"
 #include "engine/Settings.h"
+#include "search/SearchStats.h"
 
 namespace zivor {
 
@@ -77,6 +78,7 @@ uint8_t TSearchNode::MaskCode(const TLineMasks& M, int X, int Y, int K, uint8_t&
 }
 
 bool TSearchNode::FullStep(const TBoard& Board, int X, int Y, int A, int Level) {
+    ++SearchStats.FourSteps;
     const int D = 1 - A;
     Record(X, Y); // recorded even when the clock has run out
     if (TimeUp()) return false;
@@ -142,6 +144,7 @@ bool TSearchNode::FullStep(const TBoard& Board, int X, int Y, int A, int Level) 
 }
 
 bool TSearchNode::ShortestStep(const TBoard& Board, int X, int Y, int A, int Level) {
+    ++SearchStats.FourSteps;
     // Depth counts the attacking moves of the current path; it is restored on every way out.
     struct TDepthGuard {
         int32_t& Depth;
@@ -159,6 +162,9 @@ bool TSearchNode::ShortestStep(const TBoard& Board, int X, int Y, int A, int Lev
     };
 
     const int D = 1 - A;
+    // The bound alone does not keep the number of paths small: once the time is over no
+    // deeper level is searched, so the search ends within the thinking time.
+    if (Level > 0 && TimeUp()) return false;
     if (!OnBoard(X, Y)) return false;
     const TCell& First = Board.Cell(X, Y);
     if (First.Best[A] == CodeFive) return Win();
@@ -216,6 +222,7 @@ bool TSearchNode::ShortestStep(const TBoard& Board, int X, int Y, int A, int Lev
 }
 
 bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) {
+    ++SearchStats.FourSteps;
     const int D = 1 - A;
     if (TimeUp()) return false;
     if (!OnBoard(X, Y)) return false;

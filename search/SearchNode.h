@@ -35,7 +35,8 @@ public:
 
     // Whether the sequence that starts with Side's stone at (X, Y) wins, on a full board.
     bool FoursWinFrom(const TBoard& Board, int8_t X, int8_t Y, uint8_t Side);
-    // The same, bounded by BestDepth, neither recording squares nor watching the clock.
+    // The same, bounded by BestDepth; it records no squares, and once the time is over it
+    // searches no level below the first.
     bool ShortestFoursWinFrom(const TBoard& Board, int8_t X, int8_t Y, uint8_t Side);
     // The same on a bare mask record.
     bool MaskFoursWinFrom(const TLineMasks& Masks, int8_t X, int8_t Y, uint8_t Side);

@@ -274,8 +274,10 @@ TEST_F(SearchNodeTest, TheClockStopsTheSearchEvenBeforeAFive) {
     EXPECT_EQ(Node.MoveX, 3);
     EXPECT_EQ(Node.MoveY, 4);
     EXPECT_FALSE(Node.FindMaskFoursWin(Board->Masks, Moves({{0, 4}}), 0));
-    // The bounded search does not watch the clock.
-    EXPECT_TRUE(Node.FindShortestFoursWin(*Board, Moves({{1, 9}}), 0));
+    // Once the time is over the bounded search still sees a five at once, but searches no
+    // deeper level.
+    EXPECT_TRUE(Node.FindShortestFoursWin(*Board, Moves({{0, 4}}), 0));
+    EXPECT_FALSE(Node.FindShortestFoursWin(*Board, Moves({{1, 9}}), 0));
 }
 
 TEST_F(SearchNodeTest, TheClockRunningOutMidwayEndsEveryLaterStep) {

@@ -13,6 +13,7 @@
 #include "board/Board.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
+#include "engine/RunState.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "search/PlyState.h"
@@ -22,14 +23,7 @@ extern char** environ;
 namespace zivor::test {
 
 void ResetRunState() {
-    Turn = TTurn{};
-    Sides = TSides{};
-    Settings = TSettings{};
-    TimeControl = TTimeControl{};
-    static const TPlyState FreshPlies{}; // 800 KB: copied from static storage, not the stack
-    Plies = FreshPlies;
-    Evaluation = TEvaluationTotals{};
-    std::memset(&MainBoard, 0, sizeof MainBoard);
+    zivor::ResetRunState();
     SetClock(nullptr);
     SetRandom(nullptr);
 }

@@ -1,0 +1,5 @@
+# Whole runs of the engine at several time budgets, to show it holds its time.
+add_executable(zivor-budget-bench ${CMAKE_CURRENT_LIST_DIR}/BudgetTimer.cpp)
+target_compile_definitions(zivor-budget-bench PRIVATE ZIVOR_ENGINE_PATH="$<TARGET_FILE:zivor>"
+                           ZIVOR_BENCH_POSITIONS="${CMAKE_CURRENT_LIST_DIR}/positions.txt")
+add_dependencies(zivor-budget-bench zivor)

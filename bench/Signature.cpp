@@ -1,0 +1,121 @@
+// The engine's deterministic bench: runs the whole move choice on a fixed set of positions from
+// real games, at the default settings and with a fixed random seed, and prints per position the
+// move, the status text, the nodes searched and the time, then the total nodes as a signature.
+// The signature changes whenever the engine's behaviour changes.
+//
+// Usage: zivor-bench [positions file] [seed]
+//   Each line of the positions file is one position, given as the moves of a game in order
+//   ("X,Y X,Y ..."; 'x' moved first); the engine plays the side to move.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "engine/Exchange.h"
+#include "engine/RunState.h"
+#include "engine/Settings.h"
+#include "engine/Turn.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "proof/PNProof.h"
+#include "search/SearchStats.h"
+
+namespace {
+
+// Writes the exchange files of the position after Moves into the working directory.
+bool WritePosition(const std::string& Line, int& StoneCount) {
+    std::vector<std::string> Rows(20, std::string(20, '.'));
+    std::istringstream In(Line);
+    std::string Move;
+    StoneCount = 0;
+    while (In >> Move) {
+        int X = -1, Y = -1;
+        if (std::sscanf(Move.c_str(), "%d,%d", &X, &Y) != 2 || X < 0 || X > 19 || Y < 0 || Y > 19 ||
+            Rows[static_cast<size_t>(Y)][static_cast<size_t>(X)] != '.')
+            return false;
+        Rows[static_cast<size_t>(Y)][static_cast<size_t>(X)] = StoneCount % 2 ? 'o' : 'x';
+        ++StoneCount;
+    }
+    std::ofstream Board("Plocha.dat", std::ios::binary);
+    for (const std::string& Row : Rows) Board << Row << "\r\n";
+    std::ofstream("Tah.dat", std::ios::binary) << (StoneCount % 2 ? "o" : "x");
+    return true;
+}
+
+// The status text with every byte outside printable ASCII shown as '?'.
+std::string Printable(const std::string& Text) {
+    std::string Out = Text;
+    for (char& C : Out)
+        if (static_cast<unsigned char>(C) < 32 || static_cast<unsigned char>(C) > 126) C = '?';
+    return Out;
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    using namespace zivor;
+    std::string PositionsPath = Argc > 1 ? Argv[1] : ZIVOR_BENCH_POSITIONS;
+    uint64_t Seed = Argc > 2 ? std::strtoull(Argv[2], nullptr, 10) : 1;
+    std::ifstream Positions(PositionsPath);
+    if (!Positions) {
+        std::fprintf(stderr, "zivor-bench: cannot read %s\n", PositionsPath.c_str());
+        return 2;
+    }
+    auto Dir = std::filesystem::temp_directory_path() / ("zivor-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(Dir);
+    std::filesystem::current_path(Dir);
+
+    CreateProver();
+    std::printf("%3s %6s %-8s %12s %10s  %s\n", "#", "stones", "move", "nodes", "ms", "status");
+    uint64_t TotalNodes = 0;
+    double TotalMs = 0;
+    int Index = 0;
+    std::string Line;
+    while (std::getline(Positions, Line)) {
+        if (Line.empty() || Line[0] == '#') continue;
+        int Stones = 0;
+        if (!WritePosition(Line, Stones)) {
+            std::printf("%3d bad position line\n", ++Index);
+            continue;
+        }
+        ResetRunState();
+        auto Start = std::chrono::steady_clock::now();
+        TimeControl.StartTime = NowDays();
+        CreateRunObjects();
+        int8_t X = -1, Y = -1;
+        bool Moved = false;
+        if (ReadPosition(MainBoard)) {
+            SetupSides();
+            Rng().Seed(Seed); // in place of the clock seed of a real run
+            Moved = Think(X, Y, MainBoard);
+        }
+        FreeRunObjects();
+        double Ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
+                .count();
+        uint64_t Nodes = SearchStats.Total();
+        TotalNodes += Nodes;
+        TotalMs += Ms;
+        char MoveText[16] = "none";
+        if (Moved) std::snprintf(MoveText, sizeof MoveText, "%d,%d", X, Y);
+        std::printf("%3d %6d %-8s %12" PRIu64 " %10.1f  %s\n", ++Index, Stones, MoveText, Nodes, Ms,
+                    Printable(Turn.ChatMessage).c_str());
+        std::fflush(stdout);
+    }
+    FreeProver();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(Dir);
+    std::printf("positions %d, total time %.1f ms, nodes/s %.0f\n", Index, TotalMs,
+                TotalMs > 0 ? TotalNodes / (TotalMs / 1000.0) : 0.0);
+    std::printf("signature %" PRIu64 "\n", TotalNodes);
+    return 0;
+}

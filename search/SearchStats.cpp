@@ -1,0 +1,7 @@
+#include "search/SearchStats.h"
+
+namespace zivor {
+
+TSearchStats SearchStats;
+
+} // namespace zivor
