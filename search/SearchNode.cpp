@@ -77,14 +77,43 @@ uint8_t TSearchNode::MaskCode(const TLineMasks& M, int X, int Y, int K, uint8_t&
     return Codes[K];
 }
 
-bool TSearchNode::FullStep(const TBoard& Board, int X, int Y, int A, int Level) {
+template <bool Bounded>
+bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level) {
     ++SearchStats.FourSteps;
+    // The bounded search counts the attacking moves of the current path in Depth, restored on
+    // every way out.
+    struct TDepthGuard {
+        int32_t* Depth;
+        ~TDepthGuard() {
+            if (Depth) --*Depth;
+        }
+    } Guard{Bounded ? &Depth : nullptr};
+    if constexpr (Bounded) ++Depth;
+    // A win recognised at this level shortens the bound for every later path.
+    auto Win = [this] {
+        if constexpr (Bounded) BestDepth = std::min(BestDepth, Depth);
+        return true;
+    };
+    // A deeper level of the bounded search runs only while it can still beat the shortest win
+    // known.
+    auto Deeper = [&](const TBoard& From, int QX, int QY) {
+        if constexpr (Bounded)
+            if (Depth >= BestDepth) return false;
+        return BoardStep<Bounded>(From, QX, QY, A, Level + 1);
+    };
+
     const int D = 1 - A;
-    Record(X, Y); // recorded even when the clock has run out
-    if (TimeUp()) return false;
+    if constexpr (Bounded) {
+        // The bound alone does not keep the number of paths small: once the time is over no
+        // deeper level is searched, so the search ends within the thinking time.
+        if (Level > 0 && TimeUp()) return false;
+    } else {
+        Record(X, Y); // recorded even when the clock has run out
+        if (TimeUp()) return false;
+    }
     if (!OnBoard(X, Y)) return false;
     const TCell& First = Board.Cell(X, Y);
-    if (First.Best[A] == CodeFive) return true;
+    if (First.Best[A] == CodeFive) return Win();
     // Only an empty square can be played; no sequence is that deep, but the bound is kept.
     if (First.Content != SideNone || Level >= MaxLevels) return false;
 
@@ -120,96 +149,18 @@ bool TSearchNode::FullStep(const TBoard& Board, int X, int Y, int A, int Level) 
             if (Q.Best[A] == CodeOpenFour) ++OpenFours;
             return false;
         }))
-        return true;
+        return Win();
     if (ScanAround(X, Y, [&](int QX, int QY, int) {
             const TCell& Q = P.Cell(QX, QY);
             if (Q.Best[A] == CodeFive) return true;
             if (Q.Best[A] == CodeOpenFour) ++OpenFours;
             return false;
         }))
-        return true;
+        return Win();
 
     if (Counter >= 2) return false;
     if (Counter == 1) {
         // The reply made a four of the defender's: the attacker must block it.
-        const uint8_t B = P.Cell(KX, KY).Best[A];
-        if (B == CodeOpenFour) return true;
-        if (B < CodeFour) return false;
-        return FullStep(P, KX, KY, A, Level + 1);
-    }
-    if (OpenFours >= 1) return true;
-    return ScanAround(X, Y, [&](int QX, int QY, int) {
-        return P.Cell(QX, QY).Best[A] == CodeFour && FullStep(P, QX, QY, A, Level + 1);
-    });
-}
-
-bool TSearchNode::ShortestStep(const TBoard& Board, int X, int Y, int A, int Level) {
-    ++SearchStats.FourSteps;
-    // Depth counts the attacking moves of the current path; it is restored on every way out.
-    struct TDepthGuard {
-        int32_t& Depth;
-        explicit TDepthGuard(int32_t& ADepth) : Depth(ADepth) { ++Depth; }
-        ~TDepthGuard() { --Depth; }
-    } Guard(Depth);
-    // A win recognised at this level shortens the bound for every later path.
-    auto Win = [this] {
-        BestDepth = std::min(BestDepth, Depth);
-        return true;
-    };
-    // A deeper level is searched only while it can still beat the shortest win known.
-    auto Deeper = [&](const TBoard& From, int QX, int QY) {
-        return Depth < BestDepth && ShortestStep(From, QX, QY, A, Level + 1);
-    };
-
-    const int D = 1 - A;
-    // The bound alone does not keep the number of paths small: once the time is over no
-    // deeper level is searched, so the search ends within the thinking time.
-    if (Level > 0 && TimeUp()) return false;
-    if (!OnBoard(X, Y)) return false;
-    const TCell& First = Board.Cell(X, Y);
-    if (First.Best[A] == CodeFive) return Win();
-    if (First.Content != SideNone || Level >= MaxLevels) return false;
-
-    TBoard& P = BoardCopy(Level);
-    std::memcpy(&P, &Board, sizeof P);
-    PlaceStone(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
-
-    int RX = -1, RY = -1;
-    if (ScanAround(X, Y, [&](int QX, int QY, int Dir) {
-            const TCell& Q = Refreshed(P, QX, QY, Dir);
-            if (Q.Best[A] != CodeFive) return false;
-            if (Q.Best[D] == CodeFive) return true;
-            RX = QX;
-            RY = QY;
-            return false;
-        }))
-        return false;
-    if (RX < 0) return false;
-    PlaceStone(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
-
-    int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
-    if (ScanAround(RX, RY, [&](int QX, int QY, int Dir) {
-            const TCell& Q = Refreshed(P, QX, QY, Dir);
-            if (Q.Best[A] == CodeFive) return true;
-            if (Q.Best[D] == CodeFive) {
-                ++Counter;
-                KX = QX;
-                KY = QY;
-            }
-            if (Q.Best[A] == CodeOpenFour) ++OpenFours;
-            return false;
-        }))
-        return Win();
-    if (ScanAround(X, Y, [&](int QX, int QY, int) {
-            const TCell& Q = P.Cell(QX, QY);
-            if (Q.Best[A] == CodeFive) return true;
-            if (Q.Best[A] == CodeOpenFour) ++OpenFours;
-            return false;
-        }))
-        return Win();
-
-    if (Counter >= 2) return false;
-    if (Counter == 1) {
         const uint8_t B = P.Cell(KX, KY).Best[A];
         if (B == CodeOpenFour) return Win();
         if (B < CodeFour) return false;
@@ -290,11 +241,11 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
 }
 
 bool TSearchNode::FoursWinFrom(const TBoard& Board, int8_t X, int8_t Y, uint8_t Side) {
-    return FullStep(Board, X, Y, AttackerOf(Side), 0);
+    return BoardStep<false>(Board, X, Y, AttackerOf(Side), 0);
 }
 
 bool TSearchNode::ShortestFoursWinFrom(const TBoard& Board, int8_t X, int8_t Y, uint8_t Side) {
-    return ShortestStep(Board, X, Y, AttackerOf(Side), 0);
+    return BoardStep<true>(Board, X, Y, AttackerOf(Side), 0);
 }
 
 bool TSearchNode::MaskFoursWinFrom(const TLineMasks& M, int8_t X, int8_t Y, uint8_t Side) {
@@ -306,7 +257,7 @@ bool TSearchNode::FindFoursWin(const TBoard& Board, const TList& Moves, uint8_t 
     const int A = AttackerOf(Side);
     for (int32_t I = 0; I < Moves.Count(); ++I) {
         const auto* T = static_cast<const TXY*>(Moves.Get(I));
-        if (FullStep(Board, T->X, T->Y, A, 0)) {
+        if (BoardStep<false>(Board, T->X, T->Y, A, 0)) {
             MoveX = uint8_t(T->X);
             MoveY = uint8_t(T->Y);
             return true;
@@ -322,7 +273,7 @@ bool TSearchNode::FindShortestFoursWin(const TBoard& Board, const TList& Moves, 
     bool Found = false;
     for (int32_t I = 0; I < Moves.Count(); ++I) {
         const auto* T = static_cast<const TXY*>(Moves.Get(I));
-        if (ShortestStep(Board, T->X, T->Y, A, 0)) {
+        if (BoardStep<true>(Board, T->X, T->Y, A, 0)) {
             MoveX = uint8_t(T->X);
             MoveY = uint8_t(T->Y);
             Found = true;

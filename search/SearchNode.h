@@ -52,9 +52,10 @@ public:
     TList* Visited = nullptr;  // the caller's list of squares tried as attacking moves
 
 private:
-    // The three recursive steps, at recursion level Level (0 for a first move).
-    bool FullStep(const TBoard& Board, int X, int Y, int A, int Level);
-    bool ShortestStep(const TBoard& Board, int X, int Y, int A, int Level);
+    // The recursive steps, at recursion level Level (0 for a first move): on a full board,
+    // plain (Bounded false: recording squares, watching the clock) or bounded by BestDepth,
+    // and on bare masks.
+    template <bool Bounded> bool BoardStep(const TBoard& Board, int X, int Y, int A, int Level);
     bool MaskStep(const TLineMasks& Masks, int X, int Y, int A, int Level);
 
     // Appends the square object of (X, Y) to Visited unless it is there already.
