@@ -32,6 +32,8 @@ struct TRunLists {
 extern TRunLists Lists;
 
 // The shared object of square (X, Y); the square must be on the board and the lists created.
-inline TXY* SquareObject(int X, int Y) { return Lists.AllSquares->SquareAt(X, Y); }
+inline TXY* SquareObject(int X, int Y) {
+    return Lists.AllSquares->SquareAt(X, Y);
+}
 
 } // namespace zivor

@@ -242,8 +242,15 @@ TEST_F(PNProofTest, BelowTheRootEachCandidateKeepsItsOwnAvoidList) {
     // defender's four on (8…11, 8) tries (8, 8) in its failed four-sequence after the screened
     // three (14, 15), so that square is in the three's own avoid list, but not in the caller's
     // list, which is the one that applies below the four.
-    Position(Joined(RowFour, {{8, 6, 'x'}, {8, 7, 'x'}, {8, 3, 'o'}, {9, 8, 'o'}, {10, 8, 'o'},
-                              {11, 8, 'o'}, {12, 8, 'x'}, {15, 15, 'x'}, {16, 15, 'x'}}));
+    Position(Joined(RowFour, {{8, 6, 'x'},
+                              {8, 7, 'x'},
+                              {8, 3, 'o'},
+                              {9, 8, 'o'},
+                              {10, 8, 'o'},
+                              {11, 8, 'o'},
+                              {12, 8, 'x'},
+                              {15, 15, 'x'},
+                              {16, 15, 'x'}}));
     ASSERT_GE(Lists.FourSquares[1]->IndexOf(SquareObject(8, 8)), 0);
     ASSERT_TRUE(Prove(0, &SquareList({{14, 15}}), &SquareList({{8, 5}}), 1000));
     EXPECT_EQ(X, 8);
