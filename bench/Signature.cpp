@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "board/Board.h"
 #include "engine/Exchange.h"
 #include "engine/RunState.h"
@@ -30,26 +30,6 @@
 #include "search/SearchStats.h"
 
 namespace {
-
-// Writes the exchange files of the position after Moves into the working directory.
-bool WritePosition(const std::string& Line, int& StoneCount) {
-    std::vector<std::string> Rows(20, std::string(20, '.'));
-    std::istringstream In(Line);
-    std::string Move;
-    StoneCount = 0;
-    while (In >> Move) {
-        int X = -1, Y = -1;
-        if (std::sscanf(Move.c_str(), "%d,%d", &X, &Y) != 2 || X < 0 || X > 19 || Y < 0 || Y > 19 ||
-            Rows[static_cast<size_t>(Y)][static_cast<size_t>(X)] != '.')
-            return false;
-        Rows[static_cast<size_t>(Y)][static_cast<size_t>(X)] = StoneCount % 2 ? 'o' : 'x';
-        ++StoneCount;
-    }
-    std::ofstream Board("Plocha.dat", std::ios::binary);
-    for (const std::string& Row : Rows) Board << Row << "\r\n";
-    std::ofstream("Tah.dat", std::ios::binary) << (StoneCount % 2 ? "o" : "x");
-    return true;
-}
 
 // The status text with every byte outside printable ASCII shown as '?'.
 std::string Printable(const std::string& Text) {
@@ -83,7 +63,7 @@ int main(int Argc, char** Argv) {
     while (std::getline(Positions, Line)) {
         if (Line.empty() || Line[0] == '#') continue;
         int Stones = 0;
-        if (!WritePosition(Line, Stones)) {
+        if (!bench::WriteGamePosition(".", Line, Stones)) {
             std::printf("%3d bad position line\n", ++Index);
             continue;
         }

@@ -3,12 +3,9 @@
 //
 // Usage: zivor-startup-bench [runs] [engine path]
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,32 +13,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/BenchSupport.h"
 
 namespace {
-
-// Runs Path once in directory Dir and returns the wall time in milliseconds (−1 on failure).
-double TimeOneRun(const std::string& Path, const std::string& Dir) {
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
-    char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
-    auto Start = std::chrono::steady_clock::now();
-    pid_t Pid = 0;
-    int Rc = posix_spawn(&Pid, Path.c_str(), &Actions, nullptr, Argv, environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    if (Rc != 0) return -1;
-    int Status = 0;
-    waitpid(Pid, &Status, 0);
-    auto End = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(End - Start).count();
-}
 
 // Median and 90th percentile of Runs timed runs of Path.
 void Report(const char* Label, const std::string& Path, const std::string& Dir, int Runs) {
     std::vector<double> Times;
     for (int I = 0; I < Runs; ++I) {
-        double T = TimeOneRun(Path, Dir);
+        double T = zivor::bench::TimedRun(Path, Dir);
         if (T < 0) {
             std::printf("%-8s cannot run %s\n", Label, Path.c_str());
             return;
@@ -66,7 +46,7 @@ int main(int Argc, char** Argv) {
         std::ofstream Board(Dir / "Plocha.dat");
         for (int Y = 0; Y < 20; ++Y) Board << "....................\r\n";
     }
-    TimeOneRun(Engine, Dir.string()); // warm the page cache
+    zivor::bench::TimedRun(Engine, Dir.string()); // warm the page cache
     Report("trivial", "/bin/true", Dir.string(), Runs);
     Report("engine", Engine, Dir.string(), Runs);
     std::filesystem::remove_all(Dir);

@@ -1,0 +1,70 @@
+#pragma once
+// Shared pieces of the bench programs: positions written from game records, and timed runs of
+// a program in a working directory. Header-only, so each bench stays one source file.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace zivor::bench {
+
+// Writes "Plocha.dat" and "Tah.dat" into Dir for the position after the moves of Line
+// ("X,Y X,Y ...", 'x' first); the side to move plays. False for a malformed or illegal line.
+inline bool WriteGamePosition(const std::filesystem::path& Dir, const std::string& Line,
+                              int& StoneCount) {
+    std::vector<std::string> Rows(20, std::string(20, '.'));
+    std::istringstream In(Line);
+    std::string Move;
+    StoneCount = 0;
+    while (In >> Move) {
+        int X = -1, Y = -1;
+        if (std::sscanf(Move.c_str(), "%d,%d", &X, &Y) != 2 || X < 0 || X > 19 || Y < 0 || Y > 19 ||
+            Rows[size_t(Y)][size_t(X)] != '.')
+            return false;
+        Rows[size_t(Y)][size_t(X)] = StoneCount++ % 2 ? 'o' : 'x';
+    }
+    std::ofstream Board(Dir / "Plocha.dat", std::ios::binary);
+    for (const std::string& Row : Rows) Board << Row << "\r\n";
+    std::ofstream(Dir / "Tah.dat", std::ios::binary) << (StoneCount % 2 ? "o" : "x");
+    return true;
+}
+
+// The non-empty lines of a positions file that are not comments.
+inline std::vector<std::string> ReadPositionLines(const std::string& Path) {
+    std::vector<std::string> Lines;
+    std::ifstream In(Path);
+    for (std::string Line; std::getline(In, Line);)
+        if (!Line.empty() && Line[0] != '#') Lines.push_back(Line);
+    return Lines;
+}
+
+// Runs Path once, with no arguments, in directory Dir; the wall time from start to exit in
+// milliseconds, or −1 when it could not be started or did not exit with status 0.
+inline double TimedRun(const std::string& Path, const std::filesystem::path& Dir) {
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
+    char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
+    auto Start = std::chrono::steady_clock::now();
+    pid_t Pid = 0;
+    int Rc = posix_spawn(&Pid, Path.c_str(), &Actions, nullptr, Argv, environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Rc != 0) return -1;
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    double Ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0 ? Ms : -1;
+}
+
+} // namespace zivor::bench
