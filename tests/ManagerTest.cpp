@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -332,13 +332,22 @@ struct TPrintedMove {
     TSquare Square;
 };
 std::vector<TPrintedMove> PrintedMoves(const std::string& Out) {
-    static const std::regex MoveLine(R"(^ *(\d+)\. ([xo]) (\d+),(\d+) +(\d+ ms|\(opening\)).*)");
     std::vector<TPrintedMove> Moves;
     std::istringstream Lines(Out);
     for (std::string Line; std::getline(Lines, Line);) {
-        std::smatch M;
-        if (std::regex_match(Line, M, MoveLine))
-            Moves.push_back({std::stoi(M[1]), M[2].str()[0], {std::stoi(M[3]), std::stoi(M[4])}});
+        // "  12. x 9,10     34 ms ..." or "   1. x 9,9   (opening)"
+        TPrintedMove Move{};
+        int Used = 0;
+        if (std::sscanf(Line.c_str(), " %d. %c %d,%d %n", &Move.Number, &Move.Side, &Move.Square.X,
+                        &Move.Square.Y, &Used) != 4 ||
+            (Move.Side != 'x' && Move.Side != 'o'))
+            continue;
+        const std::string Rest = Line.substr(static_cast<size_t>(Used));
+        int Ms = 0;
+        char Unit[3] = {};
+        const bool Timed =
+            std::sscanf(Rest.c_str(), "%d %2s", &Ms, Unit) == 2 && std::string(Unit) == "ms";
+        if (Timed || Rest.rfind("(opening)", 0) == 0) Moves.push_back(Move);
     }
     return Moves;
 }
