@@ -290,32 +290,59 @@ TEST_F(MoveSelectionTest, StoppingAnOpenThreeWinsTheTieAndTheDrawTakesEveryTiedM
     EXPECT_EQ(Chosen, Stops);
 }
 
-// With one stone the answer is not searched; with two stones and the second-move rules not
-// applying, only the 3 × 3 block around (9, 9) is searched.
-TEST_F(MoveSelectionTest, EarlyMoves) {
+// With one stone the answer is not searched. With two stones and the second-move rules not
+// applying, only the 3 × 3 block around (9, 9) is searched; with three, only the squares next
+// to the opponent's stones; up to six, only those next to any stone.
+TEST_F(MoveSelectionTest, EarlyMovesAndTheNarrowRootWindows) {
     Position('o', {{1, 10, 'x'}});
     EXPECT_EQ(Select(), TSquare2(9, 9));
     EXPECT_TRUE(InGroup(Cheeky, Message())) << Message();
 
-    const TSquares Block = {{8, 8},  {8, 9},  {8, 10}, {9, 8},  {9, 9},
-                            {9, 10}, {10, 8}, {10, 9}, {10, 10}};
-    const std::vector<std::vector<TStone>> Cases = {
-        {{3, 3, 'x'}, {15, 15, 'o'}}, // neither stone in the centre block
-        {{9, 9, 'x'}, {14, 13, 'o'}}, // only the engine's
-        {{8, 8, 'x'}, {9, 9, 'o'}},   // the opponent's stone on the centre itself
+    struct TCase {
+        const char* Name;
+        char Engine;
+        std::vector<TStone> Stones;
+        int MinX, MaxX, MinY, MaxY; // the squares searched: the empty ones of this window
     };
-    for (const auto& Stones : Cases) {
-        SCOPED_TRACE(Stones[1].X);
-        Position('x', Stones);
+    const std::vector<TCase> Cases = {
+        {"two stones, neither in the centre block",
+         'x',
+         {{3, 3, 'x'}, {15, 15, 'o'}},
+         8,
+         10,
+         8,
+         10},
+        {"two stones, only the engine's in the centre block",
+         'x',
+         {{9, 9, 'x'}, {14, 13, 'o'}},
+         8,
+         10,
+         8,
+         10},
+        {"two stones, the opponent's on the centre itself",
+         'x',
+         {{8, 8, 'x'}, {9, 9, 'o'}},
+         8,
+         10,
+         8,
+         10},
+        {"three stones", 'o', {{5, 5, 'x'}, {6, 6, 'x'}, {15, 15, 'o'}}, 4, 7, 4, 7},
+        {"four stones", 'x', {{5, 5, 'x'}, {6, 5, 'x'}, {5, 6, 'o'}, {6, 6, 'o'}}, 4, 7, 4, 7},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Position(C.Engine, C.Stones);
         Settings.SearchDepth = 3;
         const TSquare2 Move = Select();
-        EXPECT_EQ(Block.count(Move), 1u);
+        TSquares Expected;
+        for (int X = C.MinX; X <= C.MaxX; ++X)
+            for (int Y = C.MinY; Y <= C.MaxY; ++Y)
+                if (MainBoard.Cell(X, Y).Content == SideNone) Expected.insert({X, Y});
+        ASSERT_LE(Expected.size(), size_t(MoveListLength));
+        EXPECT_EQ(Expected.count(Move), 1u);
         TSquares Searched;
         for (const TCell& R : Plies.PlyMoves[1])
             if (R.Value[0] >= -10001000) Searched.insert({R.X, R.Y});
-        TSquares Expected;
-        for (TSquare2 S : Block)
-            if (MainBoard.Cell(S.first, S.second).Content == SideNone) Expected.insert(S);
         EXPECT_EQ(Searched, Expected);
         EXPECT_GT(SearchStats.AlphaBetaNodes, 0u);
     }
