@@ -15,14 +15,3 @@ add_custom_command(
 add_custom_target(zivor_pattern_tables DEPENDS ${ZIVOR_PATTERN_TABLES})
 target_sources(zivor_core PRIVATE ${ZIVOR_PATTERN_TABLES})
 add_dependencies(zivor_core zivor_pattern_tables)
-
-# The pattern test also runs the generator itself; the test programs are declared later, so
-# the generator's path is handed to it once the whole project has been read.
-function(zivor_patterns_test_setup)
-    if(TARGET PatternsTest)
-        target_compile_definitions(PatternsTest PRIVATE
-                                   ZIVOR_PATTERN_GENERATOR="$<TARGET_FILE:zivor-patterns>")
-        add_dependencies(PatternsTest zivor-patterns)
-    endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zivor_patterns_test_setup)

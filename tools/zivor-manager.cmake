@@ -13,15 +13,3 @@ target_include_directories(zivor_manager PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_executable(zivor-manager ${CMAKE_CURRENT_LIST_DIR}/ManagerMain.cpp)
 target_link_libraries(zivor-manager PRIVATE zivor_manager)
-
-# The manager's test links the library and runs the built manager; the test programs are
-# defined after this file is read, so both are handed over once the whole project is read.
-function(zivor_manager_hand_over_to_test)
-    if(TARGET ManagerTest)
-        target_link_libraries(ManagerTest PRIVATE zivor_manager)
-        target_compile_definitions(ManagerTest PRIVATE
-            ZIVOR_MANAGER_PATH="$<TARGET_FILE:zivor-manager>")
-        add_dependencies(ManagerTest zivor-manager)
-    endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zivor_manager_hand_over_to_test)
