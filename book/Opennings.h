@@ -72,6 +72,7 @@ public:
     uint32_t MinusCount = 0; // lowers it
 
 private:
+    // Maps every stone and the reply through symmetry T (1 … 8), or through its inverse.
     void MapThrough(int T, bool Inverse);
 };
 

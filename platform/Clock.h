@@ -18,6 +18,7 @@ public:
 // daylight saving changes.
 class TSystemClock final : public IClock {
 public:
+    // The current local date-time in days, advancing with the monotonic clock.
     double Now() override;
 
 private:

@@ -39,7 +39,10 @@ public:
     bool ReadLine(std::string& Line, size_t KeepBytes);
 
 private:
+    // The next byte of the file (EOF at its end or past the scan limit), taking a peeked one
+    // first.
     int NextByte();
+    // The next byte without consuming it.
     int PeekByte();
     std::FILE* File = nullptr;
     size_t Scanned = 0;

@@ -23,6 +23,7 @@ public:
     int32_t Next(int32_t N) override;
 
 private:
+    // The next 64 random bits of the sequence.
     uint64_t NextWord();
     uint64_t State[4] = {};
 };
