@@ -70,8 +70,8 @@ bool Think(int8_t& X, int8_t& Y, const TBoard& Board) {
     }
     Plies.Ply = 0;
     EvaluateBoard(Work);
-    SelectMove(Work, X, Y);
-    return OnBoard(X, Y) && Work.Cell(X, Y).Content == SideNone;
+    SelectMove(Work, X, Y); // works on this copy and always answers an empty square
+    return OnBoard(X, Y);
 }
 
 void RunTurn() {

@@ -36,7 +36,8 @@ constexpr int32_t UnsearchedValue = -10000500;
 // Ordering value of a square that the book phase rules out.
 constexpr int32_t RuledOutValue = -123456;
 
-// The first empty square in scan order (X outer, Y inner); false on a full board.
+// The first empty square in scan order (X outer, Y inner); false, with X and Y −1, on a full
+// board.
 bool FirstEmptySquare(const TBoard& Board, int8_t& X, int8_t& Y) {
     for (int SX = 0; SX < BoardSize; ++SX)
         for (int SY = 0; SY < BoardSize; ++SY)
@@ -45,6 +46,7 @@ bool FirstEmptySquare(const TBoard& Board, int8_t& X, int8_t& Y) {
                 Y = static_cast<int8_t>(SY);
                 return true;
             }
+    X = Y = -1;
     return false;
 }
 
@@ -319,13 +321,12 @@ void PrepareBookValues(const TCell& E, TBoard& Board) {
         }
 }
 
-void SelectMove(const TBoard& Position, int8_t& X, int8_t& Y) {
-    static TBoard Work; // the working copy; static so the 44 KB record stays off the stack
-    std::memcpy(&Work, &Position, sizeof Work);
+void SelectMove(TBoard& Work, int8_t& X, int8_t& Y) {
     X = Y = -1;
     SelectPhases(Work, X, Y);
-    // Whatever the phases chose, the answer must be an empty square of the position.
-    if (!OnBoard(X, Y) || Position.Cell(X, Y).Content != SideNone) FirstEmptySquare(Position, X, Y);
+    // Whatever the phases chose, the answer must be an empty square; the phases change values
+    // and the candidate window of the board, never its stones.
+    if (!OnBoard(X, Y) || Work.Cell(X, Y).Content != SideNone) FirstEmptySquare(Work, X, Y);
 }
 
 } // namespace zivor

@@ -24,8 +24,10 @@ extern TRootSearch RootSearch;
 // still raise them.
 void PrepareBookValues(const TCell& E, TBoard& Board);
 
-// Chooses the engine's move for Position (at least one stone on it) and sets the status text.
-// The move is always an empty square of the board when the board has one.
-void SelectMove(const TBoard& Position, int8_t& X, int8_t& Y);
+// Chooses the engine's move for the evaluated working board Work (at least one stone on it,
+// the caller's private copy of the position, whose values and candidate window the phases
+// change) and sets the status text. The move is always an empty square of the board when the
+// board has one; on a full board X and Y are −1.
+void SelectMove(TBoard& Work, int8_t& X, int8_t& Y);
 
 } // namespace zivor
