@@ -36,4 +36,11 @@ inline TXY* SquareObject(int X, int Y) {
     return Lists.AllSquares->SquareAt(X, Y);
 }
 
+// Whether a stone of colour index Colour on Square would make a four or an open three: the
+// defences the searches keep because they are threats of their own.
+inline bool IsThreatSquare(int Colour, const TXY* Square) {
+    return Lists.ThreeSquares[Colour]->Contains(Square) ||
+           Lists.FourSquares[Colour]->Contains(Square);
+}
+
 } // namespace zivor

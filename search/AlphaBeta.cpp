@@ -59,8 +59,7 @@ bool OpponentProves(uint8_t S, uint8_t O) {
         const TList& Replies = *Lists.ReplyLists[P - 1];
         for (int32_t I = 0; I < Replies.Count(); ++I) {
             auto* Square = static_cast<TXY*>(Replies.Get(I));
-            if (Lists.ThreeSquares[O]->Contains(Square) || Lists.FourSquares[O]->Contains(Square))
-                Scratch.Add(Square);
+            if (IsThreatSquare(O, Square)) Scratch.Add(Square);
         }
         if (Scratch.Count() == 0) return false;
         Proved = ProbeThreeDefences(After, O, P, Scratch);

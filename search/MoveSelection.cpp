@@ -107,20 +107,17 @@ TList& BuildDefenceSet(const TBoard& Board) {
         }
     }
     if (Set.Count() > 0) {
-        auto Threat = [](const TXY* Q) {
-            return Lists.FourSquares[0]->Contains(Q) || Lists.ThreeSquares[0]->Contains(Q);
-        };
         for (int32_t I = Set.Count() - 1; I >= 0; --I)
-            if (!Threat(static_cast<TXY*>(Set.Get(I)))) Set.Delete(I);
-        if (Threat(S1)) Set.Insert(0, S1);
+            if (!IsThreatSquare(0, static_cast<TXY*>(Set.Get(I)))) Set.Delete(I);
+        if (IsThreatSquare(0, S1)) Set.Insert(0, S1);
     }
     return Set;
 }
 
-// The proof attempts of the root, chosen by the opponent's open-four squares. True when one
-// proved the engine's win; the move and the status text are then set.
+// The proof attempts of the root, chosen by the opponent's open-four squares; each attempt runs
+// with the root budget PNNodeLimits[0]. True when one proved the engine's win; the move and the
+// status text are then set.
 bool RootProofAttempts(int8_t& X, int8_t& Y) {
-    Settings.PNNodeLimit = Settings.PNNodeLimits[0];
     TBoard& Root = Plies.PlyBoards[1];
     const int32_t OpenFours = Lists.OpenFourSquares[1]->Count();
     const char* Pattern = nullptr;
