@@ -6,6 +6,7 @@
 
 #include "board/Board.h"
 #include "board/Candidates.h"
+#include "board/Neighbourhood.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
 #include "proof/PNProof.h"
@@ -44,11 +45,10 @@ void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
             UpdateCandidatesKeepThrees(QX, QY, Before, After);
     };
     Report(X, Y);
-    for (int D = 0; D < 4; ++D)
-        for (int I = 1; I <= 4; ++I) {
-            Report(X + I * DirDX[D], Y + I * DirDY[D]);
-            Report(X - I * DirDX[D], Y - I * DirDY[D]);
-        }
+    ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
+        Report(QX, QY);
+        return false;
+    });
 }
 
 const TSquareSet* TPNProof::AvoidSetFor(int32_t N) const {
@@ -94,17 +94,11 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
             }
         }
         Threshold = std::max(AfterReply, Move.Level);
-        for (int D = 0; D < 4; ++D)
-            for (int I = 1; I <= 4; ++I)
-                for (int Sign = 1; Sign >= -1; Sign -= 2) {
-                    const int QX = Move.X + Sign * I * DirDX[D];
-                    const int QY = Move.Y + Sign * I * DirDY[D];
-                    if (!OnBoard(QX, QY)) continue;
-                    if (AnswerSquares.Count() > 0 &&
-                        AnswerSquares.IndexOf(SquareObject(QX, QY)) >= 0)
-                        continue;
-                    AddMoveChild(QX, QY);
-                }
+        ScanLineNeighbours(Move.X, Move.Y, [&](int QX, int QY, int) {
+            if (AnswerSquares.Count() == 0 || AnswerSquares.IndexOf(SquareObject(QX, QY)) < 0)
+                AddMoveChild(QX, QY);
+            return false;
+        });
         AnswerSquares.Clear();
     } else {
         // The root: the callers' candidates, each tested against the squares to avoid that

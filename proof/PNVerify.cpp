@@ -5,6 +5,7 @@
 
 #include "board/Board.h"
 #include "board/Candidates.h"
+#include "board/Neighbourhood.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
 #include "engine/Settings.h"
@@ -59,11 +60,10 @@ void TPNProof::ApplyPathMoves() {
         };
         auto Around = [&](int X, int Y) {
             Report(X, Y);
-            for (int D = 0; D < 4; ++D)
-                for (int I = 1; I <= 4; ++I) {
-                    Report(X + I * DirDX[D], Y + I * DirDY[D]);
-                    Report(X - I * DirDX[D], Y - I * DirDY[D]);
-                }
+            ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
+                Report(QX, QY);
+                return false;
+            });
         };
         Around(Node.X, Node.Y);
         if (Node.Parent != 0) Around(PNNodes[Node.Parent].X, PNNodes[Node.Parent].Y);

@@ -5,6 +5,7 @@
 
 #include "board/Board.h"
 #include "board/Evaluation.h"
+#include "board/Neighbourhood.h"
 #include "board/Patterns.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
@@ -16,19 +17,6 @@ namespace zivor {
 std::unique_ptr<TSearchNode> SearchNode;
 
 namespace {
-
-// Calls Visit(QX, QY, Dir) for the board squares of the line neighbourhood of (X, Y) in the
-// fixed order: direction 0 … 3, distance 1 … 4, the positive side before the negative one.
-// The scan stops as soon as Visit returns true, and then returns true itself.
-template <typename TVisit> bool ScanAround(int X, int Y, TVisit&& Visit) {
-    for (int D = 0; D < 4; ++D)
-        for (int I = 1; I <= 4; ++I)
-            for (int Sense = 1; Sense >= -1; Sense -= 2) {
-                const int QX = X + Sense * I * DirDX[D], QY = Y + Sense * I * DirDY[D];
-                if (OnBoard(QX, QY) && Visit(QX, QY, D)) return true;
-            }
-    return false;
-}
 
 // The colour index an entry's Side argument selects: 0 for 0, 1 for anything else.
 inline int AttackerOf(uint8_t Side) {
@@ -124,7 +112,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     // The forced reply: the last five-square of the attacker, unless the defender completes
     // his own five there.
     int RX = -1, RY = -1;
-    if (ScanAround(X, Y, [&](int QX, int QY, int Dir) {
+    if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int Dir) {
             const TCell& Q = Refreshed(P, QX, QY, Dir);
             if (Q.Best[A] != CodeFive) return false;
             if (Q.Best[D] == CodeFive) return true;
@@ -138,7 +126,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     PlaceStone(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
 
     int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
-    if (ScanAround(RX, RY, [&](int QX, int QY, int Dir) {
+    if (ScanLineNeighbours(RX, RY, [&](int QX, int QY, int Dir) {
             const TCell& Q = Refreshed(P, QX, QY, Dir);
             if (Q.Best[A] == CodeFive) return true; // the four was double
             if (Q.Best[D] == CodeFive) {
@@ -150,7 +138,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
             return false;
         }))
         return Win();
-    if (ScanAround(X, Y, [&](int QX, int QY, int) {
+    if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
             const TCell& Q = P.Cell(QX, QY);
             if (Q.Best[A] == CodeFive) return true;
             if (Q.Best[A] == CodeOpenFour) ++OpenFours;
@@ -167,7 +155,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
         return Deeper(P, KX, KY);
     }
     if (OpenFours >= 1) return Win();
-    return ScanAround(X, Y, [&](int QX, int QY, int) {
+    return ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
         return P.Cell(QX, QY).Best[A] == CodeFour && Deeper(P, QX, QY);
     });
 }
@@ -190,7 +178,7 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
     PlaceStoneOnMasks(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
 
     int RX = -1, RY = -1;
-    if (ScanAround(X, Y, [&](int QX, int QY, int) {
+    if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
             uint8_t Other;
             if (MaskCode(P, QX, QY, A, Other) != CodeFive) return false;
             if (Other == CodeFive) return true;
@@ -204,7 +192,7 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
 
     int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
     uint8_t B = 0; // the attacker's code at the defender's five-square, as found
-    if (ScanAround(RX, RY, [&](int QX, int QY, int) {
+    if (ScanLineNeighbours(RX, RY, [&](int QX, int QY, int) {
             uint8_t Other;
             const uint8_t Code = MaskCode(P, QX, QY, A, Other);
             if (Code == CodeFive) return true;
@@ -218,7 +206,7 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
             return false;
         }))
         return true;
-    if (ScanAround(X, Y, [&](int QX, int QY, int) {
+    if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
             uint8_t Other;
             const uint8_t Code = MaskCode(P, QX, QY, A, Other);
             if (Code == CodeFive) return true;
@@ -234,7 +222,7 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
         return MaskStep(P, KX, KY, A, Level + 1);
     }
     if (OpenFours >= 1) return true;
-    return ScanAround(X, Y, [&](int QX, int QY, int) {
+    return ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
         uint8_t Other;
         return MaskCode(P, QX, QY, A, Other) == CodeFour && MaskStep(P, QX, QY, A, Level + 1);
     });
