@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "board/ZivorTypes.h"
+#include "book/BookLookup.h"
 
 namespace zivor {
 
@@ -88,10 +89,6 @@ int BookFileDigit(const std::string& Path) {
     if (EndsWith(Path, ".ob1")) return 1;
     if (EndsWith(Path, ".ob2")) return 2;
     return 0;
-}
-
-int BookDigitForStones(int32_t StoneCount) {
-    return StoneCount % 2 == 0 ? 1 : 2;
 }
 
 void AppendBookRecord(std::string& Out, const TOpenning& Op) {

@@ -25,9 +25,6 @@ struct TBookProblem {
 // from it; 0 for any other name.
 int BookFileDigit(const std::string& Path);
 
-// The parity digit of the file the engine reads for a position with StoneCount stones.
-int BookDigitForStones(int32_t StoneCount);
-
 // Appends the byte form of one record (without the file's opening count) to Out.
 void AppendBookRecord(std::string& Out, const TOpenning& Op);
 // The byte form of a whole book: the opening count, then every opening in list order.

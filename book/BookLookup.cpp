@@ -47,8 +47,11 @@ std::string BookFileName(const std::string& BaseName, int32_t StoneCount) {
     std::replace(Base.begin(), Base.end(), '\\', '/');
     size_t Slash = Base.find_last_of('/');
     std::string FilePart = Slash == std::string::npos ? Base : Base.substr(Slash + 1);
-    int Digit = StoneCount % 2 == 0 ? 1 : 2;
-    return Base + "/" + FilePart + ".ob" + std::to_string(Digit);
+    return Base + "/" + FilePart + ".ob" + std::to_string(BookDigitForStones(StoneCount));
+}
+
+int BookDigitForStones(int32_t StoneCount) {
+    return StoneCount % 2 == 0 ? 1 : 2;
 }
 
 int32_t BookThreshold(int32_t StoneCount) {

@@ -18,6 +18,10 @@ constexpr int32_t BookFavouriteValue = 20000;
 // one. Backslashes in BaseName are read as separators and written as "/".
 std::string BookFileName(const std::string& BaseName, int32_t StoneCount);
 
+// The parity digit of the book file for a position with StoneCount stones: 1 for an even
+// count, 2 for an odd one.
+int BookDigitForStones(int32_t StoneCount);
+
 // The quotient PlusCount / MinusCount above which a reply gets the favourite value outright:
 // StoneCount + 10 for an even count, StoneCount + 5 for an odd one.
 int32_t BookThreshold(int32_t StoneCount);

@@ -1,7 +1,6 @@
 #include "book/Opennings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -33,22 +32,6 @@ void ForceResort(tList_F& List) {
 uint32_t ReadWord(const uint8_t* Data, size_t Pos) {
     return static_cast<uint32_t>(Data[Pos]) | static_cast<uint32_t>(Data[Pos + 1]) << 8 |
            static_cast<uint32_t>(Data[Pos + 2]) << 16 | static_cast<uint32_t>(Data[Pos + 3]) << 24;
-}
-
-// Reads the first MaxBookBytes bytes of a file (all of a shorter one); nothing if it cannot be
-// opened.
-bool ReadBookPrefix(const std::string& Path, std::vector<uint8_t>& Data) {
-    std::FILE* F = std::fopen(Path.c_str(), "rb");
-    if (!F) return false;
-    uint8_t Chunk[65536];
-    while (Data.size() < MaxBookBytes) {
-        size_t Want = std::min(sizeof Chunk, MaxBookBytes - Data.size());
-        size_t Got = std::fread(Chunk, 1, Want, F);
-        if (Got == 0) break;
-        Data.insert(Data.end(), Chunk, Chunk + Got);
-    }
-    std::fclose(F);
-    return true;
 }
 
 } // namespace
@@ -225,10 +208,9 @@ TOpenning_Book::~TOpenning_Book() {
 }
 
 bool TOpenning_Book::LoadFromFile() {
-    if (!FileExists(Name)) return false;
-    std::vector<uint8_t> Data;
-    if (!ReadBookPrefix(Name, Data)) return false;
-    return LoadFromBytes(Data.data(), Data.size());
+    auto Data = ReadFilePrefix(Name, MaxBookBytes);
+    if (!Data) return false;
+    return LoadFromBytes(Data->data(), Data->size());
 }
 
 bool TOpenning_Book::LoadFromBytes(const uint8_t* Data, size_t Size) {

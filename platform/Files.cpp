@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace zivor {
@@ -79,24 +80,38 @@ bool WriteWholeFile(const std::string& Path, const std::string& Bytes) {
     return Ok;
 }
 
+namespace {
+
+// Appends to Data the bytes of F up to Limit bytes in all; false on a read error.
+bool ReadUpTo(std::FILE* F, size_t Limit, std::vector<uint8_t>& Data) {
+    uint8_t Chunk[65536];
+    while (Data.size() < Limit) {
+        size_t Got = std::fread(Chunk, 1, std::min(sizeof Chunk, Limit - Data.size()), F);
+        if (Got == 0) break;
+        Data.insert(Data.end(), Chunk, Chunk + Got);
+    }
+    return std::ferror(F) == 0;
+}
+
+} // namespace
+
 std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::string& Path, size_t MaxBytes) {
     std::FILE* F = std::fopen(Path.c_str(), "rb");
     if (!F) return std::nullopt;
+    // One byte past the limit tells a file that is too large.
     std::vector<uint8_t> Data;
-    uint8_t Chunk[65536];
-    bool TooLarge = false;
-    for (;;) {
-        size_t Got = std::fread(Chunk, 1, sizeof Chunk, F);
-        if (Got == 0) break;
-        if (Data.size() + Got > MaxBytes) {
-            TooLarge = true;
-            break;
-        }
-        Data.insert(Data.end(), Chunk, Chunk + Got);
-    }
-    bool Failed = std::ferror(F) != 0;
+    bool Ok = ReadUpTo(F, MaxBytes + 1, Data);
     std::fclose(F);
-    if (TooLarge || Failed) return std::nullopt;
+    if (!Ok || Data.size() > MaxBytes) return std::nullopt;
+    return Data;
+}
+
+std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& Path, size_t MaxBytes) {
+    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    if (!F) return std::nullopt;
+    std::vector<uint8_t> Data;
+    ReadUpTo(F, MaxBytes, Data); // a read error ends the data where it happened
+    std::fclose(F);
     return Data;
 }
 

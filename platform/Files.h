@@ -63,6 +63,10 @@ bool WriteWholeFile(const std::string& Path, const std::string& Bytes);
 // larger than that.
 std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::string& Path, size_t MaxBytes);
 
+// Reads the first MaxBytes bytes of a binary file (all of a shorter one, up to a read error);
+// nothing if it cannot be opened.
+std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& Path, size_t MaxBytes);
+
 // Outcome of reading a 4-byte integer file.
 struct TInt32Read {
     bool Opened = false;   // the file could be opened
