@@ -117,15 +117,12 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& Path, size
 
 TInt32Read ReadInt32File(const std::string& Path) {
     TInt32Read Result;
-    std::FILE* F = std::fopen(Path.c_str(), "rb");
-    if (!F) return Result;
+    auto Bytes = ReadFilePrefix(Path, 4);
+    if (!Bytes) return Result;
     Result.Opened = true;
-    uint8_t Bytes[4] = {0, 0, 0, 0};
-    size_t Got = std::fread(Bytes, 1, sizeof Bytes, F);
-    Result.Complete = Got == sizeof Bytes && !std::ferror(F);
-    std::fclose(F);
+    Result.Complete = Bytes->size() == 4;
     uint32_t V = 0;
-    for (size_t I = 0; I < Got; ++I) V |= static_cast<uint32_t>(Bytes[I]) << (8 * I);
+    for (size_t I = 0; I < Bytes->size(); ++I) V |= static_cast<uint32_t>((*Bytes)[I]) << (8 * I);
     Result.Value = static_cast<int32_t>(V);
     return Result;
 }
