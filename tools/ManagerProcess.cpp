@@ -37,12 +37,17 @@ void Nap(long Micros) {
     nanosleep(&Span, nullptr);
 }
 
-// Kills the engine's whole process group, so helpers it started cannot outlive it.
-void KillGroup(pid_t Pid) {
-    kill(-Pid, SIGKILL);
+} // namespace
+
+std::string SignalText(int Signal) {
+    // strsignal is not thread-safe; sigabbrev_np returns a constant string.
+    const char* Name = sigabbrev_np(Signal);
+    return "signal " + std::to_string(Signal) + (Name ? std::string(" (SIG") + Name + ")" : "");
 }
 
-} // namespace
+void KillGroup(int Pid) {
+    if (Pid > 0) kill(-Pid, SIGKILL);
+}
 
 TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
                         int64_t HardLimitMillis) {

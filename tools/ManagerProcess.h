@@ -30,6 +30,13 @@ struct TRunResult {
 TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
                         int64_t HardLimitMillis);
 
+// The text of a signal number for a crash report, e.g. "signal 11 (Segmentation fault)".
+std::string SignalText(int Signal);
+
+// Kills the whole process group led by Pid (a child started by this module), so helpers it
+// started cannot outlive it.
+void KillGroup(int Pid);
+
 // Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE set a flag instead of ending the manager at once,
 // so a running engine is killed and the match ends in order.
 void InstallInterruptHandler();
