@@ -3,6 +3,7 @@
 // games, games in parallel and the replay of a record.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -156,6 +157,34 @@ TEST_F(ManagerStdioTest, AnEngineThatRefusesTheBoardSizeFailsToStart) {
               std::string::npos)
         << Result.Text;
     EXPECT_TRUE(NoChildLeft());
+}
+
+// True while process Pid runs (a zombie counts as ended: it has nothing left to do).
+bool ProcessRuns(int Pid) {
+    std::string Stat = test::ReadFile("/proc/" + std::to_string(Pid) + "/stat");
+    size_t Paren = Stat.rfind(')');
+    return Stat != "<missing>" && Paren != std::string::npos && Paren + 2 < Stat.size() &&
+           Stat[Paren + 2] != 'Z';
+}
+
+TEST_F(ManagerStdioTest, ProcessesTheEngineStartedEndWithItsGame) {
+    for (const char* Mode : {"play", "silent"}) {
+        SCOPED_TRACE(Mode);
+        // The engine leaves a helper behind, which only the kill of its group reaches.
+        std::string Engine = test::WriteScript(
+            "helper", "sleep 30 &\necho $! > helper.pid\nexec '" +
+                          std::string(ZIVOR_FAKE_STDIO_ENGINE) + "' " + Mode + " 2\n");
+        TStdioPlayer X(Engine);
+        TStdioPlayer O(test::FakeStdioEngine("o", "play"));
+        TGameResult Result = Play(X, O, TTimeRules{0, std::nullopt, 200});
+        EXPECT_EQ(Result.End, std::string(Mode) == "play" ? TGameEnd::Five : TGameEnd::Failure);
+        int Helper = std::stoi(test::ReadFile(X.Dir() + "/helper.pid"));
+        ASSERT_GT(Helper, 0);
+        // The kill is sent before the engine is reaped; the helper may take a moment to go.
+        for (int Wait = 0; Wait < 100 && ProcessRuns(Helper); ++Wait) usleep(10000);
+        EXPECT_FALSE(ProcessRuns(Helper));
+        EXPECT_TRUE(NoChildLeft());
+    }
 }
 
 // ---------------------------------------------------------------------------------------

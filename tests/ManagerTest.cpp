@@ -13,6 +13,7 @@
 #include "tests/ManagerRun.h"
 #include "tests/TestSupport.h"
 #include "tools/ManagerDisplay.h"
+#include "tools/ManagerEngine.h"
 #include "tools/ManagerHuman.h"
 #include "tools/ManagerMatch.h"
 #include "tools/ManagerRules.h"
@@ -159,6 +160,23 @@ TEST(ManagerAnswerTest, JudgesTheMoveFileTheEngineLeft) {
             EXPECT_EQ(Answer.Square, C.Square) << Shown;
         }
     }
+}
+
+TEST(ManagerAnswerTest, TimeOutsCarryTheMoveTimeEvenBelowASecond) {
+    struct TCase {
+        TMoveLimits Limits;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {{5000, std::nullopt, 1000}, "5\r\n2147483647\r\n"},
+        {{0, std::nullopt, 1000}, "0\r\n2147483647\r\n"},
+        {{5000, 12345, 1000}, "5\r\n12345\r\n"},
+        // Rounded up on line 1; a fifth of line 2 is the move time, or the match time's fifth.
+        {{100, std::nullopt, 1000}, "1\r\n500\r\n"},
+        {{2500, 60000, 1000}, "3\r\n12500\r\n"},
+        {{100, 300, 1000}, "1\r\n300\r\n"},
+    };
+    for (const TCase& C : Cases) EXPECT_EQ(TimeOutsText(C.Limits), C.Text) << C.Text;
 }
 
 TEST(ManagerAnswerTest, ReadsTypedMovesWithCommaOrBlanks) {

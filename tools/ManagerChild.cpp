@@ -136,6 +136,18 @@ TChildRead TChildProcess::ReadLine(TClock::time_point Deadline, std::string& Lin
     }
 }
 
+void TChildProcess::DiscardPending() {
+    Pending.clear();
+    while (Running() && !OutputEnded) {
+        char Buffer[4096];
+        ssize_t N = recv(Socket, Buffer, sizeof Buffer, MSG_DONTWAIT);
+        if (N == 0 || (N < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            OutputEnded = true;
+        else if (N < 0 && errno != EINTR)
+            break;
+    }
+}
+
 std::string TChildProcess::Stop(int64_t WaitMillis) {
     if (!Running()) return "";
     shutdown(Socket, SHUT_WR);

@@ -44,6 +44,9 @@ public:
     // Waits until a whole line has arrived, the child's output ends or Deadline passes. A line
     // ends at LF, CR or CR LF; an empty line comes back as an empty Line.
     TChildRead ReadLine(TClock::time_point Deadline, std::string& Line);
+    // Drops every line that has arrived unasked (it answers no command sent after it), without
+    // waiting; the end of the output is still noticed.
+    void DiscardPending();
     // Closes the child's input, gives it WaitMillis to exit by itself, then kills its whole
     // process group and reaps it. Returns how it ended: "exit status N", "ended by signal N
     // (...)", or "killed by the manager". Nothing happens (and "" comes back) when it is not

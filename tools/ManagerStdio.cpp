@@ -169,6 +169,7 @@ TPlayerMove TStdioPlayer::Move(const TMoveRequest& Request) {
     // The engine's view is unknown from here until it answers legally.
     Known.reset();
 
+    Child.DiscardPending();
     auto Sent = TClock::now();
     auto Deadline = Sent + std::chrono::milliseconds(Limits.AllowedMillis() + Limits.GraceMillis);
     std::string Line;
