@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +12,6 @@
 #include <cstring>
 
 #include "tools/ManagerProcess.h"
-
-extern char** environ;
 
 namespace zivor::manager {
 
@@ -59,25 +56,9 @@ bool TChildProcess::Start(const std::string& Program, const std::string& Dir, st
     posix_spawn_file_actions_adddup2(&Actions, Ends[1], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&Actions, Ends[1], STDOUT_FILENO);
 
-    // As for the exchange-file engines: a group of its own and the default signal handling.
-    posix_spawnattr_t Attributes;
-    posix_spawnattr_init(&Attributes);
-    sigset_t Signals;
-    sigemptyset(&Signals);
-    posix_spawnattr_setsigmask(&Attributes, &Signals);
-    sigfillset(&Signals);
-    sigdelset(&Signals, SIGKILL);
-    sigdelset(&Signals, SIGSTOP);
-    posix_spawnattr_setsigdefault(&Attributes, &Signals);
-    posix_spawnattr_setpgroup(&Attributes, 0);
-    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
-
-    char* Argv[] = {const_cast<char*>(Program.c_str()), nullptr};
-    pid_t Child = 0;
-    int SpawnError = posix_spawn(&Child, Program.c_str(), &Actions, &Attributes, Argv, environ);
+    int Child = 0;
+    int SpawnError = SpawnInOwnGroup(Program, Actions, Child);
     posix_spawn_file_actions_destroy(&Actions);
-    posix_spawnattr_destroy(&Attributes);
     close(Ends[1]);
     if (SpawnError != 0) {
         close(Ends[0]);

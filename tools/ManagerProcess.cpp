@@ -39,6 +39,30 @@ void Nap(long Micros) {
 
 } // namespace
 
+int SpawnInOwnGroup(const std::string& Program, const posix_spawn_file_actions_t& Actions,
+                    int& Pid) {
+    // A process group of its own (the terminal's Ctrl-C reaches only the manager, which then
+    // kills the group) and the default reaction to every signal.
+    posix_spawnattr_t Attributes;
+    posix_spawnattr_init(&Attributes);
+    sigset_t Signals;
+    sigemptyset(&Signals);
+    posix_spawnattr_setsigmask(&Attributes, &Signals);
+    sigfillset(&Signals);
+    sigdelset(&Signals, SIGKILL);
+    sigdelset(&Signals, SIGSTOP);
+    posix_spawnattr_setsigdefault(&Attributes, &Signals);
+    posix_spawnattr_setpgroup(&Attributes, 0);
+    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
+    char* Argv[] = {const_cast<char*>(Program.c_str()), nullptr};
+    pid_t Child = 0;
+    int Error = posix_spawn(&Child, Program.c_str(), &Actions, &Attributes, Argv, environ);
+    posix_spawnattr_destroy(&Attributes);
+    Pid = Child;
+    return Error;
+}
+
 std::string SignalText(int Signal) {
     // strsignal is not thread-safe; sigabbrev_np returns a constant string.
     const char* Name = sigabbrev_np(Signal);
@@ -58,27 +82,10 @@ TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
     posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
-    // The engine gets a process group of its own (the terminal's Ctrl-C reaches only the
-    // manager, which then kills the group) and the default reaction to every signal.
-    posix_spawnattr_t Attributes;
-    posix_spawnattr_init(&Attributes);
-    sigset_t Signals;
-    sigemptyset(&Signals);
-    posix_spawnattr_setsigmask(&Attributes, &Signals);
-    sigfillset(&Signals);
-    sigdelset(&Signals, SIGKILL);
-    sigdelset(&Signals, SIGSTOP);
-    posix_spawnattr_setsigdefault(&Attributes, &Signals);
-    posix_spawnattr_setpgroup(&Attributes, 0);
-    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
-
-    char* Argv[] = {const_cast<char*>(Program.c_str()), nullptr};
     auto Start = std::chrono::steady_clock::now();
-    pid_t Pid = 0;
-    int SpawnError = posix_spawn(&Pid, Program.c_str(), &Actions, &Attributes, Argv, environ);
+    int Pid = 0;
+    int SpawnError = SpawnInOwnGroup(Program, Actions, Pid);
     posix_spawn_file_actions_destroy(&Actions);
-    posix_spawnattr_destroy(&Attributes);
     if (SpawnError != 0) {
         Result.Error = std::strerror(SpawnError);
         Result.Millis = MillisSince(Start);

@@ -2,6 +2,8 @@
 // Running one engine process under a hard wall-clock limit, and the manager's reaction to an
 // interrupt from the terminal.
 
+#include <spawn.h>
+
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,12 @@ struct TRunResult {
 // exit. After HardLimitMillis it, and every process it started, is killed.
 TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
                         int64_t HardLimitMillis);
+
+// Starts Program (an absolute path) without arguments, with the given file actions, in a
+// process group of its own with no signal blocked and every signal at its default; returns 0
+// with Pid set, or the error number.
+int SpawnInOwnGroup(const std::string& Program, const posix_spawn_file_actions_t& Actions,
+                    int& Pid);
 
 // The text of a signal number for a crash report, e.g. "signal 11 (Segmentation fault)".
 std::string SignalText(int Signal);
