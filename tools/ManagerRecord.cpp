@@ -88,8 +88,13 @@ std::string PsqText(const TGameRecord& Record) {
     for (const TRecordMove& M : Record.Moves)
         Text += std::to_string(M.Square.X + 1) + "," + std::to_string(M.Square.Y + 1) + "," +
                 std::to_string(M.Millis) + "\r\n";
-    for (size_t I = 0; I < 2; ++I)
-        Text += (I < Record.Names.size() ? Record.Names[I] : "") + "\r\n";
+    for (size_t I = 0; I < 2; ++I) {
+        std::string Name = I < Record.Names.size() ? Record.Names[I] : "";
+        // A line end inside a name would cut the footer.
+        for (char& C : Name)
+            if (C == '\r' || C == '\n') C = '?';
+        Text += Name + "\r\n";
+    }
     return Text + "-1\r\n0\r\n";
 }
 
