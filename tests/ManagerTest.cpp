@@ -2,26 +2,26 @@
 // whole matches through the built program with the shipped engine, scripted fake engines that
 // misbehave, and a person typing on standard input.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/ManagerRun.h"
 #include "tests/TestSupport.h"
 #include "tools/ManagerDisplay.h"
+#include "tools/ManagerEngine.h"
 #include "tools/ManagerHuman.h"
 #include "tools/ManagerMatch.h"
 #include "tools/ManagerRules.h"
 
-extern char** environ;
-
 namespace zivor::manager {
 namespace {
+
+using test::TManagerRun;
 
 // ---------------------------------------------------------------------------------------
 // Rules
@@ -162,6 +162,23 @@ TEST(ManagerAnswerTest, JudgesTheMoveFileTheEngineLeft) {
     }
 }
 
+TEST(ManagerAnswerTest, TimeOutsCarryTheMoveTimeEvenBelowASecond) {
+    struct TCase {
+        TMoveLimits Limits;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {{5000, std::nullopt, 1000}, "5\r\n2147483647\r\n"},
+        {{0, std::nullopt, 1000}, "0\r\n2147483647\r\n"},
+        {{5000, 12345, 1000}, "5\r\n12345\r\n"},
+        // Rounded up on line 1; a fifth of line 2 is the move time, or the match time's fifth.
+        {{100, std::nullopt, 1000}, "1\r\n500\r\n"},
+        {{2500, 60000, 1000}, "3\r\n12500\r\n"},
+        {{100, 300, 1000}, "1\r\n300\r\n"},
+    };
+    for (const TCase& C : Cases) EXPECT_EQ(TimeOutsText(C.Limits), C.Text) << C.Text;
+}
+
 TEST(ManagerAnswerTest, ReadsTypedMovesWithCommaOrBlanks) {
     struct TCase {
         const char* Line;
@@ -225,7 +242,7 @@ TEST(ManagerDisplayTest, BoardPictureNumbersBothAxesAndFramesTheLastMove) {
 class TScriptedPlayer final : public TPlayer {
 public:
     explicit TScriptedPlayer(std::vector<TSquare> Squares) : Squares(std::move(Squares)) {}
-    TPlayerMove Move(const TGameBoard&, char, const std::optional<TSquare>&) override {
+    TPlayerMove Move(const TMoveRequest&) override {
         TPlayerMove Move;
         Move.Square = Squares.at(Next++);
         return Move;
@@ -242,7 +259,7 @@ TEST(ManagerGameTest, AFilledBoardWithoutFiveIsADraw) {
         for (int X = 0; X < BoardSide; ++X)
             (DrawPatternSide(X, Y) == 'x' ? XSquares : OSquares).push_back({X, Y});
     TScriptedPlayer First(XSquares), Second(OSquares);
-    std::array<TSeat, 2> Seats{TSeat{&First, "first"}, TSeat{&Second, "second"}};
+    std::array<TSeat, 2> Seats{TSeat{&First, "first", "first"}, TSeat{&Second, "second", "second"}};
     std::ostringstream Out;
     TGameResult Result = PlayGame(Seats, 0, TGameRules{}, Out);
     EXPECT_EQ(Result.End, TGameEnd::Full);
@@ -253,49 +270,17 @@ TEST(ManagerGameTest, AFilledBoardWithoutFiveIsADraw) {
 // ---------------------------------------------------------------------------------------
 // Whole runs of the manager program
 
-// Output and exit status of one run of the manager.
-struct TManagerRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
 // Fixture: a scratch directory for fake engines, their records and the manager's output.
 class ManagerRunTest : public ::testing::Test {
 protected:
-    // Runs the manager with Args, Input on its standard input; -1 as status if it did not exit.
+    // Runs the manager with Args, Input on its standard input.
     TManagerRun Run(const std::vector<std::string>& Args, const std::string& Input = "") {
-        test::WriteFile("input.txt", Input);
-        posix_spawn_file_actions_t Actions;
-        posix_spawn_file_actions_init(&Actions);
-        posix_spawn_file_actions_addopen(&Actions, 0, "input.txt", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&Actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&Actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::vector<std::string> Words = {ZIVOR_MANAGER_PATH};
-        Words.insert(Words.end(), Args.begin(), Args.end());
-        std::vector<char*> Argv;
-        for (std::string& W : Words) Argv.push_back(W.data());
-        Argv.push_back(nullptr);
-        TManagerRun Result;
-        pid_t Pid = 0;
-        int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
-        posix_spawn_file_actions_destroy(&Actions);
-        int Status = 0;
-        if (Rc == 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status))
-            Result.Status = WEXITSTATUS(Status);
-        Result.Out = test::ReadFile("out.txt");
-        Result.Err = test::ReadFile("err.txt");
-        return Result;
+        return test::RunManager(Args, Input);
     }
 
     // Writes an executable shell script Name with the given body; returns its full path.
     std::string Script(const std::string& Name, const std::string& Body) {
-        test::WriteFile(Name, "#!/bin/sh\n" + Body);
-        std::string Path = Dir.Path() + "/" + Name;
-        chmod(Path.c_str(), 0755);
-        return Path;
+        return test::WriteScript(Name, Body);
     }
 
     // A fake engine that answers (Column, n) on its n-th run (n from 0), counting its runs in
@@ -473,10 +458,20 @@ TEST_F(ManagerRunTest, AMatchAlternatesColoursAndKeepsTheScore) {
               std::string::npos);
     EXPECT_NE(R.Out.find("Result of game 2: 2 (" + Second + ") (x) wins: five in a row"),
               std::string::npos);
-    std::string Score = R.Out.substr(R.Out.find("Score after 2 games:"));
+    // The times vary from run to run: every run of digits in them reads as N.
+    std::string Score;
+    for (char C : R.Out.substr(R.Out.find("Score after 2 games:")))
+        if (!std::isdigit(static_cast<unsigned char>(C)) || Score.empty() ||
+            Score.find("times: ", Score.rfind('\n') + 1) == std::string::npos)
+            Score += C;
+        else if (!std::isdigit(static_cast<unsigned char>(Score.back())) && Score.back() != 'N')
+            Score += 'N';
+    // Each seat made 5 moves as x and 4 as o.
     const std::string Lines = "): wins 1, losses 1, draws 0\n"
-                              "      lost by: opponent's five 1\n";
+                              "      lost by: opponent's five 1\n"
+                              "      move times: median N ms, worst N ms over N moves\n";
     EXPECT_EQ(Score, "Score after 2 games:\n  1 (" + First + Lines + "  2 (" + Second + Lines);
+    EXPECT_NE(R.Out.find(" ms over 9 moves\n"), std::string::npos) << R.Out;
 }
 
 TEST_F(ManagerRunTest, APersonTypesMovesAndWrongOnesAreAskedAgain) {
@@ -526,6 +521,13 @@ TEST_F(ManagerRunTest, UsageErrorsFailAndHelpNamesEveryOption) {
         {"--show-board=yes", Engine, Engine},
         {Engine, Dir.Path() + "/missing"},
         {Engine, NotExecutable},
+        {Engine, "stdio:" + NotExecutable},
+        {"--jobs", "0", Engine, Engine},
+        {"--jobs", "2", Engine, "human"},
+        {"--move-time", "0.0001", Engine, Engine},
+        {"--openings", Dir.Path() + "/missing", Engine, Engine},
+        {"--openings", NotExecutable, Engine, Engine},
+        {"--replay", NotExecutable, Engine},
     };
     for (const std::vector<std::string>& Args : Bad) {
         TManagerRun R = Run(Args);
@@ -536,7 +538,8 @@ TEST_F(ManagerRunTest, UsageErrorsFailAndHelpNamesEveryOption) {
     TManagerRun Help = Run({"--help"});
     EXPECT_EQ(Help.Status, 0);
     for (const char* Option : {"--games", "--move-time", "--match-time", "--grace", "--show-board",
-                               "--opening", "--keep-dirs", "--help", "human"})
+                               "--opening", "--openings", "--jobs", "--seed", "--save", "--replay",
+                               "--keep-dirs", "--help", "human", "stdio:"})
         EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
 }
 

@@ -1,8 +1,10 @@
 #include "tools/ManagerDisplay.h"
 
-#include <iconv.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+
+#include "tools/ManagerCp1250.h"
 
 namespace zivor::manager {
 
@@ -20,28 +22,22 @@ std::string ColumnHeader() {
     return Line + "\n";
 }
 
-// Converts Windows-1250 bytes to UTF-8; bytes that cannot be converted become '?'.
-std::string Cp1250ToUtf8(const std::string& Bytes) {
-    std::string Out;
-    iconv_t Converter = iconv_open("UTF-8", "CP1250");
-    if (Converter == reinterpret_cast<iconv_t>(-1)) {
-        // Without the conversion tables only plain ASCII survives.
-        for (unsigned char C : Bytes) Out += C < 0x80 ? static_cast<char>(C) : '?';
-        return Out;
+// Length of the UTF-8 sequence that starts at Text[Pos], or 0 if no valid one starts there
+// (overlong forms, surrogates and values past U+10FFFF are invalid).
+size_t Utf8SequenceLength(const std::string& Text, size_t Pos) {
+    unsigned char Lead = static_cast<unsigned char>(Text[Pos]);
+    if (Lead < 0x80) return 1;
+    size_t Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC2 ? 2 : 0;
+    if (Length == 0 || Lead > 0xF4 || Pos + Length > Text.size()) return 0;
+    uint32_t Code = Lead & (0x7F >> Length);
+    for (size_t K = 1; K < Length; ++K) {
+        unsigned char Next = static_cast<unsigned char>(Text[Pos + K]);
+        if ((Next & 0xC0) != 0x80) return 0;
+        Code = (Code << 6) | (Next & 0x3F);
     }
-    char Buffer[8];
-    for (char C : Bytes) {
-        char* In = &C;
-        size_t InLeft = 1;
-        char* Dest = Buffer;
-        size_t DestLeft = sizeof Buffer;
-        if (iconv(Converter, &In, &InLeft, &Dest, &DestLeft) == static_cast<size_t>(-1))
-            Out += '?';
-        else
-            Out.append(Buffer, static_cast<size_t>(Dest - Buffer));
-    }
-    iconv_close(Converter);
-    return Out;
+    static const uint32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (Code < Smallest[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
+    return Length;
 }
 
 } // namespace
@@ -74,7 +70,28 @@ std::string LogLineForDisplay(const std::string& Cp1250, size_t MaxBytes) {
     // Control characters could move the cursor or recolour the terminal.
     for (char& C : Line)
         if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = '?';
-    return Cp1250ToUtf8(Line);
+    return ManagerCp1250ToUtf8(Line);
+}
+
+std::string StatusTextForDisplay(const std::string& Utf8, size_t MaxBytes) {
+    std::string Out;
+    size_t Pos = 0;
+    while (Pos < Utf8.size()) {
+        size_t Length = Utf8SequenceLength(Utf8, Pos);
+        if (Out.size() + std::max<size_t>(Length, 1) > MaxBytes) {
+            Out += "...";
+            break;
+        }
+        unsigned char C = static_cast<unsigned char>(Utf8[Pos]);
+        if (Length == 0 || C < 0x20 || C == 0x7f) {
+            Out += '?';
+            Pos += 1;
+        } else {
+            Out.append(Utf8, Pos, Length);
+            Pos += Length;
+        }
+    }
+    return Out;
 }
 
 std::string Printable(const std::string& Text, size_t MaxBytes) {

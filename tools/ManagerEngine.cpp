@@ -1,8 +1,5 @@
 #include "tools/ManagerEngine.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -36,86 +33,46 @@ bool WriteSmallFile(const std::string& Path, const std::string& Bytes) {
     return static_cast<bool>(Out);
 }
 
-// The text of a signal number for a crash report, e.g. "signal 11 (Segmentation fault)".
-std::string SignalText(int Signal) {
-    const char* Name = strsignal(Signal);
-    return "signal " + std::to_string(Signal) + (Name ? std::string(" (") + Name + ")" : "");
-}
-
-// Maps the verdict on an answer to the failure it stands for.
-TMoveFailure FailureOf(TAnswerVerdict Verdict) {
-    switch (Verdict) {
-    case TAnswerVerdict::Legal:
-        return TMoveFailure::None;
-    case TAnswerVerdict::NoAnswer:
-        return TMoveFailure::NoAnswer;
-    case TAnswerVerdict::Unparsable:
-        return TMoveFailure::Unparsable;
-    case TAnswerVerdict::OffBoard:
-        return TMoveFailure::OffBoard;
-    case TAnswerVerdict::Occupied:
-        return TMoveFailure::Occupied;
-    }
-    return TMoveFailure::NoAnswer;
-}
-
 } // namespace
 
-TWorkDir::TWorkDir() {
-    std::error_code Error;
-    std::filesystem::path Base = std::filesystem::temp_directory_path(Error);
-    if (Error) Base = "/tmp";
-    std::string Template = (Base / "zivor-manager-XXXXXX").string();
-    std::vector<char> Buffer(Template.begin(), Template.end());
-    Buffer.push_back('\0');
-    if (mkdtemp(Buffer.data())) Path = Buffer.data();
+std::string TimeOutsText(const TMoveLimits& Limits) {
+    int64_t Seconds = (Limits.MoveMillis + 999) / 1000;
+    int64_t Left =
+        std::min(Limits.MatchLeftMillis.value_or(UnlimitedMatchMillis), UnlimitedMatchMillis);
+    if (Limits.MoveMillis % 1000 != 0) Left = std::min(Left, 5 * Limits.MoveMillis);
+    return std::to_string(Seconds) + "\r\n" + std::to_string(Left) + "\r\n";
 }
 
-TWorkDir::~TWorkDir() {
-    if (Path.empty() || Kept) return;
-    std::error_code Ignored;
-    std::filesystem::remove_all(Path, Ignored);
-}
+TEnginePlayer::TEnginePlayer(const std::string& ProgramPath)
+    : Program(std::filesystem::absolute(ProgramPath).string()) {}
 
-TEnginePlayer::TEnginePlayer(const std::string& ProgramPath, const TEngineClock& EngineClock)
-    : Program(std::filesystem::absolute(ProgramPath).string()), Clock(EngineClock) {
-    NewGame();
-}
-
-void TEnginePlayer::NewGame() {
-    Remaining = Clock.MatchMillis.value_or(UnlimitedMatchMillis);
-}
-
-std::optional<std::string> TEnginePlayer::WriteInputs(const TGameBoard& Board, char Side) {
+std::optional<std::string> TEnginePlayer::WriteInputs(const TMoveRequest& Request) {
     const std::string& D = Work.Dir();
-    std::string MoveText = std::string(1, Side) + "\r\n";
-    std::string TimeText = std::to_string(Clock.MoveSeconds) + "\r\n" +
-                           std::to_string(std::min(Remaining, UnlimitedMatchMillis)) + "\r\n";
+    std::string MoveText = std::string(1, Request.Side) + "\r\n";
     // An old log must not pass for this move's: the engine writes one only when it has
     // something to say.
     std::error_code Ignored;
     std::filesystem::remove(D + "/msg.dat", Ignored);
-    if (!WriteSmallFile(D + "/Plocha.dat", Board.ExchangeText()) ||
-        !WriteSmallFile(D + "/TimeOuts.dat", TimeText) || !WriteSmallFile(D + "/Tah.dat", MoveText))
+    if (!WriteSmallFile(D + "/Plocha.dat", Request.Board.ExchangeText()) ||
+        !WriteSmallFile(D + "/TimeOuts.dat", TimeOutsText(Request.Limits)) ||
+        !WriteSmallFile(D + "/Tah.dat", MoveText))
         return std::nullopt;
     return MoveText;
 }
 
-TPlayerMove TEnginePlayer::Move(const TGameBoard& Board, char Side, const std::optional<TSquare>&) {
+TPlayerMove TEnginePlayer::Move(const TMoveRequest& Request) {
     TPlayerMove Reply;
-    std::optional<std::string> Written = WriteInputs(Board, Side);
+    std::optional<std::string> Written = WriteInputs(Request);
     if (!Written) {
         Reply.Failure = TMoveFailure::StartFailed;
         Reply.Detail = "the exchange files could not be written in " + Work.Dir();
         return Reply;
     }
 
-    int64_t MoveMillis = static_cast<int64_t>(Clock.MoveSeconds) * 1000;
-    int64_t Allowed = Clock.MatchMillis ? std::min(MoveMillis, Remaining) : MoveMillis;
-    int64_t HardLimit = Allowed + Clock.GraceMillis;
-    TRunResult Run = RunWithLimit(Program, Work.Dir(), HardLimit);
+    const TMoveLimits& Limits = Request.Limits;
+    int64_t Allowed = Limits.AllowedMillis();
+    TRunResult Run = RunWithLimit(Program, Work.Dir(), Allowed + Limits.GraceMillis);
     Reply.Millis = Run.Millis;
-    if (Clock.MatchMillis) Remaining -= Run.Millis;
 
     std::optional<std::string> Log = ReadSmallFile(Work.Dir() + "/msg.dat");
     if (Log) Reply.Log = LogLineForDisplay(*Log);
@@ -131,7 +88,7 @@ TPlayerMove TEnginePlayer::Move(const TGameBoard& Board, char Side, const std::o
     case TRunEnd::TimedOut:
         Reply.Failure = TMoveFailure::TimedOut;
         Reply.Detail = "killed after " + std::to_string(Run.Millis) + " ms (allowed " +
-                       std::to_string(Allowed) + " ms + " + std::to_string(Clock.GraceMillis) +
+                       std::to_string(Allowed) + " ms + " + std::to_string(Limits.GraceMillis) +
                        " ms grace)";
         return Reply;
     case TRunEnd::Signalled:
@@ -146,14 +103,9 @@ TPlayerMove TEnginePlayer::Move(const TGameBoard& Board, char Side, const std::o
         }
         break;
     }
-    if (Clock.MatchMillis && Remaining < 0) {
-        Reply.Failure = TMoveFailure::MatchTimeUsed;
-        Reply.Detail = "took " + std::to_string(Run.Millis) + " ms with " +
-                       std::to_string(Remaining + Run.Millis) + " ms of match time left";
-        return Reply;
-    }
+    if (MatchTimeOverrun(Limits, Reply)) return Reply;
 
-    TAnswer Answer = JudgeAnswer(ReadSmallFile(Work.Dir() + "/Tah.dat"), *Written, Board);
+    TAnswer Answer = JudgeAnswer(ReadSmallFile(Work.Dir() + "/Tah.dat"), *Written, Request.Board);
     Reply.Failure = FailureOf(Answer.Verdict);
     Reply.Square = Answer.Square;
     if (Answer.Verdict == TAnswerVerdict::NoAnswer)

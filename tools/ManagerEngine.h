@@ -1,12 +1,13 @@
 #pragma once
-// An engine as a player: its working directory, the exchange files written before each move,
-// the run under a time limit, and the judgement of what it left behind.
+// An exchange-file engine as a player: its working directory, the exchange files written
+// before each move, the run under a time limit, and the judgement of what it left behind.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "tools/ManagerPlayer.h"
+#include "tools/ManagerWorkDir.h"
 
 namespace zivor::manager {
 
@@ -14,59 +15,32 @@ namespace zivor::manager {
 // largest the engine reads, so the per-move time alone sets its budget.
 constexpr int64_t UnlimitedMatchMillis = 2147483647;
 
-// The time rules for an engine: seconds per move (the first line of "TimeOuts.dat"), the
-// match time for a whole game in milliseconds (none: unlimited), and the grace allowed past
-// the move's limit before the engine is killed.
-struct TEngineClock {
-    int MoveSeconds = 5;
-    std::optional<int64_t> MatchMillis;
-    int64_t GraceMillis = 1000;
-};
+// The content of "TimeOuts.dat" for the given limits: line 1 the per-move time in whole
+// seconds, line 2 the match time left in milliseconds. A per-move time that is not whole
+// seconds is rounded up on line 1 and line 2 is capped at five times it, since the engine
+// uses a fifth of line 2 when that is smaller, so its budget is still the per-move time.
+std::string TimeOutsText(const TMoveLimits& Limits);
 
-// A private temporary directory, removed with everything in it when the object goes (unless
-// told to keep it).
-class TWorkDir {
-public:
-    TWorkDir();
-    ~TWorkDir();
-    TWorkDir(const TWorkDir&) = delete;
-    TWorkDir& operator=(const TWorkDir&) = delete;
-    // False when the directory could not be made.
-    bool Valid() const { return !Path.empty(); }
-    const std::string& Dir() const { return Path; }
-    void Keep() { Kept = true; }
-
-private:
-    std::string Path;
-    bool Kept = false;
-};
-
-// A player that runs an engine program once per move in its own working directory.
+// A player that runs an engine program once per move in its own working directory, kept from
+// game to game (so the engine's learning files carry over).
 class TEnginePlayer final : public TPlayer {
 public:
     // Program is made absolute here, since the engine runs in another directory.
-    TEnginePlayer(const std::string& Program, const TEngineClock& Clock);
+    explicit TEnginePlayer(const std::string& Program);
 
-    // The full match time comes back at the start of every game.
-    void NewGame() override;
-    TPlayerMove Move(const TGameBoard& Board, char Side,
-                     const std::optional<TSquare>& Last) override;
+    TPlayerMove Move(const TMoveRequest& Request) override;
 
     const std::string& Dir() const { return Work.Dir(); }
     bool Ready() const { return Work.Valid(); }
     void KeepDir() { Work.Keep(); }
-    // The match time left in this game (UnlimitedMatchMillis without a match time).
-    int64_t RemainingMillis() const { return Remaining; }
 
 private:
     // Writes "Tah.dat", "Plocha.dat" and "TimeOuts.dat" and removes any old "msg.dat";
     // returns the exact content of "Tah.dat", or nothing if a file could not be written.
-    std::optional<std::string> WriteInputs(const TGameBoard& Board, char Side);
+    std::optional<std::string> WriteInputs(const TMoveRequest& Request);
 
     std::string Program;
-    TEngineClock Clock;
     TWorkDir Work;
-    int64_t Remaining = UnlimitedMatchMillis;
 };
 
 } // namespace zivor::manager

@@ -60,7 +60,9 @@ TTyped ParseTypedMove(const std::string& Line) {
     return Typed;
 }
 
-TPlayerMove THumanPlayer::Move(const TGameBoard& Board, char Side, const std::optional<TSquare>&) {
+TPlayerMove THumanPlayer::Move(const TMoveRequest& Request) {
+    const TGameBoard& Board = Request.Board;
+    const char Side = Request.Side;
     TPlayerMove Reply;
     auto Start = std::chrono::steady_clock::now();
     for (;;) {

@@ -36,8 +36,7 @@ public:
         : In(In), Out(Out), EchoInput(EchoInput) {}
 
     // Asks until a legal square is typed; the end of the input abandons the game.
-    TPlayerMove Move(const TGameBoard& Board, char Side,
-                     const std::optional<TSquare>& Last) override;
+    TPlayerMove Move(const TMoveRequest& Request) override;
     bool IsHuman() const override { return true; }
 
 private:

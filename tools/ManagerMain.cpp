@@ -1,10 +1,15 @@
-// zivor-manager: runs games between exchange-file engines, or an engine and a person.
+// zivor-manager: runs games between engines of either protocol, or an engine and a person, and
+// replays saved games.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,10 +18,50 @@
 #include "tools/ManagerMatch.h"
 #include "tools/ManagerOptions.h"
 #include "tools/ManagerProcess.h"
+#include "tools/ManagerRecord.h"
+#include "tools/ManagerStdio.h"
 
 using namespace zivor::manager;
 
-// Parses the command line, sets up both players and plays the match.
+namespace {
+
+// Shows a saved game move by move; 2 when the file is no readable record.
+int Replay(const std::string& Path) {
+    std::string Error;
+    std::optional<TGameRecord> Record = ReadPsqFile(Path, Error);
+    if (!Record) {
+        std::cerr << "zivor-manager: " << Path << ": " << Error << "\n";
+        return 2;
+    }
+    std::cout << Path << ": " << ReplayText(*Record);
+    return 0;
+}
+
+// Makes the player for a command-line argument, printing its working directory when it is
+// kept; nothing (with a message) when its working directory cannot be made.
+std::unique_ptr<TPlayer> MakePlayer(const std::string& Argument, int Number, bool KeepDirs) {
+    if (Argument == HumanWord)
+        return std::make_unique<THumanPlayer>(std::cin, std::cout, !isatty(0));
+    // Both kinds of engine share the handling of their working directory.
+    auto Prepare = [&](auto Engine) -> std::unique_ptr<TPlayer> {
+        if (!Engine->Ready()) {
+            std::cerr << "zivor-manager: cannot make a working directory for " << Argument << "\n";
+            return nullptr;
+        }
+        if (KeepDirs) {
+            Engine->KeepDir();
+            std::cout << "Player " << Number << " works in " << Engine->Dir() << "\n";
+        }
+        return Engine;
+    };
+    if (std::optional<std::string> Program = StdioProgram(Argument))
+        return Prepare(std::make_unique<TStdioPlayer>(*Program));
+    return Prepare(std::make_unique<TEnginePlayer>(Argument));
+}
+
+} // namespace
+
+// Parses the command line, sets up the players of every crew and plays the match.
 int main(int Argc, char** Argv) {
     std::vector<std::string> Args(Argv + 1, Argv + Argc);
     std::string Error;
@@ -29,30 +74,46 @@ int main(int Argc, char** Argv) {
         std::cout << HelpText();
         return 0;
     }
+    if (!Options->ReplayFile.empty()) return Replay(Options->ReplayFile);
 
-    std::array<std::unique_ptr<TPlayer>, 2> Players;
-    std::array<TSeat, 2> Seats;
-    for (int P = 0; P < 2; ++P) {
-        const std::string& Name = Options->Players[P];
-        if (Name == HumanWord) {
-            Players[P] = std::make_unique<THumanPlayer>(std::cin, std::cout, !isatty(0));
-        } else {
-            auto Engine = std::make_unique<TEnginePlayer>(Name, Options->Clock);
-            if (!Engine->Ready()) {
-                std::cerr << "zivor-manager: cannot make a working directory for " << Name << "\n";
-                return 1;
-            }
-            if (Options->KeepDirs) {
-                Engine->KeepDir();
-                std::cout << "Player " << P + 1 << " works in " << Engine->Dir() << "\n";
-            }
-            Players[P] = std::move(Engine);
+    TMatchPlan Plan;
+    Plan.Games = Options->Games;
+    Plan.Rules = TGameRules{Options->Opening, Options->ShowBoard, Options->Time};
+    Plan.SaveDir = Options->SaveDir;
+    if (!Plan.SaveDir.empty()) {
+        std::error_code Failed;
+        std::filesystem::create_directories(Plan.SaveDir, Failed);
+        if (!std::filesystem::is_directory(Plan.SaveDir, Failed)) {
+            std::cerr << "zivor-manager: cannot make the folder " << Plan.SaveDir << "\n";
+            return 1;
         }
-        Seats[P] = {Players[P].get(), std::to_string(P + 1) + " (" + Name + ")"};
+    }
+    if (!Options->Openings.empty()) {
+        // The only random choice of the manager: the order of the openings.
+        uint64_t Seed = Options->Seed.value_or(std::random_device{}() % 1000000000ULL);
+        Plan.Openings = Options->Openings;
+        ShuffleOpenings(Plan.Openings, Seed);
+        std::cout << Plan.Openings.size() << " openings in an order drawn from seed " << Seed
+                  << " (repeat it with --seed " << Seed << ")\n";
+    }
+
+    // One crew of players for every game that runs at the same time.
+    int CrewCount = std::min(Options->Jobs, Plan.Games);
+    std::vector<std::unique_ptr<TPlayer>> Players;
+    std::vector<std::array<TSeat, 2>> Crews;
+    for (int C = 0; C < CrewCount; ++C) {
+        std::array<TSeat, 2> Seats;
+        for (int P = 0; P < 2; ++P) {
+            const std::string& Argument = Options->Players[P];
+            Players.push_back(MakePlayer(Argument, P + 1, Options->KeepDirs));
+            if (!Players.back()) return 1;
+            Seats[P] = {Players.back().get(), std::to_string(P + 1) + " (" + Argument + ")",
+                        Argument};
+        }
+        Crews.push_back(Seats);
     }
 
     InstallInterruptHandler();
-    TGameRules Rules{Options->Opening, Options->ShowBoard};
-    PlayMatch(Seats, Options->Games, Rules, std::cout);
+    PlayMatch(Crews, Plan, std::cout);
     return InterruptRequested() ? 130 : 0;
 }

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tools/ManagerDisplay.h"
+#include "tools/ManagerEngine.h"
+#include "tools/ManagerStdio.h"
 
 namespace zivor::manager {
 
@@ -29,44 +32,36 @@ bool IsExecutableFile(const std::string& Path) {
     return std::filesystem::is_regular_file(Path, Error) && access(Path.c_str(), X_OK) == 0;
 }
 
+// Reads seconds with up to three decimals ("5", "0.1", "2.25") as milliseconds within
+// [0, HighMillis]; false otherwise.
+bool ReadSeconds(const std::string& Text, long long HighMillis, long long& Millis) {
+    size_t Dot = Text.find('.');
+    std::string Whole = Text.substr(0, Dot);
+    std::string Fraction = Dot == std::string::npos ? "" : Text.substr(Dot + 1);
+    if (Dot != std::string::npos && (Fraction.empty() || Fraction.size() > 3)) return false;
+    long long Seconds = 0, Part = 0;
+    if (!ReadNumber(Whole, 0, HighMillis / 1000, Seconds)) return false;
+    if (!Fraction.empty() && !ReadNumber(Fraction, 0, 999, Part)) return false;
+    while (Fraction.size() < 3) {
+        Fraction += '0';
+        Part *= 10;
+    }
+    Millis = Seconds * 1000 + Part;
+    return Millis <= HighMillis;
+}
+
 } // namespace
 
-std::optional<std::vector<TSquare>> ParseOpening(const std::string& Text, std::string& Error) {
-    std::vector<TSquare> Opening;
-    TGameBoard Board;
-    size_t Pos = 0;
-    while (Pos < Text.size()) {
-        size_t End = Text.find_first_of(" \t;", Pos);
-        if (End == std::string::npos) End = Text.size();
-        std::string Token = Text.substr(Pos, End - Pos);
-        Pos = End + 1;
-        if (Token.empty()) continue;
-        TSquare S;
-        if (!ParseMoveLine(Token, S)) {
-            Error = "opening: cannot read \"" + Printable(Token) + "\" (write squares as X,Y)";
-            return std::nullopt;
-        }
-        if (!OnBoard(S.X, S.Y)) {
-            Error = "opening: " + SquareText(S) + " is off the board";
-            return std::nullopt;
-        }
-        if (Board.At(S.X, S.Y) != EmptySquare) {
-            Error = "opening: " + SquareText(S) + " is given twice";
-            return std::nullopt;
-        }
-        Board.Place(S.X, S.Y, Opening.size() % 2 == 0 ? 'x' : 'o');
-        if (MakesFive(Board, S.X, S.Y)) {
-            Error = "opening: " + SquareText(S) + " completes five in a row";
-            return std::nullopt;
-        }
-        Opening.push_back(S);
-    }
-    return Opening;
+std::optional<std::string> StdioProgram(const std::string& Player) {
+    if (Player.rfind(StdioPrefix, 0) != 0) return std::nullopt;
+    return Player.substr(std::string(StdioPrefix).size());
 }
 
 std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::string& Error) {
     TOptions Options;
     std::vector<std::string> Players;
+    bool GamesGiven = false;
+    bool OpeningGiven = false;
     bool OptionsEnded = false;
     for (size_t I = 0; I < Args.size(); ++I) {
         std::string Arg = Args[I];
@@ -120,14 +115,16 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
                 return std::nullopt;
             }
             Options.Games = static_cast<int>(Number);
+            GamesGiven = true;
         } else if (Arg == "-t" || Arg == "--move-time") {
             if (!Value(Text)) return std::nullopt;
-            if (!ReadNumber(Text, 0, 2000000, Number)) {
-                Error = "--move-time wants whole seconds from 0 to 2000000, not \"" +
+            if (!ReadSeconds(Text, 2000000000LL, Number)) {
+                Error = "--move-time wants seconds from 0 to 2000000 (at most three decimals), "
+                        "not \"" +
                         Printable(Text) + "\"";
                 return std::nullopt;
             }
-            Options.Clock.MoveSeconds = static_cast<int>(Number);
+            Options.Time.MoveMillis = Number;
         } else if (Arg == "-m" || Arg == "--match-time") {
             if (!Value(Text)) return std::nullopt;
             if (!ReadNumber(Text, 1, UnlimitedMatchMillis, Number)) {
@@ -135,7 +132,7 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
                         Printable(Text) + "\"";
                 return std::nullopt;
             }
-            Options.Clock.MatchMillis = Number;
+            Options.Time.MatchMillis = Number;
         } else if (Arg == "--grace") {
             if (!Value(Text)) return std::nullopt;
             if (!ReadNumber(Text, 0, 3600000, Number)) {
@@ -143,18 +140,66 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
                     "--grace wants milliseconds from 0 to 3600000, not \"" + Printable(Text) + "\"";
                 return std::nullopt;
             }
-            Options.Clock.GraceMillis = Number;
+            Options.Time.GraceMillis = Number;
         } else if (Arg == "--opening") {
             if (!Value(Text)) return std::nullopt;
-            std::optional<std::vector<TSquare>> Opening = ParseOpening(Text, Error);
+            std::optional<TOpening> Opening = ParseOpening(Text, Error);
             if (!Opening) return std::nullopt;
             Options.Opening = *Opening;
+            OpeningGiven = true;
+        } else if (Arg == "--openings") {
+            if (!Value(Text)) return std::nullopt;
+            std::optional<std::vector<TOpening>> Openings = ReadOpeningsFile(Text, Error);
+            if (!Openings) {
+                Error = "--openings " + Printable(Text, 200) + ": " + Error;
+                return std::nullopt;
+            }
+            Options.Openings = std::move(*Openings);
+        } else if (Arg == "-j" || Arg == "--jobs") {
+            if (!Value(Text)) return std::nullopt;
+            if (!ReadNumber(Text, 1, MaxJobs, Number)) {
+                Error = "--jobs wants a whole number from 1 to " + std::to_string(MaxJobs) +
+                        ", not \"" + Printable(Text) + "\"";
+                return std::nullopt;
+            }
+            Options.Jobs = static_cast<int>(Number);
+        } else if (Arg == "--seed") {
+            if (!Value(Text)) return std::nullopt;
+            if (!ReadNumber(Text, 0, 999999999999LL, Number)) {
+                Error = "--seed wants a whole number from 0 to 999999999999, not \"" +
+                        Printable(Text) + "\"";
+                return std::nullopt;
+            }
+            Options.Seed = static_cast<uint64_t>(Number);
+        } else if (Arg == "--save") {
+            if (!Value(Text)) return std::nullopt;
+            if (Text.empty()) {
+                Error = "--save needs a folder";
+                return std::nullopt;
+            }
+            Options.SaveDir = Text;
+        } else if (Arg == "--replay") {
+            if (!Value(Text)) return std::nullopt;
+            Options.ReplayFile = Text;
         } else {
             Error = "unknown option " + Printable(Arg);
             return std::nullopt;
         }
     }
     if (Options.Help) return Options;
+    if (!Options.ReplayFile.empty()) {
+        if (!Players.empty()) {
+            Error = "--replay shows a saved game and takes no players";
+            return std::nullopt;
+        }
+        return Options;
+    }
+    if (OpeningGiven && !Options.Openings.empty()) {
+        Error = "give --opening or --openings, not both";
+        return std::nullopt;
+    }
+    if (!Options.Openings.empty() && !GamesGiven)
+        Options.Games = static_cast<int>(std::min<size_t>(2 * Options.Openings.size(), 1000000));
     if (Players.size() != 2) {
         Error = "give exactly two players (engine paths or \"" + std::string(HumanWord) +
                 "\"), not " + std::to_string(Players.size());
@@ -162,8 +207,17 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
     }
     for (int P = 0; P < 2; ++P) {
         Options.Players[P] = Players[P];
-        if (Players[P] != HumanWord && !IsExecutableFile(Players[P])) {
-            Error = "\"" + Printable(Players[P], 200) + "\" is not an executable file";
+        if (Players[P] == HumanWord) {
+            if (Options.Jobs > 1) {
+                Error = "a person plays one game at a time: no --jobs above 1 with \"" +
+                        std::string(HumanWord) + "\"";
+                return std::nullopt;
+            }
+            continue;
+        }
+        std::string Program = StdioProgram(Players[P]).value_or(Players[P]);
+        if (!IsExecutableFile(Program)) {
+            Error = "\"" + Printable(Program, 200) + "\" is not an executable file";
             return std::nullopt;
         }
     }
@@ -172,31 +226,52 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
 
 std::string HelpText() {
     return R"(Usage: zivor-manager [options] PLAYER1 PLAYER2
+       zivor-manager --replay FILE
 
 Plays five-in-a-row games on the 20 x 20 board (five or more in a row wins) between two
-players. A player is the path of an engine program that speaks the exchange-file protocol, or
-the word "human" for a person typing moves at this terminal. The same engine may be given
-twice; every engine runs in a fresh temporary working directory of its own, kept for the
-whole match (so its learning files carry over from game to game) and removed at the end.
+players. A player is one of:
+  PATH          an engine program of the exchange-file protocol, started once per move
+  stdio:PATH    an engine program of the stdio line protocol (START, BEGIN, TURN, BOARD,
+                INFO, END), started once per game
+  human         a person typing moves at this terminal
+The same engine may be given twice. Every engine runs in a fresh temporary working directory
+of its own, kept for the whole match (so its learning files carry over from game to game; a
+stdio engine is told it as INFO folder) and removed at the end.
 
 In every game x moves first. PLAYER1 plays x in games 1, 3, 5, ... and PLAYER2 in games
 2, 4, 6, ...
 
 Options:
-  -g, --games N         play a match of N games (default 1) and print the score
-  -t, --move-time S     whole seconds allowed per engine move, written as line 1 of
-                        TimeOuts.dat (default 5)
+  -g, --games N         play a match of N games (default 1, or each opening of --openings
+                        twice) and print the score
+  -t, --move-time S     seconds allowed per engine move, e.g. 5 or 0.1 (default 5): line 1
+                        of TimeOuts.dat (rounded up to whole seconds; line 2 is then at most
+                        five times the move time, so the engine's budget is still S), or
+                        INFO timeout_turn in milliseconds
   -m, --match-time MS   time per engine for a whole game, in milliseconds; it shrinks by the
-                        measured time of every move, is written as line 2 of TimeOuts.dat,
-                        and an engine that overruns it loses (default: no match time; line 2
-                        is then 2147483647)
+                        measured time of every move, is written as line 2 of TimeOuts.dat or
+                        sent as INFO time_left before every move, and an engine that
+                        overruns it loses (default: no match time; 2147483647 is sent)
       --grace MS        how long past its move limit (the per-move time, or the match time
-                        left if smaller) an engine may run before it is killed and loses on
-                        time (default 1000)
+                        left if smaller) an engine may take before it is stopped and loses
+                        on time (default 1000)
   -b, --show-board      show the board after every move (it is always shown at the end of a
                         game, and before every move of a person)
       --opening MOVES   stones placed before every game, alternately x and o starting with x,
                         as squares X,Y separated by blanks or ';', e.g. "9,9 10,10 9,10"
+      --openings FILE   one opening a line in the same form (empty lines and lines starting
+                        with # are skipped); each is played twice, the colours swapped, so
+                        games 1 and 2 play one opening, 3 and 4 the next, and so on
+      --seed N          the seed of the manager's only random choice, the order in which
+                        the openings of --openings are played (default: drawn at random and
+                        printed, so a match can be repeated)
+  -j, --jobs N          play N games at the same time (default 1), each with its own engine
+                        processes and working directories; each game is printed whole, in
+                        the order of the games, once it has ended
+      --save DIR        save every game as a PSQ record DIR/game-001.psq, ... (the folder is
+                        made if needed)
+      --replay FILE     show a saved game record move by move and exit (2 if the file is no
+                        readable record)
       --keep-dirs       keep the engines' working directories and print where they are
   -h, --help            show this text
 
@@ -205,12 +280,19 @@ the row (0-19, the line number). A person types a move as "9,10" or "9 10"; an u
 off-board or taken square is refused and asked again; "resign" gives up the game; the end of
 the input abandons the game and ends the match.
 
-An engine loses the game when it crashes (non-zero exit status or a signal), is killed at its
-time limit, overruns its match time, leaves no answer in Tah.dat, or answers a square that
-cannot be read, lies off the board or is taken.
+An engine loses the game when it crashes (a non-zero exit status or a signal; a stdio engine
+also when it ends during the game), is stopped at its time limit, overruns its match time,
+leaves no answer in Tah.dat, or answers something that is not a move, a square off the board
+or a taken square (a stdio engine's ERROR or UNKNOWN line is no move; its MESSAGE line is
+shown as its status text, DEBUG lines are skipped). A stdio engine that does not answer
+START 20 with OK within 5 seconds loses too.
 
-Exit status: 0 when the games were played (whatever their results), 2 on a usage error,
-1 when a working directory cannot be made, 130 when interrupted.
+A game record (PSQ) holds the line "Piskvorky 20x20, 11:11, 0", one line X,Y,ms per stone
+with 1-based squares (opening stones have time 0), the names of the x and the o player,
+"-1" and "0". --replay also reads records without the last four lines.
+
+Exit status: 0 when the games were played (whatever their results), 2 on a usage error or
+an unreadable record, 1 when a working directory cannot be made, 130 when interrupted.
 )";
 }
 

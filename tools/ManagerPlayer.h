@@ -1,6 +1,7 @@
 #pragma once
-// What a player of a managed game is: anything that, given the position and its side, comes
-// back with a square or with the reason it could not.
+// What a player of a managed game is: anything that, given the position, its side and its
+// time, comes back with a square, the time it took and its status text, or with the reason it
+// could not. Engines of both protocols and a person at the terminal implement it.
 
 #include <cstdint>
 #include <optional>
@@ -27,14 +28,37 @@ enum class TMoveFailure {
     Interrupted,
 };
 
-// A short name of a failure for the move line and the score table.
+// A short name of a failure for the move line and the score table; it reads after "lost by".
 const char* FailureName(TMoveFailure Failure);
 
 // True for the failures that abandon the game instead of losing it.
 bool AbandonsGame(TMoveFailure Failure);
 
+// The time a player has for one move: the per-move time, the time left of its match time for
+// this game (none: no match time), and the grace past the smaller of the two before an engine
+// is stopped.
+struct TMoveLimits {
+    int64_t MoveMillis = 5000;
+    std::optional<int64_t> MatchLeftMillis;
+    int64_t GraceMillis = 1000;
+
+    // The time the move may take without losing: the per-move time, or the match time left
+    // when that is smaller (never below 0).
+    int64_t AllowedMillis() const;
+};
+
+// One move asked of a player: the position, the side to move ('x' or 'o'), the move just
+// played (if any) and the time limits.
+struct TMoveRequest {
+    const TGameBoard& Board;
+    char Side;
+    std::optional<TSquare> Last;
+    TMoveLimits Limits;
+};
+
 // One move as a player made it: the square (valid when Failure is None), the time taken, the
-// engine's log line (UTF-8, possibly empty) and, for a failure, what exactly went wrong.
+// status text (UTF-8, safe to print, possibly empty) and, for a failure, what exactly went
+// wrong.
 struct TPlayerMove {
     TMoveFailure Failure = TMoveFailure::None;
     TSquare Square;
@@ -43,15 +67,25 @@ struct TPlayerMove {
     std::string Detail;
 };
 
-// A participant of a game: an engine program or a person at the terminal.
+// The failure that an answer with this verdict stands for (None for a legal move).
+TMoveFailure FailureOf(TAnswerVerdict Verdict);
+
+// When Move took longer than the match time left, marks it MatchTimeUsed with the figures and
+// returns true; otherwise leaves it alone.
+bool MatchTimeOverrun(const TMoveLimits& Limits, TPlayerMove& Move);
+
+// A participant of a game. A player may keep state for the game (a running engine process),
+// so every game is bracketed by NewGame and EndGame; a position that does not follow from the
+// last one it saw is still answered (an engine is then given the whole board).
 class TPlayer {
 public:
     virtual ~TPlayer() = default;
-    // Called before each game of a match.
+    // Called before each game.
     virtual void NewGame() {}
-    // Chooses the move of Side ('x' or 'o') on Board; Last is the move just played, if any.
-    virtual TPlayerMove Move(const TGameBoard& Board, char Side,
-                             const std::optional<TSquare>& Last) = 0;
+    // Chooses the move of Request.Side on Request.Board.
+    virtual TPlayerMove Move(const TMoveRequest& Request) = 0;
+    // Called after each game, whatever its end; stops anything the game started.
+    virtual void EndGame() {}
     // True for a person, whom the board is shown before every move.
     virtual bool IsHuman() const { return false; }
 };

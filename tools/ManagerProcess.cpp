@@ -37,24 +37,12 @@ void Nap(long Micros) {
     nanosleep(&Span, nullptr);
 }
 
-// Kills the engine's whole process group, so helpers it started cannot outlive it.
-void KillGroup(pid_t Pid) {
-    kill(-Pid, SIGKILL);
-}
-
 } // namespace
 
-TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
-                        int64_t HardLimitMillis) {
-    TRunResult Result;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
-    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-
-    // The engine gets a process group of its own (the terminal's Ctrl-C reaches only the
-    // manager, which then kills the group) and the default reaction to every signal.
+int SpawnInOwnGroup(const std::string& Program, const posix_spawn_file_actions_t& Actions,
+                    int& Pid) {
+    // A process group of its own (the terminal's Ctrl-C reaches only the manager, which then
+    // kills the group) and the default reaction to every signal.
     posix_spawnattr_t Attributes;
     posix_spawnattr_init(&Attributes);
     sigset_t Signals;
@@ -67,13 +55,37 @@ TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
     posix_spawnattr_setpgroup(&Attributes, 0);
     posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                               POSIX_SPAWN_SETSIGDEF);
-
     char* Argv[] = {const_cast<char*>(Program.c_str()), nullptr};
-    auto Start = std::chrono::steady_clock::now();
-    pid_t Pid = 0;
-    int SpawnError = posix_spawn(&Pid, Program.c_str(), &Actions, &Attributes, Argv, environ);
-    posix_spawn_file_actions_destroy(&Actions);
+    pid_t Child = 0;
+    int Error = posix_spawn(&Child, Program.c_str(), &Actions, &Attributes, Argv, environ);
     posix_spawnattr_destroy(&Attributes);
+    Pid = Child;
+    return Error;
+}
+
+std::string SignalText(int Signal) {
+    // strsignal is not thread-safe; sigabbrev_np returns a constant string.
+    const char* Name = sigabbrev_np(Signal);
+    return "signal " + std::to_string(Signal) + (Name ? std::string(" (SIG") + Name + ")" : "");
+}
+
+void KillGroup(int Pid) {
+    if (Pid > 0) kill(-Pid, SIGKILL);
+}
+
+TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
+                        int64_t HardLimitMillis) {
+    TRunResult Result;
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
+    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+    auto Start = std::chrono::steady_clock::now();
+    int Pid = 0;
+    int SpawnError = SpawnInOwnGroup(Program, Actions, Pid);
+    posix_spawn_file_actions_destroy(&Actions);
     if (SpawnError != 0) {
         Result.Error = std::strerror(SpawnError);
         Result.Millis = MillisSince(Start);

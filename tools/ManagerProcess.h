@@ -2,6 +2,8 @@
 // Running one engine process under a hard wall-clock limit, and the manager's reaction to an
 // interrupt from the terminal.
 
+#include <spawn.h>
+
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,19 @@ struct TRunResult {
 // exit. After HardLimitMillis it, and every process it started, is killed.
 TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
                         int64_t HardLimitMillis);
+
+// Starts Program (an absolute path) without arguments, with the given file actions, in a
+// process group of its own with no signal blocked and every signal at its default; returns 0
+// with Pid set, or the error number.
+int SpawnInOwnGroup(const std::string& Program, const posix_spawn_file_actions_t& Actions,
+                    int& Pid);
+
+// The text of a signal number for a crash report, e.g. "signal 11 (Segmentation fault)".
+std::string SignalText(int Signal);
+
+// Kills the whole process group led by Pid (a child started by this module), so helpers it
+// started cannot outlive it.
+void KillGroup(int Pid);
 
 // Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE set a flag instead of ending the manager at once,
 // so a running engine is killed and the match ends in order.

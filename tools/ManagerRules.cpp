@@ -102,9 +102,13 @@ bool ParseMoveLine(const std::string& Line, TSquare& Square) {
 
 TAnswer JudgeAnswer(const std::optional<std::string>& After, const std::string& Written,
                     const TGameBoard& Board) {
+    if (!After || *After == Written) return TAnswer{}; // untouched or removed: no answer
+    return JudgeMoveLine(FirstLine(*After), Board);
+}
+
+TAnswer JudgeMoveLine(const std::string& Line, const TGameBoard& Board) {
     TAnswer Answer;
-    if (!After || *After == Written) return Answer; // untouched or removed: no answer
-    Answer.Line = FirstLine(*After);
+    Answer.Line = Line;
     if (Answer.Line.empty()) return Answer;
     if (!ParseMoveLine(Answer.Line, Answer.Square)) {
         Answer.Verdict = TAnswerVerdict::Unparsable;

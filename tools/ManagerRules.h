@@ -46,6 +46,8 @@ public:
     // The longest line, in any of the four directions, of the stones of the side that holds
     // (X, Y); length 0 for an empty square.
     TRun LongestRun(int X, int Y) const;
+    // Same stones on the same squares.
+    bool operator==(const TGameBoard&) const = default;
     // The board as the engine reads it: 20 lines of 20 characters, each ended by CR LF.
     std::string ExchangeText() const;
 
@@ -77,6 +79,10 @@ struct TAnswer {
 // Reads "X,Y" (two decimal integers, each with an optional minus sign, and a comma, nothing
 // else) into Square; false if Line has any other form.
 bool ParseMoveLine(const std::string& Line, TSquare& Square);
+
+// Judges a move line (without its line end) against the board: Unparsable, OffBoard, Occupied
+// or Legal; an empty line is NoAnswer.
+TAnswer JudgeMoveLine(const std::string& Line, const TGameBoard& Board);
 
 // Judges the move file: After is its content once the engine has exited (nothing if the file
 // is gone), Written what the manager put there before the run.

@@ -1,0 +1,29 @@
+#pragma once
+// Running the built manager program from the manager's tests, and writing the small engines
+// those tests play against.
+
+#include <string>
+#include <vector>
+
+namespace zivor::test {
+
+// Output and exit status of one run of the manager.
+struct TManagerRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the manager with Args in the working directory, Input on its standard input; −1 as
+// status if it did not exit normally. Uses the files input.txt, out.txt and err.txt there.
+TManagerRun RunManager(const std::vector<std::string>& Args, const std::string& Input = "");
+
+// Writes an executable shell script Name (in the working directory) with the given body after
+// the "#!/bin/sh" line; returns its full path.
+std::string WriteScript(const std::string& Name, const std::string& Body);
+
+// Writes a script Name that runs the fake stdio engine in Mode, misbehaving at its move
+// BadMove and appending what it receives to Name + ".log"; returns its full path.
+std::string FakeStdioEngine(const std::string& Name, const std::string& Mode, int BadMove = 0);
+
+} // namespace zivor::test
