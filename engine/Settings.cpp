@@ -15,15 +15,10 @@ namespace zivor {
 TSettings Settings;
 TTimeControl TimeControl;
 
-std::string BaseNameFromPath(const std::string& Path, const std::string& Current) {
-    size_t Dot = Path.find('.');
-    if (Dot == std::string::npos) return Current;
-    return Path.substr(0, Dot);
-}
-
 void LoadSettings() {
     RandomizeFromClock();
-    Settings.BaseName = BaseNameFromPath(ExecutablePath(), Settings.BaseName);
+    Settings.BaseName = BaseNameFromPath(ExecutablePath());
+    Settings.LearningFolder = EngineFolder(Settings.BaseName);
     ReadTimeOuts();
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/EnginePaths.h"
+
 namespace zivor {
 
 // Entries of the proof-number node budget table, one per starting ply (0 = root attempts).
@@ -19,10 +21,11 @@ struct TSettings {
     int32_t PNPlyLimit = 4;        // deepest ply with a proof-number check
     int32_t PNNodeLimits[PNNodeLimitCount] = {111011, 40000, 40000, 200, 200, 200, 200, 200,
                                               200,    200,   200,   200, 200, 200, 200, 200};
-    int32_t PNNodeLimit = 111011;   // budget of the proof-number search in progress
-    bool RootPNEnabled = false;     // whether the quiet-move scan runs
-    int32_t RootPNNodeLimit = 100;  // budget of the quiet-move scan's proofs; 0 skips it
-    std::string BaseName = "Zivor"; // program path without extension: book and learning files
+    int32_t PNNodeLimit = 111011;           // budget of the proof-number search in progress
+    bool RootPNEnabled = false;             // whether the quiet-move scan runs
+    int32_t RootPNNodeLimit = 100;          // budget of the quiet-move scan's proofs; 0 skips it
+    std::string BaseName = DefaultBaseName; // program path without extension: the books
+    std::string LearningFolder = DefaultBaseName; // folder of the learning files
 };
 
 // The run's settings.
@@ -38,13 +41,9 @@ struct TTimeControl {
 // The run's time control.
 extern TTimeControl TimeControl;
 
-// Seeds the random generator, derives BaseName from the program's path and reads
-// "TimeOuts.dat".
+// Seeds the random generator, derives BaseName from the program's path, keeps the learning
+// files in the folder it names and reads "TimeOuts.dat".
 void LoadSettings();
-
-// The base name for a program path: the characters before its first '.', or Current when the
-// path holds none.
-std::string BaseNameFromPath(const std::string& Path, const std::string& Current);
 
 // Reads "TimeOuts.dat", if present, and applies its budget.
 void ReadTimeOuts();

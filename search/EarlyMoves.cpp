@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/EnginePaths.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
@@ -38,11 +39,6 @@ template <size_t N> bool InTable(const TShape (&Table)[N], const TShape& S) {
 // Manhattan distance of (X, Y) from the first stone.
 int32_t DistanceFromFirstStone(int32_t X, int32_t Y) {
     return std::abs(X - Turn.FirstStone.X) + std::abs(Y - Turn.FirstStone.Y);
-}
-
-// The learning folder: the base name of the program.
-std::string LearningPath(const char* FileName) {
-    return Settings.BaseName + "/" + FileName;
 }
 
 // Whether the second-move square (X, Y) is acceptable: empty, and of the shape the situation
@@ -81,10 +77,10 @@ template <typename TFits> bool DrawCentreSquare(TFits Fits, int8_t& X, int8_t& Y
 } // namespace
 
 std::string ReplyDistancePath() {
-    return LearningPath(ReplyDistanceFileName);
+    return LearningFilePath(Settings.LearningFolder, ReplyDistanceFileName);
 }
 std::string AvoidDistancePath() {
-    return LearningPath(LostDistanceFileName);
+    return LearningFilePath(Settings.LearningFolder, LostDistanceFileName);
 }
 
 void FirstReply(int8_t& X, int8_t& Y) {

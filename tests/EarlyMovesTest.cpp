@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         test::ResetRunState();
         NeighbourDraws = TNeighbourDraws{};
-        Settings.BaseName = Dir.Path() + "/zivor";
-        std::filesystem::create_directory(Settings.BaseName);
+        Settings.LearningFolder = Dir.Path() + "/zivor";
+        std::filesystem::create_directory(Settings.LearningFolder);
         Rng().Seed(2024);
     }
     void TearDown() override { test::ResetRunState(); }
@@ -101,10 +101,10 @@ TEST_F(EarlyMovesTest, AnswerIsAlwaysANeighbourOfTheFirstStone) {
 }
 
 TEST_F(EarlyMovesTest, WithoutTheLearningFolderTheAnswerStillComes) {
-    Settings.BaseName = Dir.Path() + "/missing-folder/zivor";
+    Settings.LearningFolder = Dir.Path() + "/missing-folder/zivor";
     auto Seen = Answers(9, 9, 20);
     EXPECT_FALSE(Seen.empty());
-    EXPECT_FALSE(std::filesystem::exists(Settings.BaseName));
+    EXPECT_FALSE(std::filesystem::exists(Settings.LearningFolder));
 }
 
 TEST_F(EarlyMovesTest, LostGameCopiesTheReplyDistanceOnlyAfterTheOpponentBegan) {

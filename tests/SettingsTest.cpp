@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/EnginePaths.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "tests/TestSupport.h"
@@ -166,11 +167,23 @@ TEST_F(SettingsTest, ZeroBudgetStopsAtTheFirstCheck) {
     EXPECT_TRUE(TimeUp());
 }
 
-TEST_F(SettingsTest, BaseNameIsThePathBeforeTheFirstDot) {
-    EXPECT_EQ(BaseNameFromPath("/play/beta.x/prog.exe", "Zivor"), "/play/beta");
-    EXPECT_EQ(BaseNameFromPath("/opt/zivor/zivor.bin", "Zivor"), "/opt/zivor/zivor");
-    EXPECT_EQ(BaseNameFromPath("/usr/local/bin/zivor", "Zivor"), "Zivor");
-    EXPECT_EQ(BaseNameFromPath("", "Zivor"), "Zivor");
+// Only a dot in the program's own file name starts an extension; without one the files live
+// in the folder Zivor next to the program.
+TEST_F(SettingsTest, BaseNameIsTheProgramPathWithoutItsFileNamesExtension) {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"/opt/zivor/zivor.bin", "/opt/zivor/zivor"},
+        {"/opt/zivor/zivor.tar.gz", "/opt/zivor/zivor"},
+        {"/play/beta.x/prog.exe", "/play/beta.x/prog"},
+        {"D:\\play\\beta.x\\prog.exe", "D:\\play\\beta.x\\prog"},
+        {"/usr/local/bin/zivor", "/usr/local/bin/Zivor"},
+        {"/home/john.doe/.local/bin/zivor", "/home/john.doe/.local/bin/Zivor"},
+        {"/home/john.doe/bin/.zivor", "/home/john.doe/bin/Zivor"},
+        {"/home/john.doe/bin/.zivor.v2", "/home/john.doe/bin/.zivor"},
+        {"/zivor", "/Zivor"},
+        {"zivor", "Zivor"},
+        {"", "Zivor"},
+    };
+    for (const auto& [Path, Base] : Cases) EXPECT_EQ(BaseNameFromPath(Path), Base) << Path;
 }
 
 } // namespace
