@@ -2,6 +2,7 @@
 // The run's search settings and its time control: what "TimeOuts.dat" turns into, and the
 // time check every search polls.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,7 +46,10 @@ extern TTimeControl TimeControl;
 // files in the folder it names and reads "TimeOuts.dat".
 void LoadSettings();
 
-// Reads "TimeOuts.dat", if present, and applies its budget.
+// Longest line of "TimeOuts.dat" read as a number; a longer line counts as no integer.
+constexpr size_t MaxTimeOutsLineBytes = 4096;
+
+// Reads "TimeOuts.dat", if present and readable, and applies its budget.
 void ReadTimeOuts();
 
 // Parses one line of "TimeOuts.dat": a decimal integer with optional sign and surrounding

@@ -169,7 +169,9 @@ void SaveReplyDistance(int32_t D) {
 
 int32_t LoadAvoidDistance() {
     TInt32Read Read = ReadInt32File(AvoidDistancePath());
-    if (Read.Opened && !Read.Complete) return Read.Value; // a read error skips the default
+    // A file that exists but cannot be opened or read whole is an error, which skips the
+    // default; only a missing file draws it.
+    if (Read.Exists && !Read.Complete) return Read.Value;
     int32_t V = Read.Value;
     if (V == 0) V = 1 + Random(2);
     return V;
@@ -177,8 +179,9 @@ int32_t LoadAvoidDistance() {
 
 void RememberLostDistance() {
     if (Turn.StoneCount % 2 == 0) return;
-    int32_t V = ReadInt32File(ReplyDistancePath()).Value;
-    V = std::max(0, std::min(2, V));
+    TInt32Read Read = ReadInt32File(ReplyDistancePath());
+    if (Read.Exists && !Read.Complete) return; // a failed or short read writes nothing
+    int32_t V = std::max(0, std::min(2, Read.Value));
     WriteInt32File(AvoidDistancePath(), V);
 }
 

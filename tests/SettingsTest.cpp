@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "engine/EnginePaths.h"
@@ -123,6 +124,11 @@ TEST_F(SettingsTest, ReadTimeOutsFile) {
         {"junk\n100000\n", 0},                       // non-numeric first line
         {"1\n600\nextra\nlines\n", 100},             // further lines are ignored
         {std::string(1 << 20, '7') + "\n1000\n", 0}, // an absurdly long number is no number
+        // A line is read whole: what follows a long run of blanks still counts.
+        {std::string(100, ' ') + "5" + std::string(100, ' ') + "\n100000\n", 5000 * 5.0 / 6.0},
+        {"5" + std::string(100, ' ') + "x\n100000\n", 0},
+        {std::string(MaxTimeOutsLineBytes - 1, ' ') + "5\n100000\n", 5000 * 5.0 / 6.0},
+        {std::string(MaxTimeOutsLineBytes, ' ') + "5\n100000\n", 0}, // past the bound
     };
     for (const TCase& C : Cases) {
         test::ResetRunState();
@@ -139,6 +145,13 @@ TEST_F(SettingsTest, ReadTimeOutsFile) {
     EXPECT_NEAR(LimitMs(), 3600000, 1e-6);
     EXPECT_EQ(Settings.SearchDepth, 5);
     EXPECT_EQ(Settings.PNNodeLimits[0], 111011);
+    // A file that cannot be read is as good as none: a directory keeps the defaults too.
+    test::ResetRunState();
+    std::filesystem::create_directory("TimeOuts.dat");
+    Turn.StoneCount = 1;
+    ReadTimeOuts();
+    EXPECT_NEAR(LimitMs(), 3600000, 1e-6);
+    EXPECT_EQ(Settings.SearchDepth, 5);
 }
 
 TEST_F(SettingsTest, TimeUpReadsTheClockOnEveryHundredthCallAndSticks) {

@@ -1,6 +1,7 @@
 // Whole runs of the shipped engine in a scratch working directory: what it answers, what it
 // leaves alone, and that hostile exchange files never crash it.
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -44,6 +45,10 @@ TEST_F(TurnDriverTest, MissingBoardFileWritesNothing) {
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(test::ReadFile("Tah.dat"), "o\r\nwhatever the manager wrote");
     EXPECT_EQ(test::ReadFile("msg.dat"), "previous log");
+    // A board file that cannot be read is as good as none.
+    std::filesystem::create_directory("Plocha.dat");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(test::ReadFile("Tah.dat"), "o\r\nwhatever the manager wrote");
 }
 
 TEST_F(TurnDriverTest, PositionWithStonesGetsALegalMove) {
