@@ -1,10 +1,6 @@
 // Making books: the record writer, the exact reader and the checks behind the zivor-book
 // tool, and the tool itself, whose books the engine's lookup finds under every symmetry.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,8 +12,6 @@
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "tests/TestSupport.h"
-
-extern char** environ;
 
 namespace zivor {
 namespace {
@@ -237,24 +231,10 @@ struct TRun {
 
 // Runs the built tool with Args in the working directory, capturing its output.
 TRun RunTool(const std::vector<std::string>& Args) {
-    const char* Path = ZIVOR_BOOK_TOOL_PATH;
-    std::vector<char*> Argv{const_cast<char*>(Path)};
-    for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 1, "tool.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&Actions, 2, "tool.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    TRun Run;
-    pid_t Pid = 0;
-    int Rc = posix_spawn(&Pid, Path, &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    int Status = 0;
-    if (Rc == 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status))
-        Run.Status = WEXITSTATUS(Status);
-    Run.Out = test::ReadFile("tool.out");
-    Run.Err = test::ReadFile("tool.err");
-    return Run;
+    std::vector<std::string> Words = {ZIVOR_BOOK_TOOL_PATH};
+    Words.insert(Words.end(), Args.begin(), Args.end());
+    test::TProgramRun R = test::RunProgram(Words, std::filesystem::current_path().string());
+    return TRun{R.Status, R.Out, R.Err};
 }
 
 // The eight symmetries of the board, mapping a square onto its image.

@@ -2,10 +2,7 @@
 // whole matches through the built program with the shipped engine, scripted fake engines that
 // misbehave, and a person typing on standard input.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <sstream>
@@ -17,8 +14,6 @@
 #include "tools/ManagerHuman.h"
 #include "tools/ManagerMatch.h"
 #include "tools/ManagerRules.h"
-
-extern char** environ;
 
 namespace zivor::manager {
 namespace {
@@ -265,29 +260,10 @@ class ManagerRunTest : public ::testing::Test {
 protected:
     // Runs the manager with Args, Input on its standard input; -1 as status if it did not exit.
     TManagerRun Run(const std::vector<std::string>& Args, const std::string& Input = "") {
-        test::WriteFile("input.txt", Input);
-        posix_spawn_file_actions_t Actions;
-        posix_spawn_file_actions_init(&Actions);
-        posix_spawn_file_actions_addopen(&Actions, 0, "input.txt", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&Actions, 1, "out.txt", O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&Actions, 2, "err.txt", O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
         std::vector<std::string> Words = {ZIVOR_MANAGER_PATH};
         Words.insert(Words.end(), Args.begin(), Args.end());
-        std::vector<char*> Argv;
-        for (std::string& W : Words) Argv.push_back(W.data());
-        Argv.push_back(nullptr);
-        TManagerRun Result;
-        pid_t Pid = 0;
-        int Rc = posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
-        posix_spawn_file_actions_destroy(&Actions);
-        int Status = 0;
-        if (Rc == 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status))
-            Result.Status = WEXITSTATUS(Status);
-        Result.Out = test::ReadFile("out.txt");
-        Result.Err = test::ReadFile("err.txt");
-        return Result;
+        test::TProgramRun R = test::RunProgram(Words, Dir.Path(), Input);
+        return TManagerRun{R.Status, R.Out, R.Err};
     }
 
     // Writes an executable shell script Name with the given body; returns its full path.

@@ -79,12 +79,15 @@ int RunEngine(const std::string& Dir) {
     return WEXITSTATUS(Status);
 }
 
-TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& Dir) {
+TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& Dir,
+                       const std::string& Input) {
     const std::string Here = std::filesystem::current_path().string();
-    const std::string OutFile = Here + "/program-out.txt", ErrFile = Here + "/program-err.txt";
+    const std::string InFile = Here + "/program-in.txt", OutFile = Here + "/program-out.txt",
+                      ErrFile = Here + "/program-err.txt";
+    WriteFile(InFile, Input);
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 0, InFile.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&Actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -49,9 +49,11 @@ struct TProgramRun {
     std::string Err;
 };
 
-// Runs the program Argv[0] with the arguments Argv in directory Dir, with an empty standard
-// input, and collects what it writes. The output goes through files in the current directory.
-TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& Dir);
+// Runs the program Argv[0] with the arguments Argv in directory Dir, with Input on its standard
+// input, and collects what it writes. Input and output go through files in the current
+// directory.
+TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& Dir,
+                       const std::string& Input = "");
 
 // A clock that returns whatever the test sets, counting how often it is read.
 class TFixedClock final : public IClock {
