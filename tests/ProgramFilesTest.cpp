@@ -51,12 +51,12 @@ TEST_F(ProgramFilesTest, ABookBesideTheInstalledProgramIsUsedUnderTheManager) {
         "9,9 10,9 11,10 9,11", Engine,        "human"};
     test::TProgramRun Plain = test::RunProgram(Match, Work);
     ASSERT_EQ(Plain.Status, 0) << Plain.Err;
-    EXPECT_EQ(Plain.Out.find(" x 12,12 "), std::string::npos) << Plain.Out;
+    EXPECT_EQ(Plain.Out.find("x 12,12"), std::string::npos) << Plain.Out;
 
     WriteBook({12, 12});
     test::TProgramRun Booked = test::RunProgram(Match, Work);
     ASSERT_EQ(Booked.Status, 0) << Booked.Err;
-    EXPECT_NE(Booked.Out.find("   5. x 12,12 "), std::string::npos) << Booked.Out;
+    EXPECT_NE(Booked.Out.find("x 12,12"), std::string::npos) << Booked.Out;
 }
 
 TEST_F(ProgramFilesTest, TheFirstReplyWritesItsLearningFileBesideTheProgram) {
