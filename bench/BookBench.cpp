@@ -1,6 +1,6 @@
 // Micro-benchmarks of the opening book: one whole lookup (read the file, search under the
-// eight symmetries, weigh the replies) on books of growing size, for a position the book
-// holds and for one it does not.
+// eight symmetries, weigh the replies) on books of growing size up to 100 000 records, for a
+// position the book holds and for one it does not, and the loading of the file alone.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -56,6 +56,9 @@ public:
         std::filesystem::create_directories(Settings.BaseName);
         TOpenning_Book Book;
         for (int I = 0; I < Entries; ++I) Book.Add(MakeBookEntry(GeneratedPosition(I)).release());
+        // Sorted, as zivor-book writes its books.
+        Book.SetSorted(false);
+        Book.SetSorted(true);
         WriteWholeFile(BookFileName(Settings.BaseName, 6), EncodeBook(Book));
         Turn.StoneCount = 6;
         Sides.MySide = SideX;
@@ -83,14 +86,36 @@ void BM_BookLookupHit(benchmark::State& State) {
     Fixture.SetBoard(GeneratedPosition(0));
     for (auto _ : State) benchmark::DoNotOptimize(BookLookup(*Fixture.Board, 100));
 }
-BENCHMARK(BM_BookLookupHit)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BookLookupHit)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BookLookupMiss(benchmark::State& State) {
     TBookFixture Fixture(static_cast<int>(State.range(0)));
     Fixture.SetBoard(GeneratedPosition(999999));
     for (auto _ : State) benchmark::DoNotOptimize(BookLookup(*Fixture.Board, 100));
 }
-BENCHMARK(BM_BookLookupMiss)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BookLookupMiss)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Reading and sorting the book file alone, the part of a lookup that grows with the book.
+void BM_BookLoad(benchmark::State& State) {
+    TBookFixture Fixture(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        TOpenning_Book Book;
+        Book.Name = BookFileName(Settings.BaseName, Turn.StoneCount);
+        benchmark::DoNotOptimize(Book.LoadFromFile());
+        if (Book.Count() != State.range(0)) State.SkipWithError("the book did not load whole");
+    }
+}
+BENCHMARK(BM_BookLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zivor

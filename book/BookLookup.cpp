@@ -6,6 +6,7 @@
 
 #include "board/Board.h"
 #include "book/Opennings.h"
+#include "engine/EnginePaths.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 
@@ -43,11 +44,9 @@ int32_t WeighReply(int32_t Value, uint32_t PlusCount, uint32_t MinusCount, int32
 } // namespace
 
 std::string BookFileName(const std::string& BaseName, int32_t StoneCount) {
-    std::string Base = BaseName;
-    std::replace(Base.begin(), Base.end(), '\\', '/');
-    size_t Slash = Base.find_last_of('/');
-    std::string FilePart = Slash == std::string::npos ? Base : Base.substr(Slash + 1);
-    return Base + "/" + FilePart + ".ob" + std::to_string(BookDigitForStones(StoneCount));
+    std::string Folder = EngineFolder(BaseName);
+    return Folder + "/" + FolderName(Folder) + ".ob" +
+           std::to_string(BookDigitForStones(StoneCount));
 }
 
 int BookDigitForStones(int32_t StoneCount) {

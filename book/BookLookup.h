@@ -13,9 +13,9 @@ namespace zivor {
 // Value the lookup gives a reply square that the book strongly recommends.
 constexpr int32_t BookFavouriteValue = 20000;
 
-// The book file for a position with StoneCount stones: BaseName, "/", the file-name part of
-// BaseName (what follows its last separator), ".ob" and 1 for an even count or 2 for an odd
-// one. Backslashes in BaseName are read as separators and written as "/".
+// The book file for a position with StoneCount stones: the folder BaseName names, "/", that
+// folder's last component, ".ob" and 1 for an even count or 2 for an odd one. Backslashes in
+// BaseName are read as separators and written as "/", as for the learning files.
 std::string BookFileName(const std::string& BaseName, int32_t StoneCount);
 
 // The parity digit of the book file for a position with StoneCount stones: 1 for an even

@@ -54,7 +54,7 @@ void tList_F::SetSortCompare(TListSortCompare Compare) {
     FSortCompare = Compare;
     FSorted = Compare != nullptr;
     SetSearchCompare(Compare);
-    if (FSorted) Sort(FSortCompare);
+    if (FSorted) SortUnlessInOrder();
 }
 
 void tList_F::SetSearchCompare(TListSortCompare Compare) {
@@ -64,7 +64,15 @@ void tList_F::SetSearchCompare(TListSortCompare Compare) {
 void tList_F::SetSorted(bool Value) {
     if (Value == FSorted) return;
     FSorted = Value && FSortCompare != nullptr;
-    if (FSorted) Sort(FSortCompare);
+    if (FSorted) SortUnlessInOrder();
+}
+
+void tList_F::SortUnlessInOrder() {
+    for (int32_t I = 1; I < Count(); ++I)
+        if (FSortCompare(Get(I - 1), Get(I)) > 0) {
+            Sort(FSortCompare);
+            return;
+        }
 }
 
 bool tList_F::Find(TObject* Item, int32_t& Index) const {

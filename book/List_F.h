@@ -83,6 +83,11 @@ public:
     bool SearchFrom(TObject* Item, int32_t Start, int32_t& Index) const;
 
 private:
+    // Sorts the list by SortCompare unless it already is in that order. A book is mostly
+    // re-sorted when nothing in it has moved; the check costs one pass instead of a sort, and
+    // only the order among equal elements can come out differently.
+    void SortUnlessInOrder();
+
     bool FSorted = false;
     TListSortCompare FSortCompare = nullptr;
     TListSortCompare FSearchCompare = nullptr;

@@ -85,8 +85,9 @@ public:
     uint32_t MinusCount = 0;
 };
 
-// Largest part of a book file the engine reads; a longer file reads as if it ended there.
-constexpr size_t MaxBookBytes = size_t{2} << 20;
+// Largest part of a book file the engine reads; a longer file reads as if it ended there. It
+// holds some 480 000 records of six stones, 230 000 of 25.
+constexpr size_t MaxBookBytes = size_t{16} << 20;
 // Fewest bytes one record can take: the fixed fields and the two stone counts.
 constexpr size_t MinBookRecordBytes = 21;
 

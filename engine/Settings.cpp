@@ -15,15 +15,10 @@ namespace zivor {
 TSettings Settings;
 TTimeControl TimeControl;
 
-std::string BaseNameFromPath(const std::string& Path, const std::string& Current) {
-    size_t Dot = Path.find('.');
-    if (Dot == std::string::npos) return Current;
-    return Path.substr(0, Dot);
-}
-
 void LoadSettings() {
     RandomizeFromClock();
-    Settings.BaseName = BaseNameFromPath(ExecutablePath(), Settings.BaseName);
+    Settings.BaseName = BaseNameFromPath(ExecutablePath());
+    Settings.LearningFolder = EngineFolder(Settings.BaseName);
     ReadTimeOuts();
 }
 
@@ -50,11 +45,14 @@ int32_t ParseTimeOutsLine(const std::string& Line) {
 void ReadTimeOuts() {
     TTextReader Reader;
     if (!Reader.Open(TimeOutsFileName)) return;
-    // A budget line is a short number; longer lines cannot be one.
-    constexpr size_t KeepBytes = 64;
-    std::string Line;
-    int32_t T1 = Reader.ReadLine(Line, KeepBytes) ? ParseTimeOutsLine(Line) : -1;
-    int32_t T2 = Reader.ReadLine(Line, KeepBytes) ? ParseTimeOutsLine(Line) : -1;
+    // Each line is parsed whole; a line beyond the bound holds no budget a manager would write.
+    auto NextValue = [&Reader]() -> int32_t {
+        std::string Line;
+        if (!Reader.ReadLine(Line, MaxTimeOutsLineBytes + 1)) return -1;
+        return Line.size() > MaxTimeOutsLineBytes ? -1 : ParseTimeOutsLine(Line);
+    };
+    int32_t T1 = NextValue();
+    int32_t T2 = NextValue();
     ApplyTimeBudget(T2, int64_t{T1} * 1000);
 }
 

@@ -2,8 +2,11 @@
 // The run's search settings and its time control: what "TimeOuts.dat" turns into, and the
 // time check every search polls.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "engine/EnginePaths.h"
 
 namespace zivor {
 
@@ -19,10 +22,11 @@ struct TSettings {
     int32_t PNPlyLimit = 4;        // deepest ply with a proof-number check
     int32_t PNNodeLimits[PNNodeLimitCount] = {111011, 40000, 40000, 200, 200, 200, 200, 200,
                                               200,    200,   200,   200, 200, 200, 200, 200};
-    int32_t PNNodeLimit = 111011;   // budget of the proof-number search in progress
-    bool RootPNEnabled = false;     // whether the quiet-move scan runs
-    int32_t RootPNNodeLimit = 100;  // budget of the quiet-move scan's proofs; 0 skips it
-    std::string BaseName = "Zivor"; // program path without extension: book and learning files
+    int32_t PNNodeLimit = 111011;           // budget of the proof-number search in progress
+    bool RootPNEnabled = false;             // whether the quiet-move scan runs
+    int32_t RootPNNodeLimit = 100;          // budget of the quiet-move scan's proofs; 0 skips it
+    std::string BaseName = DefaultBaseName; // program path without extension: the books
+    std::string LearningFolder = DefaultBaseName; // folder of the learning files
 };
 
 // The run's settings.
@@ -38,15 +42,14 @@ struct TTimeControl {
 // The run's time control.
 extern TTimeControl TimeControl;
 
-// Seeds the random generator, derives BaseName from the program's path and reads
-// "TimeOuts.dat".
+// Seeds the random generator, derives BaseName from the program's path, keeps the learning
+// files in the folder it names and reads "TimeOuts.dat".
 void LoadSettings();
 
-// The base name for a program path: the characters before its first '.', or Current when the
-// path holds none.
-std::string BaseNameFromPath(const std::string& Path, const std::string& Current);
+// Longest line of "TimeOuts.dat" read as a number; a longer line counts as no integer.
+constexpr size_t MaxTimeOutsLineBytes = 4096;
 
-// Reads "TimeOuts.dat", if present, and applies its budget.
+// Reads "TimeOuts.dat", if present and readable, and applies its budget.
 void ReadTimeOuts();
 
 // Parses one line of "TimeOuts.dat": a decimal integer with optional sign and surrounding

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,12 +15,23 @@ bool FileExists(const std::string& Path) {
     return true;
 }
 
+bool PathExists(const std::string& Path) {
+    struct stat Info;
+    return stat(Path.c_str(), &Info) == 0;
+}
+
 bool TTextReader::Open(const std::string& Path) {
     Close();
     File = std::fopen(Path.c_str(), "rb");
     Scanned = 0;
     Pending = -2;
-    return File != nullptr;
+    if (!File) return false;
+    // A directory opens but cannot be read: the first read tells it from an empty file.
+    if (PeekByte() == EOF && std::ferror(File)) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void TTextReader::Close() {
@@ -67,8 +79,9 @@ int ReadFirstByte(const std::string& Path) {
     std::FILE* F = std::fopen(Path.c_str(), "rb");
     if (!F) return FileMissing;
     int B = std::getc(F);
+    bool Failed = B == EOF && std::ferror(F);
     std::fclose(F);
-    return B;
+    return Failed ? FileMissing : B;
 }
 
 bool WriteWholeFile(const std::string& Path, const std::string& Bytes) {
@@ -118,8 +131,11 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& Path, size
 TInt32Read ReadInt32File(const std::string& Path) {
     TInt32Read Result;
     auto Bytes = ReadFilePrefix(Path, 4);
-    if (!Bytes) return Result;
-    Result.Opened = true;
+    if (!Bytes) {
+        Result.Exists = PathExists(Path);
+        return Result;
+    }
+    Result.Exists = Result.Opened = true;
     Result.Complete = Bytes->size() == 4;
     uint32_t V = 0;
     for (size_t I = 0; I < Bytes->size(); ++I) V |= static_cast<uint32_t>((*Bytes)[I]) << (8 * I);

@@ -14,6 +14,8 @@ namespace zivor {
 
 // Whether a file of that name exists and can be opened for reading.
 bool FileExists(const std::string& Path);
+// Whether anything of that name exists, readable or not.
+bool PathExists(const std::string& Path);
 
 // Sequential reader of a text file, line by line. A line ends at LF or CR LF. Only the first
 // KeepBytes bytes of a line are returned; the rest of the line is skipped without being kept.
@@ -28,7 +30,7 @@ public:
     TTextReader& operator=(const TTextReader&) = delete;
     ~TTextReader() { Close(); }
 
-    // Opens Path; false if it cannot be opened.
+    // Opens Path; false if it cannot be opened or its first read fails (a directory, say).
     bool Open(const std::string& Path);
     // Closes the file (also done by the destructor).
     void Close();
@@ -49,11 +51,12 @@ private:
     int Pending = -2; // −2: nothing peeked
 };
 
-// Result of ReadFirstByte for a file that cannot be opened; an empty file gives EOF (−1).
+// Result of ReadFirstByte for a file that cannot be opened or read; an empty file gives EOF
+// (−1).
 constexpr int FileMissing = -2;
 
 // Reads the first byte of a file: the byte, EOF if the file is empty, FileMissing if it cannot
-// be opened.
+// be opened or the read fails (a directory, say).
 int ReadFirstByte(const std::string& Path);
 
 // Replaces the contents of a file with Bytes; false if it cannot be created or fully written.
@@ -69,6 +72,7 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& Path, size
 
 // Outcome of reading a 4-byte integer file.
 struct TInt32Read {
+    bool Exists = false;   // something of that name exists, readable or not
     bool Opened = false;   // the file could be opened
     bool Complete = false; // all four bytes were read without error
     int32_t Value = 0;     // the bytes read so far, little-endian over a value that starts at 0

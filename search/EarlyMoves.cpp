@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/EnginePaths.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
@@ -38,11 +39,6 @@ template <size_t N> bool InTable(const TShape (&Table)[N], const TShape& S) {
 // Manhattan distance of (X, Y) from the first stone.
 int32_t DistanceFromFirstStone(int32_t X, int32_t Y) {
     return std::abs(X - Turn.FirstStone.X) + std::abs(Y - Turn.FirstStone.Y);
-}
-
-// The learning folder: the base name of the program.
-std::string LearningPath(const char* FileName) {
-    return Settings.BaseName + "/" + FileName;
 }
 
 // Whether the second-move square (X, Y) is acceptable: empty, and of the shape the situation
@@ -81,10 +77,10 @@ template <typename TFits> bool DrawCentreSquare(TFits Fits, int8_t& X, int8_t& Y
 } // namespace
 
 std::string ReplyDistancePath() {
-    return LearningPath(ReplyDistanceFileName);
+    return LearningFilePath(Settings.LearningFolder, ReplyDistanceFileName);
 }
 std::string AvoidDistancePath() {
-    return LearningPath(LostDistanceFileName);
+    return LearningFilePath(Settings.LearningFolder, LostDistanceFileName);
 }
 
 void FirstReply(int8_t& X, int8_t& Y) {
@@ -173,7 +169,9 @@ void SaveReplyDistance(int32_t D) {
 
 int32_t LoadAvoidDistance() {
     TInt32Read Read = ReadInt32File(AvoidDistancePath());
-    if (Read.Opened && !Read.Complete) return Read.Value; // a read error skips the default
+    // A file that exists but cannot be opened or read whole is an error, which skips the
+    // default; only a missing file draws it.
+    if (Read.Exists && !Read.Complete) return Read.Value;
     int32_t V = Read.Value;
     if (V == 0) V = 1 + Random(2);
     return V;
@@ -181,8 +179,9 @@ int32_t LoadAvoidDistance() {
 
 void RememberLostDistance() {
     if (Turn.StoneCount % 2 == 0) return;
-    int32_t V = ReadInt32File(ReplyDistancePath()).Value;
-    V = std::max(0, std::min(2, V));
+    TInt32Read Read = ReadInt32File(ReplyDistancePath());
+    if (Read.Exists && !Read.Complete) return; // a failed or short read writes nothing
+    int32_t V = std::max(0, std::min(2, Read.Value));
     WriteInt32File(AvoidDistancePath(), V);
 }
 

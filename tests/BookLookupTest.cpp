@@ -25,6 +25,7 @@ TEST(BookFileNameTest, JoinsBaseNameFilePartAndParityDigit) {
     } Cases[] = {{"Zivor", 4, "Zivor/Zivor.ob1"},
                  {"Zivor", 5, "Zivor/Zivor.ob2"},
                  {"/opt/games/zivor", 0, "/opt/games/zivor/zivor.ob1"},
+                 {"/usr/local/bin/Zivor", 3, "/usr/local/bin/Zivor/Zivor.ob2"},
                  {"D:\\play\\beta", 7, "D:/play/beta/beta.ob2"},
                  {"rel/dir\\eng", 2, "rel/dir/eng/eng.ob1"}};
     for (const TCase& C : Cases) EXPECT_EQ(BookFileName(C.Base, C.Stones), C.Name) << C.Base;

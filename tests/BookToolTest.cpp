@@ -1,10 +1,6 @@
 // Making books: the record writer, the exact reader and the checks behind the zivor-book
 // tool, and the tool itself, whose books the engine's lookup finds under every symmetry.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,8 +12,6 @@
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "tests/TestSupport.h"
-
-extern char** environ;
 
 namespace zivor {
 namespace {
@@ -237,24 +231,10 @@ struct TRun {
 
 // Runs the built tool with Args in the working directory, capturing its output.
 TRun RunTool(const std::vector<std::string>& Args) {
-    const char* Path = ZIVOR_BOOK_TOOL_PATH;
-    std::vector<char*> Argv{const_cast<char*>(Path)};
-    for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 1, "tool.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&Actions, 2, "tool.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    TRun Run;
-    pid_t Pid = 0;
-    int Rc = posix_spawn(&Pid, Path, &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    int Status = 0;
-    if (Rc == 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status))
-        Run.Status = WEXITSTATUS(Status);
-    Run.Out = test::ReadFile("tool.out");
-    Run.Err = test::ReadFile("tool.err");
-    return Run;
+    std::vector<std::string> Words = {ZIVOR_BOOK_TOOL_PATH};
+    Words.insert(Words.end(), Args.begin(), Args.end());
+    test::TProgramRun R = test::RunProgram(Words, std::filesystem::current_path().string());
+    return TRun{R.Status, R.Out, R.Err};
 }
 
 // The eight symmetries of the board, mapping a square onto its image.
@@ -318,8 +298,8 @@ protected:
 TEST_F(BookToolTest, HelpExplainsTheCommandsAndTheFileChoice) {
     TRun Run = RunTool({"--help"});
     EXPECT_EQ(Run.Status, 0);
-    for (const char* Part :
-         {"Usage:", "add", "remove", "list", "check", "path", ".ob1", ".ob2", "--to-move"})
+    for (const char* Part : {"Usage:", "add", "remove", "list", "check", "path", ".ob1", ".ob2",
+                             "--to-move", "--engine", "--base", "--book"})
         EXPECT_NE(Run.Out.find(Part), std::string::npos) << Part;
     EXPECT_EQ(RunTool({}).Status, 2);
     EXPECT_EQ(RunTool({"frobnicate"}).Status, 2);
@@ -333,6 +313,10 @@ TEST_F(BookToolTest, ABookWrittenByTheToolIsFoundUnderEverySymmetry) {
         {"add", "--base", Base, "--x", "8,8 11,9", "--o", "9,10;10,12", "--reply", "12,11"});
     ASSERT_EQ(Run.Status, 0) << Run.Err;
     EXPECT_NE(Run.Out.find("added to " + Base + "/eng.ob1"), std::string::npos) << Run.Out;
+    // The report speaks of the squares the user gave, not of the record's shifted frame.
+    EXPECT_NE(Run.Out.find("reply=12,11 plus=0 minus=0 to-move=[8,8 11,9] other=[9,10 10,12]"),
+              std::string::npos)
+        << Run.Out;
     EXPECT_TRUE(std::filesystem::exists(Base + "/eng.ob1"));
 
     const TBookPosition P = CentralPosition();
@@ -366,6 +350,45 @@ TEST_F(BookToolTest, OddPositionsGoToTheSecondFileWithTheSideToMoveFirst) {
 
     Run = RunTool({"path", "--base", "/games/zivor", "--stones", "5"});
     EXPECT_EQ(Run.Out, "/games/zivor/zivor.ob2\n");
+}
+
+// A record knows no colours: made for 'o' to move, it steers 'x' in the position with the
+// colours exchanged, as the engine's own stones are always the side to move.
+TEST_F(BookToolTest, ARecordServesWhicheverColourHasTheStonesOfTheSideToMove) {
+    TRun Run = RunTool({"add", "--base", Base, "--x", "8,8 11,9", "--o", "9,10 10,12", "--to-move",
+                        "o", "--reply", "12,11"});
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(Lookup(SideO, {{8, 8}, {11, 9}}, {{9, 10}, {10, 12}}), (TStones{{12, 11}}));
+    EXPECT_EQ(Lookup(SideX, {{9, 10}, {10, 12}}, {{8, 8}, {11, 9}}), (TStones{{12, 11}}));
+    EXPECT_TRUE(Lookup(SideX, {{8, 8}, {11, 9}}, {{9, 10}, {10, 12}}).empty());
+}
+
+// With --engine the tool names the books the engine program itself reads: the rule applied to
+// the program's real path.
+TEST_F(BookToolTest, PathOfAnEngineProgramFollowsTheEnginesRule) {
+    namespace fs = std::filesystem;
+    fs::create_directories(Scratch.Path() + "/bin.d");
+    fs::create_directories(Scratch.Path() + "/links");
+    test::WriteFile(Scratch.Path() + "/bin.d/zivor", "");
+    test::WriteFile(Scratch.Path() + "/bin.d/zivor.exe", "");
+    fs::create_symlink(Scratch.Path() + "/bin.d/zivor", Scratch.Path() + "/links/zivor");
+    const std::string Real = fs::canonical(Scratch.Path()).string() + "/bin.d/";
+    const std::pair<std::string, std::string> Cases[] = {
+        {Scratch.Path() + "/bin.d/zivor", Real + "Zivor/Zivor.ob1"},
+        {Scratch.Path() + "/bin.d/zivor.exe", Real + "zivor/zivor.ob1"},
+        {Scratch.Path() + "/links/zivor", Real + "Zivor/Zivor.ob1"},
+        {"/no/such.dir/zivor", "/no/such.dir/Zivor/Zivor.ob1"},
+    };
+    for (const auto& [Program, Book] : Cases) {
+        TRun Run = RunTool({"path", "--engine", Program, "--stones", "4"});
+        EXPECT_EQ(Run.Status, 0) << Program;
+        EXPECT_EQ(Run.Out, Book + "\n") << Program;
+    }
+    EXPECT_EQ(RunTool({"path", "--engine", "zivor", "--base", "x", "--stones", "4"}).Status, 2);
+    TRun Run = RunTool({"add", "--engine", Scratch.Path() + "/links/zivor", "--x", "9,9", "--o",
+                        "10,10", "--reply", "8,8"});
+    ASSERT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_TRUE(fs::exists(Real + "Zivor/Zivor.ob1"));
 }
 
 TEST_F(BookToolTest, EditsUpdateCountersRemoveEntriesAndRefuseWrongOrDamagedFiles) {
@@ -403,6 +426,11 @@ TEST_F(BookToolTest, EditsUpdateCountersRemoveEntriesAndRefuseWrongOrDamagedFile
     Run = RunTool({"check", File});
     EXPECT_EQ(Run.Status, 1);
     EXPECT_NE(Run.Out.find("4 bytes follow the last record"), std::string::npos) << Run.Out;
+    Run = RunTool({"list", File});
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_NE(Run.Err.find("4 bytes follow the last record"), std::string::npos) << Run.Err;
+    test::WriteFile(File, std::string("\1\0\0\0", 4) + std::string(6, '\5')); // cut short
+    EXPECT_EQ(RunTool({"list", File}).Status, 2);
 }
 
 TEST_F(BookToolTest, CheckReportsRecordsOutOfOrder) {

@@ -1,6 +1,10 @@
 // The unsearched first moves: the answer to the opponent's first stone, the second move after
 // opening in the centre, and the learning files.
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -22,8 +26,8 @@ protected:
     void SetUp() override {
         test::ResetRunState();
         NeighbourDraws = TNeighbourDraws{};
-        Settings.BaseName = Dir.Path() + "/zivor";
-        std::filesystem::create_directory(Settings.BaseName);
+        Settings.LearningFolder = Dir.Path() + "/zivor";
+        std::filesystem::create_directory(Settings.LearningFolder);
         Rng().Seed(2024);
     }
     void TearDown() override { test::ResetRunState(); }
@@ -85,6 +89,25 @@ TEST_F(EarlyMovesTest, MissingOrZeroAvoidFileDrawsTheKindAtRandom) {
     EXPECT_EQ(LoadAvoidDistance(), 0);
 }
 
+// An avoid file that exists but cannot be opened (a socket) or read (a directory) is a read
+// error too: the value stays 0 and no kind of reply is avoided.
+TEST_F(EarlyMovesTest, AnAvoidFileThatCannotBeOpenedOrReadDrawsNoDefault) {
+    std::filesystem::remove(AvoidDistancePath());
+    int Socket = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(Socket, 0);
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    const std::string Path = AvoidDistancePath();
+    ASSERT_LT(Path.size(), sizeof Address.sun_path);
+    std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
+    ASSERT_EQ(bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+    for (int I = 0; I < 20; ++I) EXPECT_EQ(LoadAvoidDistance(), 0);
+    close(Socket);
+    std::filesystem::remove(Path);
+    std::filesystem::create_directory(Path);
+    for (int I = 0; I < 20; ++I) EXPECT_EQ(LoadAvoidDistance(), 0);
+}
+
 TEST_F(EarlyMovesTest, FarFirstStoneIsAnsweredTowardsTheCentre) {
     auto Seen = Answers(15, 4, 300);
     EXPECT_EQ(Seen, (std::set<std::pair<int, int>>{{14, 5}, {14, 4}}));
@@ -101,15 +124,15 @@ TEST_F(EarlyMovesTest, AnswerIsAlwaysANeighbourOfTheFirstStone) {
 }
 
 TEST_F(EarlyMovesTest, WithoutTheLearningFolderTheAnswerStillComes) {
-    Settings.BaseName = Dir.Path() + "/missing-folder/zivor";
+    Settings.LearningFolder = Dir.Path() + "/missing-folder/zivor";
     auto Seen = Answers(9, 9, 20);
     EXPECT_FALSE(Seen.empty());
-    EXPECT_FALSE(std::filesystem::exists(Settings.BaseName));
+    EXPECT_FALSE(std::filesystem::exists(Settings.LearningFolder));
 }
 
 TEST_F(EarlyMovesTest, LostGameCopiesTheReplyDistanceOnlyAfterTheOpponentBegan) {
     struct TCase {
-        std::string ReplyBytes; // empty: no reply file
+        std::string ReplyBytes; // empty: no reply file; "/": a directory in its place
         int32_t StoneCount;
         int32_t Expected; // −1: no avoid file written
     };
@@ -119,12 +142,18 @@ TEST_F(EarlyMovesTest, LostGameCopiesTheReplyDistanceOnlyAfterTheOpponentBegan) 
                            char(U >> 24)};
     };
     const TCase Cases[] = {
-        {Bytes(1), 7, 1}, {Bytes(-3), 7, 0}, {Bytes(9), 9, 2}, {"", 5, 0}, {Bytes(2), 8, -1},
+        {Bytes(1), 7, 1},  {Bytes(-3), 7, 0},
+        {Bytes(9), 9, 2},  {"", 5, 0},
+        {Bytes(2), 8, -1}, {std::string(1, '\1'), 7, -1}, // a short read writes nothing
+        {"/", 7, -1},                                     // so does a failed one
     };
     for (const TCase& C : Cases) {
-        std::filesystem::remove(ReplyDistancePath());
+        std::filesystem::remove_all(ReplyDistancePath());
         std::filesystem::remove(AvoidDistancePath());
-        if (!C.ReplyBytes.empty()) test::WriteFile(ReplyDistancePath(), C.ReplyBytes);
+        if (C.ReplyBytes == "/")
+            std::filesystem::create_directory(ReplyDistancePath());
+        else if (!C.ReplyBytes.empty())
+            test::WriteFile(ReplyDistancePath(), C.ReplyBytes);
         Turn.StoneCount = C.StoneCount;
         RememberLostDistance();
         TInt32Read Avoid = ReadInt32File(AvoidDistancePath());

@@ -1,6 +1,7 @@
 // Reading the engine's side and the board from the exchange files, and writing the move and
 // the log line in their exact formats.
 
+#include <filesystem>
 #include <string>
 
 #include "board/Board.h"
@@ -89,6 +90,25 @@ TEST_F(ExchangeTest, MissingFiles) {
     EXPECT_TRUE(ReadPosition(MainBoard));
     EXPECT_EQ(Sides.MySide, SideNone);
     EXPECT_EQ(Turn.StoneCount, 1);
+}
+
+// A name that exists but cannot be read as a file counts as unreadable: a directory
+// "Tah.dat" leaves the side 0 (the stones do not decide it), a directory "Plocha.dat" gives
+// no position.
+TEST_F(ExchangeTest, DirectoriesInPlaceOfTheFilesAreUnreadable) {
+    std::filesystem::create_directory("Tah.dat");
+    test::WriteFile("Plocha.dat", test::BoardText({{1, 1, 'x'}}));
+    EXPECT_TRUE(ReadPosition(MainBoard));
+    EXPECT_EQ(Sides.MySide, SideNone);
+    EXPECT_EQ(Turn.StoneCount, 1);
+
+    test::ResetRunState();
+    std::filesystem::remove("Tah.dat");
+    test::WriteFile("Tah.dat", "x");
+    std::filesystem::remove("Plocha.dat");
+    std::filesystem::create_directory("Plocha.dat");
+    EXPECT_FALSE(ReadPosition(MainBoard));
+    EXPECT_EQ(Sides.MySide, SideX);
 }
 
 TEST_F(ExchangeTest, MoveFileThatNamesNoSideLetsTheStonesDecide) {

@@ -15,7 +15,7 @@ struct TManagerRun {
 };
 
 // Runs the manager with Args in the working directory, Input on its standard input; −1 as
-// status if it did not exit normally. Uses the files input.txt, out.txt and err.txt there.
+// status if it did not exit normally. Input and output go through files there.
 TManagerRun RunManager(const std::vector<std::string>& Args, const std::string& Input = "");
 
 // Writes an executable shell script Name (in the working directory) with the given body after

@@ -3,8 +3,10 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
+#include "engine/EnginePaths.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "tests/TestSupport.h"
@@ -122,6 +124,11 @@ TEST_F(SettingsTest, ReadTimeOutsFile) {
         {"junk\n100000\n", 0},                       // non-numeric first line
         {"1\n600\nextra\nlines\n", 100},             // further lines are ignored
         {std::string(1 << 20, '7') + "\n1000\n", 0}, // an absurdly long number is no number
+        // A line is read whole: what follows a long run of blanks still counts.
+        {std::string(100, ' ') + "5" + std::string(100, ' ') + "\n100000\n", 5000 * 5.0 / 6.0},
+        {"5" + std::string(100, ' ') + "x\n100000\n", 0},
+        {std::string(MaxTimeOutsLineBytes - 1, ' ') + "5\n100000\n", 5000 * 5.0 / 6.0},
+        {std::string(MaxTimeOutsLineBytes, ' ') + "5\n100000\n", 0}, // past the bound
     };
     for (const TCase& C : Cases) {
         test::ResetRunState();
@@ -138,6 +145,13 @@ TEST_F(SettingsTest, ReadTimeOutsFile) {
     EXPECT_NEAR(LimitMs(), 3600000, 1e-6);
     EXPECT_EQ(Settings.SearchDepth, 5);
     EXPECT_EQ(Settings.PNNodeLimits[0], 111011);
+    // A file that cannot be read is as good as none: a directory keeps the defaults too.
+    test::ResetRunState();
+    std::filesystem::create_directory("TimeOuts.dat");
+    Turn.StoneCount = 1;
+    ReadTimeOuts();
+    EXPECT_NEAR(LimitMs(), 3600000, 1e-6);
+    EXPECT_EQ(Settings.SearchDepth, 5);
 }
 
 TEST_F(SettingsTest, TimeUpReadsTheClockOnEveryHundredthCallAndSticks) {
@@ -166,11 +180,23 @@ TEST_F(SettingsTest, ZeroBudgetStopsAtTheFirstCheck) {
     EXPECT_TRUE(TimeUp());
 }
 
-TEST_F(SettingsTest, BaseNameIsThePathBeforeTheFirstDot) {
-    EXPECT_EQ(BaseNameFromPath("/play/beta.x/prog.exe", "Zivor"), "/play/beta");
-    EXPECT_EQ(BaseNameFromPath("/opt/zivor/zivor.bin", "Zivor"), "/opt/zivor/zivor");
-    EXPECT_EQ(BaseNameFromPath("/usr/local/bin/zivor", "Zivor"), "Zivor");
-    EXPECT_EQ(BaseNameFromPath("", "Zivor"), "Zivor");
+// Only a dot in the program's own file name starts an extension; without one the files live
+// in the folder Zivor next to the program.
+TEST_F(SettingsTest, BaseNameIsTheProgramPathWithoutItsFileNamesExtension) {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"/opt/zivor/zivor.bin", "/opt/zivor/zivor"},
+        {"/opt/zivor/zivor.tar.gz", "/opt/zivor/zivor"},
+        {"/play/beta.x/prog.exe", "/play/beta.x/prog"},
+        {"D:\\play\\beta.x\\prog.exe", "D:\\play\\beta.x\\prog"},
+        {"/usr/local/bin/zivor", "/usr/local/bin/Zivor"},
+        {"/home/john.doe/.local/bin/zivor", "/home/john.doe/.local/bin/Zivor"},
+        {"/home/john.doe/bin/.zivor", "/home/john.doe/bin/Zivor"},
+        {"/home/john.doe/bin/.zivor.v2", "/home/john.doe/bin/.zivor"},
+        {"/zivor", "/Zivor"},
+        {"zivor", "Zivor"},
+        {"", "Zivor"},
+    };
+    for (const auto& [Path, Base] : Cases) EXPECT_EQ(BaseNameFromPath(Path), Base) << Path;
 }
 
 } // namespace

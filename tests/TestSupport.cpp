@@ -1,5 +1,6 @@
 #include "tests/TestSupport.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,36 @@ int RunEngine(const std::string& Dir) {
     int Status = 0;
     if (waitpid(Pid, &Status, 0) < 0 || !WIFEXITED(Status)) return -1;
     return WEXITSTATUS(Status);
+}
+
+TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& Dir,
+                       const std::string& Input) {
+    const std::string Here = std::filesystem::current_path().string();
+    const std::string InFile = Here + "/program-in.txt", OutFile = Here + "/program-out.txt",
+                      ErrFile = Here + "/program-err.txt";
+    WriteFile(InFile, Input);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 0, InFile.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&Actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
+    std::vector<std::string> Words = Argv;
+    std::vector<char*> Pointers;
+    for (std::string& W : Words) Pointers.push_back(W.data());
+    Pointers.push_back(nullptr);
+    TProgramRun Result;
+    pid_t Pid = 0;
+    int Rc = posix_spawn(&Pid, Pointers[0], &Actions, nullptr, Pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    int Status = 0;
+    if (Rc == 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status))
+        Result.Status = WEXITSTATUS(Status);
+    Result.Out = ReadFile(OutFile);
+    Result.Err = ReadFile(ErrFile);
+    return Result;
 }
 
 } // namespace zivor::test

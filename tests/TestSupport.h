@@ -42,6 +42,19 @@ std::string BoardText(const std::vector<TStone>& Stones);
 // Runs the shipped engine in directory Dir; returns its exit status (−1 if it did not exit).
 int RunEngine(const std::string& Dir);
 
+// Output and exit status of one run of a program.
+struct TProgramRun {
+    int Status = -1; // −1 if it did not start or did not exit normally
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the program Argv[0] with the arguments Argv in directory Dir, with Input on its standard
+// input, and collects what it writes. Input and output go through files in the current
+// directory.
+TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& Dir,
+                       const std::string& Input = "");
+
 // A clock that returns whatever the test sets, counting how often it is read.
 class TFixedClock final : public IClock {
 public:

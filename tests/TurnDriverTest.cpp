@@ -1,6 +1,7 @@
 // Whole runs of the shipped engine in a scratch working directory: what it answers, what it
 // leaves alone, and that hostile exchange files never crash it.
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -44,6 +45,10 @@ TEST_F(TurnDriverTest, MissingBoardFileWritesNothing) {
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(test::ReadFile("Tah.dat"), "o\r\nwhatever the manager wrote");
     EXPECT_EQ(test::ReadFile("msg.dat"), "previous log");
+    // A board file that cannot be read is as good as none.
+    std::filesystem::create_directory("Plocha.dat");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(test::ReadFile("Tah.dat"), "o\r\nwhatever the manager wrote");
 }
 
 TEST_F(TurnDriverTest, PositionWithStonesGetsALegalMove) {
@@ -101,10 +106,29 @@ TEST_F(TurnDriverTest, HostileExchangeFilesNeverCrashTheEngine) {
     }
 }
 
+// Asked for help or its version the engine answers and exits without playing; any other
+// argument leaves it playing as usual.
+TEST_F(TurnDriverTest, HelpAndVersionAnswerWithoutPlaying) {
+    test::WriteFile("Tah.dat", "x");
+    test::WriteFile("Plocha.dat", test::BoardText({}));
+    for (const char* Ask : {"--help", "-h", "--version"}) {
+        test::TProgramRun R = test::RunProgram({ZIVOR_ENGINE_PATH, Ask}, Dir.Path());
+        EXPECT_EQ(R.Status, 0) << Ask;
+        EXPECT_NE(R.Out.find(Ask[2] == 'v' ? "zivor " : "Usage: zivor"), std::string::npos)
+            << Ask << ": " << R.Out;
+        EXPECT_EQ(test::ReadFile("Tah.dat"), "x") << Ask;
+    }
+    test::TProgramRun Help = test::RunProgram({ZIVOR_ENGINE_PATH, "--help"}, Dir.Path());
+    EXPECT_NE(Help.Out.find("/engine/Zivor/"), std::string::npos) << Help.Out;
+    EXPECT_EQ(test::RunProgram({ZIVOR_ENGINE_PATH, "--frobnicate"}, Dir.Path()).Status, 0);
+    EXPECT_EQ(test::ReadFile("Tah.dat"), "9,9\r\n");
+}
+
 TEST_F(TurnDriverTest, LargeBoardFileStillGivesAnAnswer) {
     // Twenty lines of 4 MB: the engine skips what it does not need and answers.
     test::WriteFile("Tah.dat", "x");
-    std::string Line = "o" + std::string(4u << 20, '.') + "\n";
+    std::string Line(1, 'o');
+    Line.append(4u << 20, '.').push_back('\n');
     std::string Text;
     for (int I = 0; I < 20; ++I) Text += Line;
     test::WriteFile("Plocha.dat", Text);

@@ -14,6 +14,7 @@
 
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
+#include "engine/EnginePaths.h"
 #include "platform/Files.h"
 
 namespace {
@@ -33,12 +34,15 @@ const char* const HelpText =
     R"(zivor-book: make, edit, list and check opening books of the zivor engine.
 
 Usage:
-  zivor-book add    (--book FILE | --base NAME) POSITION --reply X,Y [--plus N] [--minus N]
-  zivor-book remove (--book FILE | --base NAME) POSITION [--reply X,Y]
+  zivor-book add    BOOK POSITION --reply X,Y [--plus N] [--minus N]
+  zivor-book remove BOOK POSITION [--reply X,Y]
   zivor-book list   FILE
   zivor-book check  FILE
-  zivor-book path   --base NAME --stones N
+  zivor-book path   (--engine PROGRAM | --base NAME) --stones N
   zivor-book --help
+
+BOOK names the book file: --engine PROGRAM (the books of that engine program), --base NAME
+(the books of the base name NAME) or --book FILE (that file).
 
 POSITION is either the stones of both sides,
   --x "X,Y X,Y ..."   the stones of the side playing 'x'
@@ -62,14 +66,22 @@ Commands:
           whatever plus is; otherwise, when plus/minus exceeds the threshold (stone count
           + 10 for an even count, + 5 for an odd one), the value becomes 20000, and
           below it the reply's value is multiplied by (plus+1)/(minus+1).
-          The engine looks a position up when it is itself to move, so its own stones
-          are the side to move. It finds an entry under all eight mirror and rotation
-          images when every stone keeps 5 squares from every edge; the tool notes
-          positions nearer an edge, and positions the book already holds in another
-          orientation.
+          A record holds no colours, only the stones of the side to move and those of
+          the other side: the engine looks up every position it is asked to move in
+          with its own stones as the side to move, whether it plays 'x' or 'o'. So a
+          record made with 'o' to move also steers 'x' when 'x' is to move with those
+          stones, the colours exchanged. Records are compared over the stone count and
+          then only over the common length of the two stone lists, so a record can also
+          match a position of the same stone count whose lists are longer or shorter.
+          The engine finds an entry under all eight mirror and rotation images when
+          every stone keeps 5 squares from every edge; the tool notes positions nearer
+          an edge, and positions the book already holds in another orientation. The
+          tool reports the record in board coordinates.
   remove  Deletes the records of the position; with --reply only the one with that reply.
   list    Prints every record in file order, in the record's own frame (coordinates
-          after normalisation, not board coordinates).
+          after normalisation, not board coordinates). Exit status 2 when the file is
+          damaged (truncated, or with bytes after the last record); the records it could
+          read are still printed.
   check   Reports records the engine would never match or would misapply (errors: file
           truncated or longer than its count, wrong counts, stones out of order or off the
           board, not normalised, wrong file for the stone count, reply on a stone) and
@@ -77,12 +89,15 @@ Commands:
   path    Prints the book file the engine reads for a position with N stones.
 
 Which file: the engine reads one book per parity of the stone count, positions with an
-even number of stones from NAME/BASE.ob1 and those with an odd number from NAME/BASE.ob2,
-where NAME is the engine's program path up to its first '.' and BASE the last part of
-NAME. For an engine started as /games/zivor.exe these are /games/zivor/zivor.ob1 and
-/games/zivor/zivor.ob2; without a '.' in its path NAME is "Zivor", in the engine's working
-directory. With --base NAME the tool picks the file by the stone count of the position;
-with --book FILE it refuses a .ob1 or .ob2 file of the wrong parity.
+even number of stones from NAME/BASE.ob1 and those with an odd number from NAME/BASE.ob2.
+NAME, the base name, is the engine's program path without the extension of its file name;
+when the file name has none, NAME is the program's folder followed by "/Zivor". BASE is
+the last part of NAME. For /games/zivor.exe the books are /games/zivor/zivor.ob1 and .ob2;
+for /usr/local/bin/zivor they are /usr/local/bin/Zivor/Zivor.ob1 and .ob2. With --engine
+PROGRAM the tool applies this rule to the program's real path (symbolic links followed, as
+the engine sees it), with --base NAME it takes NAME as given; both pick the file by the
+stone count of the position. With --book FILE it refuses a .ob1 or .ob2 file of the wrong
+parity.
 
 Exit status: 0 success, 1 check found errors or remove found nothing, 2 bad usage or
 unreadable input.
@@ -224,17 +239,41 @@ std::string ReadPositionOptions(const TOptions& Options, TBookPosition& Position
     return Invalid;
 }
 
-// The book file a position of StoneCount stones goes into, from --book or --base; sets Error
-// when neither or both are given or the named file has the wrong parity.
+// The base name the engine started as Program uses: the rule applied to the program's real
+// path, as the operating system reports it to the running engine.
+std::string EngineBaseName(const std::string& Program) {
+    std::error_code Failed;
+    std::filesystem::path Real = std::filesystem::canonical(Program, Failed);
+    return BaseNameFromPath(Failed ? Program : Real.string());
+}
+
+// The base name from --engine or --base, or nothing when neither is given; sets Error when
+// both are.
+std::optional<std::string> BaseNameOption(const TOptions& Options, std::string& Error) {
+    auto Engine = Options.Values.find("engine");
+    auto Base = Options.Values.find("base");
+    bool HasEngine = Engine != Options.Values.end(), HasBase = Base != Options.Values.end();
+    if (HasEngine && HasBase) {
+        Error = "give either --engine PROGRAM or --base NAME, not both";
+        return std::nullopt;
+    }
+    if (HasEngine) return EngineBaseName(Engine->second);
+    if (HasBase) return Base->second;
+    return std::nullopt;
+}
+
+// The book file a position of StoneCount stones goes into, from --book, --engine or --base;
+// sets Error when none or more than one is given or the named file has the wrong parity.
 std::string TargetFile(const TOptions& Options, int32_t StoneCount, std::string& Error) {
     auto Book = Options.Values.find("book");
-    auto Base = Options.Values.find("base");
-    bool HasBook = Book != Options.Values.end(), HasBase = Base != Options.Values.end();
-    if (HasBook == HasBase) {
-        Error = "give the book as --book FILE or the engine's base name as --base NAME";
+    std::optional<std::string> Base = BaseNameOption(Options, Error);
+    if (!Error.empty()) return {};
+    bool HasBook = Book != Options.Values.end();
+    if (HasBook == Base.has_value()) {
+        Error = "give the book as --book FILE, --engine PROGRAM or --base NAME";
         return {};
     }
-    if (HasBase) return BookFileName(Base->second, StoneCount);
+    if (Base) return BookFileName(*Base, StoneCount);
     int Digit = BookFileDigit(Book->second);
     int Wanted = BookDigitForStones(StoneCount);
     if (Digit != 0 && Digit != Wanted) {
@@ -246,6 +285,28 @@ std::string TargetFile(const TOptions& Options, int32_t StoneCount, std::string&
         std::cerr << "zivor-book: note: the engine reads positions with " << StoneCount
                   << " stones from a file ending in .ob" << Wanted << "\n";
     return Book->second;
+}
+
+// Squares in board coordinates, separated by blanks; "-" for none.
+std::string SquaresText(const std::vector<TBookSquare>& Squares) {
+    std::string Text;
+    for (const TBookSquare& S : Squares) {
+        if (!Text.empty()) Text += ' ';
+        Text += std::to_string(S.X);
+        Text += ',';
+        Text += std::to_string(S.Y);
+    }
+    return Text.empty() ? "-" : Text;
+}
+
+// One line describing a position as the user gave it, in board coordinates.
+std::string DescribeBoardPosition(const TBookPosition& Position) {
+    return "stones=" + std::to_string(Position.ToMove.size() + Position.Other.size()) +
+           " reply=" + SquaresText({Position.Reply}) +
+           " plus=" + std::to_string(Position.PlusCount) +
+           " minus=" + std::to_string(Position.MinusCount) + " to-move=[" +
+           SquaresText(Position.ToMove) + "] other=[" + SquaresText(Position.Other) +
+           "] (board coordinates)";
 }
 
 // Prints the problems found in a book.
@@ -328,7 +389,7 @@ int EditCommand(const TOptions& Options, bool Adding) {
             std::cerr << "zivor-book: note: the book already holds this position in another "
                          "orientation (symmetry "
                       << T << "); both entries will match\n";
-        std::string Text = DescribeBookEntry(*Entry);
+        std::string Text = DescribeBoardPosition(Position);
         bool Added = PutBookEntry(Book, std::move(Entry));
         if (!WriteToolBook(Path, Book)) return ExitUsage;
         std::cout << (Added ? "added to " : "updated in ") << Path << ": " << Text << "\n";
@@ -358,7 +419,7 @@ int ListCommand(const TOptions& Options) {
               << "\n";
     for (int32_t I = 0; I < Book.Count(); ++I)
         std::cout << "#" << I << " " << DescribeBookEntry(*Book.Entry(I)) << "\n";
-    return ExitOk;
+    return Exact ? ExitOk : ExitUsage;
 }
 
 // check: reports what keeps the engine from using the records of a book.
@@ -384,20 +445,21 @@ int CheckCommand(const TOptions& Options) {
 
 // path: the book file the engine reads for a stone count.
 int PathCommand(const TOptions& Options) {
-    auto Base = Options.Values.find("base");
+    std::string Error;
+    std::optional<std::string> Base = BaseNameOption(Options, Error);
+    if (!Error.empty()) return UsageError(Error);
     auto Stones = Options.Values.find("stones");
     long long N = 0;
-    if (Base == Options.Values.end() || Stones == Options.Values.end() ||
-        !ParseNumber(Stones->second, 0, 400, N))
-        return UsageError("path takes --base NAME and --stones N (0..400)");
-    std::cout << BookFileName(Base->second, static_cast<int32_t>(N)) << "\n";
+    if (!Base || Stones == Options.Values.end() || !ParseNumber(Stones->second, 0, 400, N))
+        return UsageError("path takes --engine PROGRAM or --base NAME, and --stones N (0..400)");
+    std::cout << BookFileName(*Base, static_cast<int32_t>(N)) << "\n";
     return ExitOk;
 }
 
 // Splits the arguments into the command, options with their values and plain arguments.
 bool ParseArguments(int Argc, char** Argv, TOptions& Options, std::string& Error) {
-    static const char* const Known[] = {"book",    "base",  "board", "x",     "o",
-                                        "to-move", "reply", "plus",  "minus", "stones"};
+    static const char* const Known[] = {"book",    "base",  "engine", "board", "x",     "o",
+                                        "to-move", "reply", "plus",   "minus", "stones"};
     for (int I = 1; I < Argc; ++I) {
         std::string Arg = Argv[I];
         if (Arg.rfind("--", 0) == 0) {
