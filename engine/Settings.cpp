@@ -21,9 +21,14 @@ std::string BaseNameFromPath(const std::string& Path, const std::string& Current
     return Path.substr(0, Dot);
 }
 
+std::string ProgramBaseName() {
+    return BaseNameFromPath(ExecutablePath(), TSettings{}.BaseName);
+}
+
 void LoadSettings() {
     RandomizeFromClock();
-    Settings.BaseName = BaseNameFromPath(ExecutablePath(), Settings.BaseName);
+    Settings.BaseName = ProgramBaseName();
+    Settings.LearnFolder = Settings.BaseName;
     ReadTimeOuts();
 }
 
@@ -48,14 +53,19 @@ int32_t ParseTimeOutsLine(const std::string& Line) {
 }
 
 void ReadTimeOuts() {
+    if (std::optional<TTimeBudget> Budget = ReadTimeOutsFile())
+        ApplyTimeBudget(Budget->T2, Budget->T1ms);
+}
+
+std::optional<TTimeBudget> ReadTimeOutsFile() {
     TTextReader Reader;
-    if (!Reader.Open(TimeOutsFileName)) return;
+    if (!Reader.Open(TimeOutsFileName)) return std::nullopt;
     // A budget line is a short number; longer lines cannot be one.
     constexpr size_t KeepBytes = 64;
     std::string Line;
     int32_t T1 = Reader.ReadLine(Line, KeepBytes) ? ParseTimeOutsLine(Line) : -1;
     int32_t T2 = Reader.ReadLine(Line, KeepBytes) ? ParseTimeOutsLine(Line) : -1;
-    ApplyTimeBudget(T2, int64_t{T1} * 1000);
+    return TTimeBudget{T2, int64_t{T1} * 1000};
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // time check every search polls.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zivor {
@@ -19,10 +20,11 @@ struct TSettings {
     int32_t PNPlyLimit = 4;        // deepest ply with a proof-number check
     int32_t PNNodeLimits[PNNodeLimitCount] = {111011, 40000, 40000, 200, 200, 200, 200, 200,
                                               200,    200,   200,   200, 200, 200, 200, 200};
-    int32_t PNNodeLimit = 111011;   // budget of the proof-number search in progress
-    bool RootPNEnabled = false;     // whether the quiet-move scan runs
-    int32_t RootPNNodeLimit = 100;  // budget of the quiet-move scan's proofs; 0 skips it
-    std::string BaseName = "Zivor"; // program path without extension: book and learning files
+    int32_t PNNodeLimit = 111011;      // budget of the proof-number search in progress
+    bool RootPNEnabled = false;        // whether the quiet-move scan runs
+    int32_t RootPNNodeLimit = 100;     // budget of the quiet-move scan's proofs; 0 skips it
+    std::string BaseName = "Zivor";    // program path without extension: the book files
+    std::string LearnFolder = "Zivor"; // folder of the learning files; empty: none are used
 };
 
 // The run's settings.
@@ -38,9 +40,20 @@ struct TTimeControl {
 // The run's time control.
 extern TTimeControl TimeControl;
 
-// Seeds the random generator, derives BaseName from the program's path and reads
-// "TimeOuts.dat".
+// A time budget for one move: T2 milliseconds of which a fifth may be used, and at most T1ms
+// milliseconds.
+struct TTimeBudget {
+    int64_t T2 = 0;
+    int64_t T1ms = 0;
+};
+
+// Seeds the random generator, derives BaseName and the learning folder from the program's path
+// and reads "TimeOuts.dat".
 void LoadSettings();
+
+// The base name of the running program, by the rule of BaseNameFromPath over its path and the
+// default base name.
+std::string ProgramBaseName();
 
 // The base name for a program path: the characters before its first '.', or Current when the
 // path holds none.
@@ -48,6 +61,9 @@ std::string BaseNameFromPath(const std::string& Path, const std::string& Current
 
 // Reads "TimeOuts.dat", if present, and applies its budget.
 void ReadTimeOuts();
+
+// The budget "TimeOuts.dat" holds, or nothing when the file is absent or cannot be opened.
+std::optional<TTimeBudget> ReadTimeOutsFile();
 
 // Parses one line of "TimeOuts.dat": a decimal integer with optional sign and surrounding
 // blanks, or −1 when the line holds anything else or a value outside 32 bits.

@@ -4,10 +4,12 @@
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "engine/Exchange.h"
+#include "engine/RunState.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
 #include "platform/Clock.h"
+#include "platform/Random.h"
 #include "search/MoveSelection.h"
 #include "search/PlyState.h"
 #include "search/SearchNode.h"
@@ -74,16 +76,33 @@ bool Think(int8_t& X, int8_t& Y, const TBoard& Board) {
     return OnBoard(X, Y);
 }
 
-void RunTurn() {
-    TimeControl.StartTime = NowDays();
+TMoveAnswer PlayMove(const TMoveRequest& Request) {
+    ResetRunState();
+    TimeControl.StartTime = Request.StartTime;
     CreateRunObjects();
-    if (ReadPosition(MainBoard)) {
-        SetupSides();
-        LoadSettings();
-        int8_t X = 0, Y = 0;
-        if (Think(X, Y, MainBoard)) WriteAnswer(X, Y, Turn.ChatMessage);
-    }
+    SetUpPosition(Request.Position, MainBoard);
+    SetupSides();
+    RandomizeFromClock();
+    Settings.BaseName = Request.BookBase;
+    Settings.LearnFolder = Request.LearnFolder;
+    if (Request.Budget) ApplyTimeBudget(Request.Budget->T2, Request.Budget->T1ms);
+    TMoveAnswer Answer;
+    Answer.Moved = Think(Answer.X, Answer.Y, MainBoard);
+    Answer.Status = Turn.ChatMessage;
+    Answer.StoneCount = Turn.StoneCount;
     FreeRunObjects();
+    return Answer;
+}
+
+void RunTurn() {
+    TMoveRequest Request;
+    Request.StartTime = NowDays(); // reading the files counts against the budget
+    if (!ReadPositionFiles(Request.Position)) return;
+    Request.Budget = ReadTimeOutsFile();
+    Request.BookBase = ProgramBaseName();
+    Request.LearnFolder = Request.BookBase;
+    TMoveAnswer Answer = PlayMove(Request);
+    if (Answer.Moved) WriteAnswer(Answer.X, Answer.Y, Answer.Status);
 }
 
 } // namespace zivor

@@ -40,9 +40,9 @@ int32_t DistanceFromFirstStone(int32_t X, int32_t Y) {
     return std::abs(X - Turn.FirstStone.X) + std::abs(Y - Turn.FirstStone.Y);
 }
 
-// The learning folder: the base name of the program.
+// A learning file in the run's learning folder.
 std::string LearningPath(const char* FileName) {
-    return Settings.BaseName + "/" + FileName;
+    return Settings.LearnFolder + "/" + FileName;
 }
 
 // Whether the second-move square (X, Y) is acceptable: empty, and of the shape the situation
@@ -168,11 +168,14 @@ bool SecondMove(const TBoard& Board, int8_t& X, int8_t& Y) {
 }
 
 void SaveReplyDistance(int32_t D) {
+    if (Settings.LearnFolder.empty()) return;
     WriteInt32File(ReplyDistancePath(), D);
 }
 
 int32_t LoadAvoidDistance() {
-    TInt32Read Read = ReadInt32File(AvoidDistancePath());
+    // Without a learning folder the reply is drawn as if no avoid file existed.
+    TInt32Read Read;
+    if (!Settings.LearnFolder.empty()) Read = ReadInt32File(AvoidDistancePath());
     if (Read.Opened && !Read.Complete) return Read.Value; // a read error skips the default
     int32_t V = Read.Value;
     if (V == 0) V = 1 + Random(2);
@@ -180,7 +183,7 @@ int32_t LoadAvoidDistance() {
 }
 
 void RememberLostDistance() {
-    if (Turn.StoneCount % 2 == 0) return;
+    if (Turn.StoneCount % 2 == 0 || Settings.LearnFolder.empty()) return;
     int32_t V = ReadInt32File(ReplyDistancePath()).Value;
     V = std::max(0, std::min(2, V));
     WriteInt32File(AvoidDistancePath(), V);

@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         test::ResetRunState();
         NeighbourDraws = TNeighbourDraws{};
-        Settings.BaseName = Dir.Path() + "/zivor";
-        std::filesystem::create_directory(Settings.BaseName);
+        Settings.LearnFolder = Dir.Path() + "/zivor";
+        std::filesystem::create_directory(Settings.LearnFolder);
         Rng().Seed(2024);
     }
     void TearDown() override { test::ResetRunState(); }
@@ -101,10 +101,24 @@ TEST_F(EarlyMovesTest, AnswerIsAlwaysANeighbourOfTheFirstStone) {
 }
 
 TEST_F(EarlyMovesTest, WithoutTheLearningFolderTheAnswerStillComes) {
-    Settings.BaseName = Dir.Path() + "/missing-folder/zivor";
+    Settings.LearnFolder = Dir.Path() + "/missing-folder/zivor";
     auto Seen = Answers(9, 9, 20);
     EXPECT_FALSE(Seen.empty());
-    EXPECT_FALSE(std::filesystem::exists(Settings.BaseName));
+    EXPECT_FALSE(std::filesystem::exists(Settings.LearnFolder));
+}
+
+TEST_F(EarlyMovesTest, EmptyLearningFolderReadsAndWritesNoLearningFile) {
+    WriteInt32File(AvoidDistancePath(), 2); // would forbid the diagonal neighbours
+    WriteInt32File(ReplyDistancePath(), 1);
+    const std::string Folder = Settings.LearnFolder;
+    Settings.LearnFolder.clear();
+    EXPECT_EQ(Answers(9, 9, 400).size(), 8u);
+    Turn.StoneCount = 7;
+    RememberLostDistance();
+    Settings.LearnFolder = Folder;
+    EXPECT_EQ(ReadInt32File(AvoidDistancePath()).Value, 2);
+    EXPECT_EQ(ReadInt32File(ReplyDistancePath()).Value, 1);
+    EXPECT_FALSE(std::filesystem::exists("/" + std::string(ReplyDistanceFileName)));
 }
 
 TEST_F(EarlyMovesTest, LostGameCopiesTheReplyDistanceOnlyAfterTheOpponentBegan) {

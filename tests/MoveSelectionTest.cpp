@@ -80,6 +80,7 @@ protected:
         Run.reset();
         Run.emplace();
         Settings.BaseName = Dir.Path() + "/zivor";
+        Settings.LearnFolder = Settings.BaseName;
         test::WriteFile("Tah.dat", std::string(1, Engine));
         test::WriteFile("Plocha.dat", test::BoardText(Stones));
         ASSERT_TRUE(ReadPosition(MainBoard));
