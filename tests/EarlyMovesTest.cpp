@@ -118,7 +118,7 @@ TEST_F(EarlyMovesTest, EmptyLearningFolderReadsAndWritesNoLearningFile) {
     Settings.LearnFolder = Folder;
     EXPECT_EQ(ReadInt32File(AvoidDistancePath()).Value, 2);
     EXPECT_EQ(ReadInt32File(ReplyDistancePath()).Value, 1);
-    EXPECT_FALSE(std::filesystem::exists("/" + std::string(ReplyDistanceFileName)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/") / ReplyDistanceFileName));
 }
 
 TEST_F(EarlyMovesTest, LostGameCopiesTheReplyDistanceOnlyAfterTheOpponentBegan) {
