@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
@@ -12,7 +13,7 @@ namespace {
 class BrainProcessTest : public ::testing::Test {
 protected:
     // Reads the answer to a move: a MESSAGE line, then the move; false if it is not that.
-    static bool ReadMove(test::TPipedProgram& Brain, int& X, int& Y) {
+    static bool ReadMove(bench::TPipedProgram& Brain, int& X, int& Y) {
         std::string Message = Brain.ReadLine();
         if (Message.rfind("MESSAGE ", 0) != 0) {
             ADD_FAILURE() << "expected MESSAGE, got: " << Message;
@@ -31,7 +32,7 @@ protected:
 };
 
 TEST_F(BrainProcessTest, GameOverAPipeEndsWithEnd) {
-    test::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
     ASSERT_TRUE(Brain.Started());
     // Windows line ends and lower case, as some managers send them.
     ASSERT_TRUE(Brain.Send("INFO timeout_match 600000\r\ninfo timeout_turn 100\r\nSTART 20\r\n"));
@@ -66,7 +67,7 @@ TEST_F(BrainProcessTest, GameOverAPipeEndsWithEnd) {
 }
 
 TEST_F(BrainProcessTest, BoardWinOverAPipeAndExitAtTheEndOfTheInput) {
-    test::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
     ASSERT_TRUE(Brain.Started());
     ASSERT_TRUE(Brain.Send("START 20\rINFO timeout_turn 200\rBOARD\r"
                            "3,3,1\r3,4,1\r3,5,1\r3,6,1\r10,10,2\r11,10,2\r12,10,2\r4,4,2\rDONE\r"));
@@ -80,7 +81,7 @@ TEST_F(BrainProcessTest, BoardWinOverAPipeAndExitAtTheEndOfTheInput) {
 }
 
 TEST_F(BrainProcessTest, EndWhileIdleExitsWithoutAWord) {
-    test::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
     ASSERT_TRUE(Brain.Started());
     ASSERT_TRUE(Brain.Send("END\r\n"));
     EXPECT_EQ(Brain.Wait(), 0);

@@ -42,38 +42,6 @@ std::string BoardText(const std::vector<TStone>& Stones);
 // Runs the shipped engine in directory Dir; returns its exit status (−1 if it did not exit).
 int RunEngine(const std::string& Dir);
 
-// A program started with pipes on its standard input and output, for line-by-line talks.
-class TPipedProgram {
-public:
-    // Starts Path with no arguments; Started() tells whether that worked.
-    explicit TPipedProgram(const std::string& Path);
-    TPipedProgram(const TPipedProgram&) = delete;
-    TPipedProgram& operator=(const TPipedProgram&) = delete;
-    // Closes the pipes and waits for the program (killing it if it is still running).
-    ~TPipedProgram();
-    bool Started() const { return Pid > 0; }
-    // Writes Bytes to the program's input; false if it cannot take them.
-    bool Send(const std::string& Bytes);
-    // The next output line without its line end, or "<no line>" when the output ends or no
-    // line comes within TimeoutMs (a guard against a hung test, not a speed check).
-    std::string ReadLine(int TimeoutMs = 60000);
-    // Everything the program writes until its output ends.
-    std::string ReadRest(int TimeoutMs = 60000);
-    // Closes the program's input: it sees the end of the input.
-    void CloseInput();
-    // Waits for the program to exit; its exit status, or −1 if it did not exit normally within
-    // TimeoutMs.
-    int Wait(int TimeoutMs = 60000);
-
-private:
-    // Reads more output into Buffered; false at the end of the output or on a timeout.
-    bool Fill(int TimeoutMs);
-    int Pid = -1;
-    int ToChild = -1;
-    int FromChild = -1;
-    std::string Buffered;
-};
-
 // A clock that returns whatever the test sets, counting how often it is read.
 class TFixedClock final : public IClock {
 public:
