@@ -25,11 +25,12 @@ std::string ProgramBaseName() {
     return BaseNameFromPath(ExecutablePath(), TSettings{}.BaseName);
 }
 
-void LoadSettings() {
+void LoadSettings(const std::string& BookBase, const std::string& LearnFolder,
+                  const std::optional<TTimeBudget>& Budget) {
     RandomizeFromClock();
-    Settings.BaseName = ProgramBaseName();
-    Settings.LearnFolder = Settings.BaseName;
-    ReadTimeOuts();
+    Settings.BaseName = BookBase;
+    Settings.LearnFolder = LearnFolder;
+    if (Budget) ApplyTimeBudget(Budget->T2, Budget->T1ms);
 }
 
 int32_t ParseTimeOutsLine(const std::string& Line) {
@@ -50,11 +51,6 @@ int32_t ParseTimeOutsLine(const std::string& Line) {
     if (Negative) Value = -Value;
     if (Value > 2147483647LL || Value < -2147483648LL) return -1;
     return static_cast<int32_t>(Value);
-}
-
-void ReadTimeOuts() {
-    if (std::optional<TTimeBudget> Budget = ReadTimeOutsFile())
-        ApplyTimeBudget(Budget->T2, Budget->T1ms);
 }
 
 std::optional<TTimeBudget> ReadTimeOutsFile() {

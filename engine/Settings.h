@@ -47,9 +47,10 @@ struct TTimeBudget {
     int64_t T1ms = 0;
 };
 
-// Seeds the random generator, derives BaseName and the learning folder from the program's path
-// and reads "TimeOuts.dat".
-void LoadSettings();
+// Seeds the random generator, sets the book base name and the learning folder of the run and
+// applies Budget, if there is one (without it every setting keeps its default).
+void LoadSettings(const std::string& BookBase, const std::string& LearnFolder,
+                  const std::optional<TTimeBudget>& Budget);
 
 // The base name of the running program, by the rule of BaseNameFromPath over its path and the
 // default base name.
@@ -58,9 +59,6 @@ std::string ProgramBaseName();
 // The base name for a program path: the characters before its first '.', or Current when the
 // path holds none.
 std::string BaseNameFromPath(const std::string& Path, const std::string& Current);
-
-// Reads "TimeOuts.dat", if present, and applies its budget.
-void ReadTimeOuts();
 
 // The budget "TimeOuts.dat" holds, or nothing when the file is absent or cannot be opened.
 std::optional<TTimeBudget> ReadTimeOutsFile();

@@ -9,7 +9,6 @@
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
 #include "platform/Clock.h"
-#include "platform/Random.h"
 #include "search/MoveSelection.h"
 #include "search/PlyState.h"
 #include "search/SearchNode.h"
@@ -82,10 +81,7 @@ TMoveAnswer PlayMove(const TMoveRequest& Request) {
     CreateRunObjects();
     SetUpPosition(Request.Position, MainBoard);
     SetupSides();
-    RandomizeFromClock();
-    Settings.BaseName = Request.BookBase;
-    Settings.LearnFolder = Request.LearnFolder;
-    if (Request.Budget) ApplyTimeBudget(Request.Budget->T2, Request.Budget->T1ms);
+    LoadSettings(Request.BookBase, Request.LearnFolder, Request.Budget);
     TMoveAnswer Answer;
     Answer.Moved = Think(Answer.X, Answer.Y, MainBoard);
     Answer.Status = Turn.ChatMessage;

@@ -20,6 +20,8 @@ namespace {
 constexpr int64_t UnlimitedMs = 2147483647;
 // Subfolder of INFO folder that holds this engine's learning files.
 constexpr const char* LearnSubfolder = "pbrain-zivor";
+// The answer to a command that needs a game before START.
+constexpr const char* NotStarted = "ERROR no game started: send START 20 first";
 // Longest piece of a manager's line repeated in an answer.
 constexpr size_t EchoBytes = 64;
 
@@ -99,7 +101,7 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
     }
     case TCommandKind::Restart:
         if (!Started) {
-            Answer(Out, "ERROR no game started: send START 20 first");
+            Answer(Out, NotStarted);
             return true;
         }
         Clear();
@@ -107,7 +109,7 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         return true;
     case TCommandKind::Begin:
         if (!Started) {
-            Answer(Out, "ERROR no game started: send START 20 first");
+            Answer(Out, NotStarted);
         } else {
             for (int X = 0; X < BoardSize; ++X)
                 for (int Y = 0; Y < BoardSize; ++Y)
@@ -120,7 +122,7 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         return true;
     case TCommandKind::Turn: {
         if (!Started) {
-            Answer(Out, "ERROR no game started: send START 20 first");
+            Answer(Out, NotStarted);
             return true;
         }
         std::string Problem = SquareProblem(Command.A, Command.B, Cells, true);
@@ -177,7 +179,7 @@ bool TBrainSession::HandleBoardLine(const TCommand& Command, std::string& Out) {
     case TCommandKind::Done:
         InBoard = false;
         if (!Started) {
-            Answer(Out, "ERROR no game started: send START 20 first");
+            Answer(Out, NotStarted);
             return true;
         }
         std::memcpy(Cells, Pending, sizeof Cells);
