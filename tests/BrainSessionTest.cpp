@@ -347,5 +347,48 @@ TEST_F(BrainSessionTest, LearningFilesLiveInTheFolderSubfolderAndOnlyThere) {
     EXPECT_TRUE(Reply.Value == 1 || Reply.Value == 2) << Reply.Value;
 }
 
+TEST_F(BrainSessionTest, RandomAndHostileLinesNeverBreakTheGame) {
+    SendAll({"START 20", "INFO timeout_turn 0"});
+    TXoshiroRandom Gen;
+    Gen.Seed(77);
+    auto Number = [&] { return std::to_string(Gen.Next(26) - 3); };
+    const std::string Junk[] = {std::string(5000, 'x'),
+                                std::string("TURN \0,1", 9),
+                                "\xff\xfe",
+                                "TURN 1,1,1",
+                                "INFO time_left x",
+                                "BOARD",
+                                "DONE",
+                                "RESTART"};
+    for (int Step = 0; Step < 3000; ++Step) {
+        std::string Line;
+        switch (Gen.Next(6)) {
+        case 0:
+        case 1:
+            Line = "TURN " + Number() + "," + Number();
+            break;
+        case 2:
+            Line = "TAKEBACK " + Number() + "," + Number();
+            break;
+        case 3:
+            Line = Number() + "," + Number() + "," + std::to_string(Gen.Next(4));
+            break;
+        default:
+            Line = Junk[size_t(Gen.Next(8))];
+        }
+        const std::vector<uint8_t> Before = Snapshot();
+        std::string Out = Send(Line);
+        ASSERT_TRUE(Alive) << Line;
+        auto [X, Y] = MoveOf(Out);
+        if (X >= 0) {
+            ASSERT_TRUE(OnBoard(X, Y)) << Line << " -> " << Out;
+            if (Line != "DONE") { // after BOARD the square was empty in the new position
+                EXPECT_EQ(Before[size_t(X * 20 + Y)], BrainEmpty) << Line;
+            }
+            EXPECT_EQ(Session.At(X, Y), BrainOwn) << Line;
+        }
+    }
+}
+
 } // namespace
 } // namespace zivor
