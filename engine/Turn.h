@@ -44,10 +44,9 @@ struct TMoveRequest {
 
 // The engine's answer to a move request.
 struct TMoveAnswer {
-    bool Moved = false;     // false when the board has no empty square
-    int8_t X = 0, Y = 0;    // the move, an empty square of the position
-    std::string Status;     // status text, Windows-1250 bytes
-    int32_t StoneCount = 0; // stones of the position
+    bool Moved = false;  // false when the board has no empty square
+    int8_t X = 0, Y = 0; // the move, an empty square of the position
+    std::string Status;  // status text, Windows-1250 bytes
 };
 
 // The one turn path of every front end: puts the run state back to program start, sets up the

@@ -85,7 +85,6 @@ TMoveAnswer PlayMove(const TMoveRequest& Request) {
     TMoveAnswer Answer;
     Answer.Moved = Think(Answer.X, Answer.Y, MainBoard);
     Answer.Status = Turn.ChatMessage;
-    Answer.StoneCount = Turn.StoneCount;
     FreeRunObjects();
     return Answer;
 }
