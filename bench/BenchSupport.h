@@ -1,7 +1,10 @@
 #pragma once
-// Shared pieces of the bench programs: positions written from game records, and timed runs of
-// a program in a working directory. Header-only, so each bench stays one source file.
+// Shared pieces of the bench programs (and of the tests that run programs): positions written
+// from game records, timed runs of a program in a working directory, and programs talked to
+// over pipes. Header-only, so each bench stays one source file.
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -65,6 +69,136 @@ inline double TimedRun(const std::string& Path, const std::filesystem::path& Dir
     double Ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
     return WIFEXITED(Status) && WEXITSTATUS(Status) == 0 ? Ms : -1;
+}
+
+// A program started with pipes on its standard input and output, for line-by-line talks.
+class TPipedProgram {
+public:
+    // Starts Path with no arguments; Started() tells whether that worked.
+    explicit TPipedProgram(const std::string& Path);
+    TPipedProgram(const TPipedProgram&) = delete;
+    TPipedProgram& operator=(const TPipedProgram&) = delete;
+    // Closes the pipes and waits for the program (killing it if it is still running).
+    ~TPipedProgram();
+    bool Started() const { return Pid > 0; }
+    // Writes Bytes to the program's input; false if it cannot take them.
+    bool Send(const std::string& Bytes);
+    // The next output line without its line end, or "<no line>" when the output ends or no
+    // line comes within TimeoutMs (a guard against a hung test, not a speed check).
+    std::string ReadLine(int TimeoutMs = 60000);
+    // Everything the program writes until its output ends.
+    std::string ReadRest(int TimeoutMs = 60000);
+    // Closes the program's input: it sees the end of the input.
+    void CloseInput();
+    // Waits for the program to exit; its exit status, or −1 if it did not exit normally within
+    // TimeoutMs.
+    int Wait(int TimeoutMs = 60000);
+
+private:
+    // Reads more output into Buffered; false at the end of the output or on a timeout.
+    bool Fill(int TimeoutMs);
+    int Pid = -1;
+    int ToChild = -1;
+    int FromChild = -1;
+    std::string Buffered;
+};
+
+inline TPipedProgram::TPipedProgram(const std::string& Path) {
+    int In[2], Out[2];
+    if (pipe(In) != 0) return;
+    if (pipe(Out) != 0) {
+        close(In[0]);
+        close(In[1]);
+        return;
+    }
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, In[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&Actions, In[1]);
+    posix_spawn_file_actions_addclose(&Actions, Out[0]);
+    char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
+    pid_t Child = 0;
+    int Rc = posix_spawn(&Child, Path.c_str(), &Actions, nullptr, Argv, environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    close(In[0]);
+    close(Out[1]);
+    ToChild = In[1];
+    FromChild = Out[0];
+    if (Rc == 0) Pid = Child;
+    // A program that died early must not kill the test with SIGPIPE on the next write.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+inline TPipedProgram::~TPipedProgram() {
+    CloseInput();
+    if (FromChild >= 0) close(FromChild);
+    if (Pid > 0 && Wait(5000) == -1 && Pid > 0) {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+    }
+}
+
+inline bool TPipedProgram::Send(const std::string& Bytes) {
+    size_t Done = 0;
+    while (ToChild >= 0 && Done < Bytes.size()) {
+        ssize_t N = write(ToChild, Bytes.data() + Done, Bytes.size() - Done);
+        if (N <= 0) return false;
+        Done += size_t(N);
+    }
+    return Done == Bytes.size();
+}
+
+inline bool TPipedProgram::Fill(int TimeoutMs) {
+    if (FromChild < 0) return false;
+    pollfd Poll{FromChild, POLLIN, 0};
+    if (poll(&Poll, 1, TimeoutMs) <= 0) return false;
+    char Chunk[4096];
+    ssize_t N = read(FromChild, Chunk, sizeof Chunk);
+    if (N <= 0) return false;
+    Buffered.append(Chunk, size_t(N));
+    return true;
+}
+
+inline std::string TPipedProgram::ReadLine(int TimeoutMs) {
+    for (;;) {
+        size_t End = Buffered.find('\n');
+        if (End != std::string::npos) {
+            std::string Line = Buffered.substr(0, End);
+            Buffered.erase(0, End + 1);
+            if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+            return Line;
+        }
+        if (!Fill(TimeoutMs)) return "<no line>";
+    }
+}
+
+inline std::string TPipedProgram::ReadRest(int TimeoutMs) {
+    while (Fill(TimeoutMs)) {
+    }
+    std::string Rest = std::move(Buffered);
+    Buffered.clear();
+    return Rest;
+}
+
+inline void TPipedProgram::CloseInput() {
+    if (ToChild >= 0) close(ToChild);
+    ToChild = -1;
+}
+
+inline int TPipedProgram::Wait(int TimeoutMs) {
+    if (Pid <= 0) return -1;
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    for (;;) {
+        int Status = 0;
+        pid_t Done = waitpid(Pid, &Status, WNOHANG);
+        if (Done == Pid) {
+            Pid = -1;
+            return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+        }
+        if (Done < 0 || std::chrono::steady_clock::now() > Deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace zivor::bench

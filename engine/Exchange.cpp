@@ -1,9 +1,11 @@
 #include "engine/Exchange.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
 #include "board/Board.h"
+#include "engine/Position.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
@@ -40,19 +42,17 @@ uint8_t SideToMove(const std::string (&Lines)[BoardSize], int LineCount) {
 
 } // namespace
 
-bool ReadPosition(TBoard& Board) {
-    ResetBoard(Board);
+bool ReadPositionFiles(TPosition& Position) {
+    Position = TPosition{};
+    Position.MySide = Sides.MySide; // kept when "Tah.dat" names no side
 
     int FirstByte = ReadFirstByte(MoveFileName);
     bool MoveFileOpened = FirstByte != FileMissing;
     int NamedSide = SideFromMoveFileByte(FirstByte);
-    if (NamedSide >= 0) Sides.MySide = static_cast<uint8_t>(NamedSide);
+    if (NamedSide >= 0) Position.MySide = static_cast<uint8_t>(NamedSide);
 
     TTextReader Reader;
-    if (!Reader.Open(BoardFileName)) {
-        SetupColourTables();
-        return false;
-    }
+    if (!Reader.Open(BoardFileName)) return false;
     // Only the first 20 characters of a line are squares; an empty line ends the board.
     std::string Lines[BoardSize];
     int LineCount = 0;
@@ -61,21 +61,27 @@ bool ReadPosition(TBoard& Board) {
         ++LineCount;
     Reader.Close();
 
-    if (MoveFileOpened && NamedSide < 0) Sides.MySide = SideToMove(Lines, LineCount);
-    SetupColourTables();
-
+    if (MoveFileOpened && NamedSide < 0) Position.MySide = SideToMove(Lines, LineCount);
     for (int Y = 0; Y < LineCount; ++Y) {
         const std::string& Line = Lines[Y];
-        for (int X = 0; X < static_cast<int>(Line.size()); ++X) {
-            uint8_t Side = Line[X] == 'x' ? SideX : Line[X] == 'o' ? SideO : SideNone;
-            if (Side == SideNone) continue;
-            ++Turn.StoneCount;
-            if (Turn.StoneCount < 3 && Sides.MySide != Side) Turn.EarlyOpponentStone = {X, Y};
-            PlaceStone(Side, static_cast<int8_t>(X), static_cast<int8_t>(Y), Board);
-            if (Turn.StoneCount == 1) Turn.FirstStone = {X, Y};
-        }
+        int Width = std::min(static_cast<int>(Line.size()), BoardSize);
+        for (int X = 0; X < Width; ++X)
+            Position.Stones[X][Y] = Line[X] == 'x' ? SideX : Line[X] == 'o' ? SideO : SideNone;
     }
     return true;
+}
+
+bool ReadPosition(TBoard& Board) {
+    TPosition Position;
+    bool Read = ReadPositionFiles(Position);
+    if (Read) {
+        SetUpPosition(Position, Board);
+    } else {
+        ResetBoard(Board);
+        Sides.MySide = Position.MySide;
+        SetupColourTables();
+    }
+    return Read;
 }
 
 std::string FormatLogLine(int32_t StoneCount, int X, int Y, int64_t ElapsedMs,

@@ -6,11 +6,17 @@
 #include <string>
 
 #include "board/ZivorTypes.h"
+#include "engine/Position.h"
 
 namespace zivor {
 
 // The side code named by the first byte of "Tah.dat", or −1 when the byte names none.
 int SideFromMoveFileByte(int FirstByte);
+
+// Reads the engine's side from "Tah.dat" and the stones from "Plocha.dat" into Position. A
+// "Tah.dat" naming no side leaves the side of the run's tables, or takes the side to move when
+// it exists but names none. Returns true exactly when "Plocha.dat" could be opened.
+bool ReadPositionFiles(TPosition& Position);
 
 // Resets Board, reads the engine's side and the board, and records the stone count and the two
 // early-stone squares. Returns true exactly when "Plocha.dat" could be opened.

@@ -15,11 +15,16 @@ namespace zivor {
 TSettings Settings;
 TTimeControl TimeControl;
 
-void LoadSettings() {
+std::string ProgramBaseName() {
+    return BaseNameFromPath(ExecutablePath());
+}
+
+void LoadSettings(const std::string& BookBase, const std::string& LearningFolder,
+                  const std::optional<TTimeBudget>& Budget) {
     RandomizeFromClock();
-    Settings.BaseName = BaseNameFromPath(ExecutablePath());
-    Settings.LearningFolder = EngineFolder(Settings.BaseName);
-    ReadTimeOuts();
+    Settings.BaseName = BookBase;
+    Settings.LearningFolder = LearningFolder;
+    if (Budget) ApplyTimeBudget(Budget->T2, Budget->T1ms);
 }
 
 int32_t ParseTimeOutsLine(const std::string& Line) {
@@ -42,9 +47,9 @@ int32_t ParseTimeOutsLine(const std::string& Line) {
     return static_cast<int32_t>(Value);
 }
 
-void ReadTimeOuts() {
+std::optional<TTimeBudget> ReadTimeOutsFile() {
     TTextReader Reader;
-    if (!Reader.Open(TimeOutsFileName)) return;
+    if (!Reader.Open(TimeOutsFileName)) return std::nullopt;
     // Each line is parsed whole; a line beyond the bound holds no budget a manager would write.
     auto NextValue = [&Reader]() -> int32_t {
         std::string Line;
@@ -53,7 +58,7 @@ void ReadTimeOuts() {
     };
     int32_t T1 = NextValue();
     int32_t T2 = NextValue();
-    ApplyTimeBudget(T2, int64_t{T1} * 1000);
+    return TTimeBudget{T2, int64_t{T1} * 1000};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/EnginePaths.h"
@@ -26,7 +27,7 @@ struct TSettings {
     bool RootPNEnabled = false;             // whether the quiet-move scan runs
     int32_t RootPNNodeLimit = 100;          // budget of the quiet-move scan's proofs; 0 skips it
     std::string BaseName = DefaultBaseName; // program path without extension: the books
-    std::string LearningFolder = DefaultBaseName; // folder of the learning files
+    std::string LearningFolder = DefaultBaseName; // folder of the learning files; empty: none
 };
 
 // The run's settings.
@@ -42,15 +43,27 @@ struct TTimeControl {
 // The run's time control.
 extern TTimeControl TimeControl;
 
-// Seeds the random generator, derives BaseName from the program's path, keeps the learning
-// files in the folder it names and reads "TimeOuts.dat".
-void LoadSettings();
+// A time budget for one move: T2 milliseconds of which a fifth may be used, and at most T1ms
+// milliseconds.
+struct TTimeBudget {
+    int64_t T2 = 0;
+    int64_t T1ms = 0;
+};
+
+// Seeds the random generator, sets the book base name and the learning folder of the run and
+// applies Budget, if there is one (without it every setting keeps its default).
+void LoadSettings(const std::string& BookBase, const std::string& LearningFolder,
+                  const std::optional<TTimeBudget>& Budget);
+
+// The base name of the running program, by the rule of BaseNameFromPath over its own path.
+std::string ProgramBaseName();
 
 // Longest line of "TimeOuts.dat" read as a number; a longer line counts as no integer.
 constexpr size_t MaxTimeOutsLineBytes = 4096;
 
-// Reads "TimeOuts.dat", if present and readable, and applies its budget.
-void ReadTimeOuts();
+// Reads "TimeOuts.dat": its budget, or nothing when the file is absent or cannot be read as a
+// file.
+std::optional<TTimeBudget> ReadTimeOutsFile();
 
 // Parses one line of "TimeOuts.dat": a decimal integer with optional sign and surrounding
 // blanks, or −1 when the line holds anything else or a value outside 32 bits.

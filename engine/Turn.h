@@ -3,9 +3,12 @@
 // status text of the answer, and the routines that run the turn from start to exit.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "board/ZivorTypes.h"
+#include "engine/Position.h"
+#include "engine/Settings.h"
 
 namespace zivor {
 
@@ -29,7 +32,29 @@ extern TTurn Turn;
 // The position as read; the searches work on copies and never change it.
 extern TBoard MainBoard;
 
-// Runs one turn: reads the position, chooses a move, writes the answer and frees everything.
+// One move asked of the engine, whichever front end asks: the position, when the request
+// arrived, the time budget and where the book and learning files lie.
+struct TMoveRequest {
+    TPosition Position;
+    double StartTime = 0;              // date-time the request arrived; the budget counts from it
+    std::optional<TTimeBudget> Budget; // none: the settings' defaults
+    std::string BookBase = DefaultBaseName; // base name of the book files
+    std::string LearningFolder;           // folder of the learning files; empty: none are used
+};
+
+// The engine's answer to a move request.
+struct TMoveAnswer {
+    bool Moved = false;  // false when the board has no empty square
+    int8_t X = 0, Y = 0; // the move, an empty square of the position
+    std::string Status;  // status text, Windows-1250 bytes
+};
+
+// The one turn path of every front end: puts the run state back to program start, sets up the
+// position and the settings of the request, chooses the move and frees the run objects.
+TMoveAnswer PlayMove(const TMoveRequest& Request);
+
+// Runs one turn of the exchange-file front end: reads the position, chooses a move through
+// PlayMove and writes the answer.
 void RunTurn();
 
 // Creates the run-wide lists and square objects, in their fixed order.

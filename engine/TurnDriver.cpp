@@ -4,6 +4,7 @@
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "engine/Exchange.h"
+#include "engine/RunState.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
@@ -74,16 +75,29 @@ bool Think(int8_t& X, int8_t& Y, const TBoard& Board) {
     return OnBoard(X, Y);
 }
 
-void RunTurn() {
-    TimeControl.StartTime = NowDays();
+TMoveAnswer PlayMove(const TMoveRequest& Request) {
+    ResetRunState();
+    TimeControl.StartTime = Request.StartTime;
     CreateRunObjects();
-    if (ReadPosition(MainBoard)) {
-        SetupSides();
-        LoadSettings();
-        int8_t X = 0, Y = 0;
-        if (Think(X, Y, MainBoard)) WriteAnswer(X, Y, Turn.ChatMessage);
-    }
+    SetUpPosition(Request.Position, MainBoard);
+    SetupSides();
+    LoadSettings(Request.BookBase, Request.LearningFolder, Request.Budget);
+    TMoveAnswer Answer;
+    Answer.Moved = Think(Answer.X, Answer.Y, MainBoard);
+    Answer.Status = Turn.ChatMessage;
     FreeRunObjects();
+    return Answer;
+}
+
+void RunTurn() {
+    TMoveRequest Request;
+    Request.StartTime = NowDays(); // reading the files counts against the budget
+    if (!ReadPositionFiles(Request.Position)) return;
+    Request.Budget = ReadTimeOutsFile();
+    Request.BookBase = ProgramBaseName();
+    Request.LearningFolder = EngineFolder(Request.BookBase);
+    TMoveAnswer Answer = PlayMove(Request);
+    if (Answer.Moved) WriteAnswer(Answer.X, Answer.Y, Answer.Status);
 }
 
 } // namespace zivor

@@ -164,13 +164,16 @@ bool SecondMove(const TBoard& Board, int8_t& X, int8_t& Y) {
 }
 
 void SaveReplyDistance(int32_t D) {
+    if (Settings.LearningFolder.empty()) return;
     WriteInt32File(ReplyDistancePath(), D);
 }
 
 int32_t LoadAvoidDistance() {
-    TInt32Read Read = ReadInt32File(AvoidDistancePath());
-    // A file that exists but cannot be opened or read whole is an error, which skips the
-    // default; only a missing file draws it.
+    // Without a learning folder the reply is drawn as if no avoid file existed. A file that
+    // exists but cannot be opened or read whole is an error, which skips the default; only a
+    // missing file draws it.
+    TInt32Read Read;
+    if (!Settings.LearningFolder.empty()) Read = ReadInt32File(AvoidDistancePath());
     if (Read.Exists && !Read.Complete) return Read.Value;
     int32_t V = Read.Value;
     if (V == 0) V = 1 + Random(2);
@@ -178,7 +181,7 @@ int32_t LoadAvoidDistance() {
 }
 
 void RememberLostDistance() {
-    if (Turn.StoneCount % 2 == 0) return;
+    if (Turn.StoneCount % 2 == 0 || Settings.LearningFolder.empty()) return;
     TInt32Read Read = ReadInt32File(ReplyDistancePath());
     if (Read.Exists && !Read.Complete) return; // a failed or short read writes nothing
     int32_t V = std::max(0, std::min(2, Read.Value));

@@ -130,6 +130,20 @@ TEST_F(EarlyMovesTest, WithoutTheLearningFolderTheAnswerStillComes) {
     EXPECT_FALSE(std::filesystem::exists(Settings.LearningFolder));
 }
 
+TEST_F(EarlyMovesTest, EmptyLearningFolderReadsAndWritesNoLearningFile) {
+    WriteInt32File(AvoidDistancePath(), 2); // would forbid the diagonal neighbours
+    WriteInt32File(ReplyDistancePath(), 1);
+    const std::string Folder = Settings.LearningFolder;
+    Settings.LearningFolder.clear();
+    EXPECT_EQ(Answers(9, 9, 400).size(), 8u);
+    Turn.StoneCount = 7;
+    RememberLostDistance();
+    Settings.LearningFolder = Folder;
+    EXPECT_EQ(ReadInt32File(AvoidDistancePath()).Value, 2);
+    EXPECT_EQ(ReadInt32File(ReplyDistancePath()).Value, 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("/") / ReplyDistanceFileName));
+}
+
 TEST_F(EarlyMovesTest, LostGameCopiesTheReplyDistanceOnlyAfterTheOpponentBegan) {
     struct TCase {
         std::string ReplyBytes; // empty: no reply file; "/": a directory in its place

@@ -114,6 +114,7 @@ TEST_F(SettingsTest, TimeOutsLineParsing) {
 
 TEST_F(SettingsTest, ReadTimeOutsFile) {
     test::TScratchDir Dir;
+    auto ReadTimeOuts = [] { LoadSettings("Zivor", "", ReadTimeOutsFile()); };
     struct TCase {
         std::string Text;
         double ExpectedLimitMs;

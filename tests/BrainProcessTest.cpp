@@ -1,0 +1,92 @@
+// The shipped pbrain-zivor program over real pipes: a game the way a manager plays it, the
+// answers flushed line by line, and the exits on END and at the end of the input.
+
+#include <cstdio>
+#include <string>
+
+#include "bench/BenchSupport.h"
+#include "tests/TestSupport.h"
+
+namespace zivor {
+namespace {
+
+class BrainProcessTest : public ::testing::Test {
+protected:
+    // Reads the answer to a move: a MESSAGE line, then the move; false if it is not that.
+    static bool ReadMove(bench::TPipedProgram& Brain, int& X, int& Y) {
+        std::string Message = Brain.ReadLine();
+        if (Message.rfind("MESSAGE ", 0) != 0) {
+            ADD_FAILURE() << "expected MESSAGE, got: " << Message;
+            return false;
+        }
+        std::string Move = Brain.ReadLine();
+        char Tail = 0;
+        if (std::sscanf(Move.c_str(), "%d,%d%c", &X, &Y, &Tail) != 2 || X < 0 || X > 19 || Y < 0 ||
+            Y > 19) {
+            ADD_FAILURE() << "expected a move, got: " << Move;
+            return false;
+        }
+        return true;
+    }
+    test::TScratchDir Dir; // the program's working directory stays clean
+};
+
+TEST_F(BrainProcessTest, GameOverAPipeEndsWithEnd) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    // Windows line ends and lower case, as some managers send them.
+    ASSERT_TRUE(Brain.Send("INFO timeout_match 600000\r\ninfo timeout_turn 100\r\nSTART 20\r\n"));
+    EXPECT_EQ(Brain.ReadLine(), "OK");
+    ASSERT_TRUE(Brain.Send("INFO time_left 600000\nBEGIN\n"));
+    int X = -1, Y = -1;
+    ASSERT_TRUE(ReadMove(Brain, X, Y));
+    EXPECT_EQ(X * 100 + Y, 909);
+    bool Taken[20][20] = {};
+    Taken[X][Y] = true;
+    // The opponent takes the first free square of row 0 each time, far from the engine's play.
+    for (int Move = 0; Move < 6; ++Move) {
+        int OX = 0;
+        while (Taken[OX][0]) ++OX;
+        Taken[OX][0] = true;
+        ASSERT_TRUE(Brain.Send("INFO time_left 600000\nTURN " + std::to_string(OX) + ",0\n"));
+        ASSERT_TRUE(ReadMove(Brain, X, Y));
+        EXPECT_FALSE(Taken[X][Y]) << X << "," << Y;
+        Taken[X][Y] = true;
+    }
+    ASSERT_TRUE(Brain.Send("TAKEBACK 0,0\nTURN 0,0\n"));
+    EXPECT_EQ(Brain.ReadLine(), "OK");
+    ASSERT_TRUE(ReadMove(Brain, X, Y));
+    ASSERT_TRUE(Brain.Send("FROB\nTURN 0,0\nABOUT\n"));
+    EXPECT_EQ(Brain.ReadLine().rfind("UNKNOWN ", 0), 0u);
+    EXPECT_EQ(Brain.ReadLine().rfind("ERROR ", 0), 0u);
+    EXPECT_EQ(Brain.ReadLine().rfind("name=\"zivor\"", 0), 0u);
+    // END: the program exits at once and writes nothing more, though its input stays open.
+    ASSERT_TRUE(Brain.Send("END\nABOUT\n"));
+    EXPECT_EQ(Brain.Wait(), 0);
+    EXPECT_EQ(Brain.ReadRest(), "");
+}
+
+TEST_F(BrainProcessTest, BoardWinOverAPipeAndExitAtTheEndOfTheInput) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    ASSERT_TRUE(Brain.Send("START 20\rINFO timeout_turn 200\rBOARD\r"
+                           "3,3,1\r3,4,1\r3,5,1\r3,6,1\r10,10,2\r11,10,2\r12,10,2\r4,4,2\rDONE\r"));
+    EXPECT_EQ(Brain.ReadLine(), "OK");
+    int X = -1, Y = -1;
+    ASSERT_TRUE(ReadMove(Brain, X, Y));
+    EXPECT_TRUE(X == 3 && (Y == 2 || Y == 7)) << X << "," << Y;
+    Brain.CloseInput();
+    EXPECT_EQ(Brain.Wait(), 0);
+    EXPECT_EQ(Brain.ReadRest(), "");
+}
+
+TEST_F(BrainProcessTest, EndWhileIdleExitsWithoutAWord) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    ASSERT_TRUE(Brain.Send("END\r\n"));
+    EXPECT_EQ(Brain.Wait(), 0);
+    EXPECT_EQ(Brain.ReadRest(), "");
+}
+
+} // namespace
+} // namespace zivor

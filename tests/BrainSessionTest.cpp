@@ -1,0 +1,394 @@
+// The brain-protocol session driven in-process: whole games, positions set with BOARD, the
+// refused lines that must leave the game as it was, the limits and where the learning files go.
+// The clock stands still, so every move is bounded by the node budgets of its time budget.
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "engine/Cp1250.h"
+#include "engine/Settings.h"
+#include "engine/Turn.h"
+#include "engine/ZivorConst.h"
+#include "platform/Files.h"
+#include "proof/PNProof.h"
+#include "stdio/BrainSession.h"
+#include "tests/TestSupport.h"
+
+namespace zivor {
+namespace {
+
+class BrainSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateProver();
+        SetClock(&Clock);
+        SetRandom(&Draws);
+    }
+    void TearDown() override { test::ResetRunState(); }
+
+    // The session's answer to Line, and whether it keeps running.
+    std::string Send(const std::string& Line) {
+        std::string Out;
+        Alive = Session.Handle(Line, Out);
+        return Out;
+    }
+    // Sends every line; the answer to the last one.
+    std::string SendAll(const std::vector<std::string>& Lines) {
+        std::string Out;
+        for (const std::string& Line : Lines) Out = Send(Line);
+        return Out;
+    }
+    // The answer lines of Out.
+    static std::vector<std::string> Lines(const std::string& Out) {
+        std::vector<std::string> Result;
+        size_t From = 0;
+        for (size_t End; (End = Out.find('\n', From)) != std::string::npos; From = End + 1)
+            Result.push_back(Out.substr(From, End - From));
+        EXPECT_EQ(From, Out.size()) << "unterminated answer: " << Out;
+        return Result;
+    }
+    // The move of a move answer ("MESSAGE …" then "X,Y"); (−1, −1) when it holds none.
+    static std::pair<int, int> MoveOf(const std::string& Out) {
+        std::vector<std::string> L = Lines(Out);
+        int X = -1, Y = -1;
+        char Tail = 0;
+        if (L.empty() || std::sscanf(L.back().c_str(), "%d,%d%c", &X, &Y, &Tail) != 2)
+            return {-1, -1};
+        return {X, Y};
+    }
+    // A BOARD command with the given stones (X, Y, code) and its DONE.
+    std::string SendBoard(const std::vector<std::array<int, 3>>& Stones) {
+        Send("BOARD");
+        for (auto [X, Y, C] : Stones)
+            EXPECT_EQ(Send(std::to_string(X) + "," + std::to_string(Y) + "," + std::to_string(C)),
+                      "");
+        return Send("DONE");
+    }
+    // Every square's code, for checking that a refused line changed nothing.
+    std::vector<uint8_t> Snapshot() const {
+        std::vector<uint8_t> Codes;
+        for (int X = 0; X < 20; ++X)
+            for (int Y = 0; Y < 20; ++Y) Codes.push_back(Session.At(X, Y));
+        return Codes;
+    }
+    int Stones() const {
+        int N = 0;
+        for (uint8_t C : Snapshot()) N += C != BrainEmpty;
+        return N;
+    }
+
+    test::TScratchDir Dir;
+    test::TFixedClock Clock;
+    test::TScriptedRandom Draws{{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7}};
+    TBrainSession Session{"Zivor"};
+    bool Alive = true;
+};
+
+TEST_F(BrainSessionTest, WholeGameWithBeginAndTurn) {
+    EXPECT_EQ(SendAll({"INFO timeout_turn 100", "START 20"}), "OK\n");
+    std::string First = Send("BEGIN");
+    std::vector<std::string> L = Lines(First);
+    ASSERT_EQ(L.size(), 2u) << First;
+    std::set<std::string> Greeting;
+    for (const char* Remark : Greetings) Greeting.insert("MESSAGE " + Cp1250ToUtf8(Remark));
+    EXPECT_EQ(Greeting.count(L[0]), 1u) << L[0];
+    EXPECT_EQ(L[1], "9,9");
+    EXPECT_EQ(Session.At(9, 9), BrainOwn);
+    // The opponent plays down column 0; every answer is a fresh empty square.
+    for (int Y = 0; Y < 12; ++Y) {
+        std::string Out = Send("TURN 0," + std::to_string(Y));
+        auto [X, MY] = MoveOf(Out);
+        ASSERT_TRUE(OnBoard(X, MY)) << Out;
+        EXPECT_EQ(Lines(Out)[0].rfind("MESSAGE ", 0), 0u) << Out;
+        EXPECT_EQ(Session.At(0, Y), BrainOpponent);
+        EXPECT_EQ(Session.At(X, MY), BrainOwn);
+        EXPECT_EQ(Stones(), 2 * Y + 3);
+        if (Session.At(0, Y + 1) != BrainEmpty) break; // the engine blocked the column
+    }
+    EXPECT_TRUE(Alive);
+}
+
+TEST_F(BrainSessionTest, BoardWithAnImmediateWinAndAnImmediateBlock) {
+    Send("START 20");
+    // Own four 5…8 on row 5, open at both ends: the engine completes five.
+    std::string Win = SendBoard({{5, 5, 1},
+                                 {6, 5, 1},
+                                 {7, 5, 1},
+                                 {8, 5, 1},
+                                 {3, 9, 2},
+                                 {12, 12, 2},
+                                 {14, 3, 2},
+                                 {15, 15, 2}});
+    auto Move = MoveOf(Win);
+    EXPECT_TRUE(Move == std::pair(4, 5) || Move == std::pair(9, 5)) << Win;
+    // The opponent's four on column 10 closed at the top: the only block is (10, 8).
+    std::string Block = SendBoard(
+        {{10, 3, 1}, {10, 4, 2}, {10, 5, 2}, {10, 6, 2}, {10, 7, 2}, {2, 2, 1}, {17, 17, 1}});
+    EXPECT_EQ(MoveOf(Block), std::pair(10, 8)) << Block;
+    // BOARD replaced the old position: nothing of the first one is left.
+    EXPECT_EQ(Session.At(5, 5), BrainEmpty);
+    EXPECT_EQ(Stones(), 8);
+}
+
+TEST_F(BrainSessionTest, TakebackRestartAndStartClearTheRightSquares) {
+    SendAll({"START 20", "INFO timeout_turn 0"});
+    auto Reply = MoveOf(Send("TURN 10,10"));
+    ASSERT_TRUE(OnBoard(Reply.first, Reply.second));
+    EXPECT_EQ(Send("TAKEBACK " + std::to_string(Reply.first) + "," + std::to_string(Reply.second)),
+              "OK\n");
+    EXPECT_EQ(Send("takeback 10,10"), "OK\n");
+    EXPECT_EQ(Stones(), 0);
+    Send("TURN 3,3");
+    EXPECT_EQ(Send("RESTART"), "OK\n");
+    EXPECT_EQ(Stones(), 0);
+    Send("TURN 3,3");
+    EXPECT_EQ(Send("START 20"), "OK\n");
+    EXPECT_EQ(Stones(), 0);
+}
+
+TEST_F(BrainSessionTest, RefusedLinesLeaveTheGameAsItWas) {
+    SendAll({"START 20", "INFO timeout_turn 0", "BEGIN", "TURN 9,10"});
+    const std::vector<uint8_t> Before = Snapshot();
+    const char* Errors[] = {
+        "TURN 9,9",       // occupied
+        "TURN 9,10",      // occupied by the opponent
+        "TURN 20,0",      // off the board
+        "TURN -1,5",      // off the board
+        "TURN 5",         // malformed
+        "TURN five,six",  // malformed
+        "TAKEBACK 0,0",   // empty square
+        "TAKEBACK 30,30", // off the board
+        "START 15",       // other sizes are not played
+        "RECTSTART 20,15",
+        "BEGIN", // not on a board with stones
+        "DONE",  // without BOARD
+        "RESTART now",
+    };
+    for (const char* Line : Errors) {
+        std::string Out = Send(Line);
+        EXPECT_EQ(Out.rfind("ERROR ", 0), 0u) << Line << " -> " << Out;
+        EXPECT_EQ(Lines(Out).size(), 1u) << Line;
+        EXPECT_EQ(Snapshot(), Before) << Line;
+        EXPECT_TRUE(Alive) << Line;
+    }
+    EXPECT_EQ(Send("YIELD 5"), "UNKNOWN command YIELD is not supported\n");
+    EXPECT_EQ(Send("\x01\xff"), "UNKNOWN command ?? is not supported\n");
+    EXPECT_EQ(Send(""), "");
+    EXPECT_EQ(Snapshot(), Before);
+    // The game goes on after all of that.
+    auto [X, Y] = MoveOf(Send("TURN 0,0"));
+    EXPECT_TRUE(OnBoard(X, Y));
+    EXPECT_EQ(Stones(), 5);
+}
+
+TEST_F(BrainSessionTest, BoardLinesThatCannotBePlacedAreReportedAndSkipped) {
+    Send("START 20");
+    Send("BOARD");
+    EXPECT_EQ(Send("9,9,2"), "");
+    EXPECT_EQ(Send("4,4,3").rfind("ERROR ", 0), 0u);  // continuous-game stone
+    EXPECT_EQ(Send("9,9,1").rfind("ERROR ", 0), 0u);  // occupied
+    EXPECT_EQ(Send("20,1,1").rfind("ERROR ", 0), 0u); // off the board
+    EXPECT_EQ(Send("1,1,0").rfind("ERROR ", 0), 0u);  // no such stone
+    EXPECT_EQ(Send("1,1").rfind("ERROR ", 0), 0u);    // malformed
+    std::string Out = Send("DONE");
+    EXPECT_TRUE(OnBoard(MoveOf(Out).first, MoveOf(Out).second)) << Out;
+    EXPECT_EQ(Stones(), 2);
+    EXPECT_EQ(Session.At(4, 4), BrainEmpty);
+    EXPECT_EQ(Session.At(9, 9), BrainOpponent);
+}
+
+TEST_F(BrainSessionTest, MovesBeforeStartAreRefused) {
+    for (const char* Line : {"BEGIN", "TURN 1,1", "RESTART"})
+        EXPECT_EQ(Send(Line).rfind("ERROR ", 0), 0u) << Line;
+    Send("BOARD");
+    Send("1,1,2");
+    EXPECT_EQ(Send("DONE").rfind("ERROR ", 0), 0u);
+    EXPECT_EQ(Stones(), 0);
+    EXPECT_EQ(SendAll({"RECTSTART 20,20", "TURN 1,1"}).find("ERROR"), std::string::npos);
+}
+
+TEST_F(BrainSessionTest, EndAndEndInsideBoardStopAtOnceWritingNothing) {
+    EXPECT_EQ(Send("END"), "");
+    EXPECT_FALSE(Alive);
+    TBrainSession Other("Zivor");
+    std::string Out;
+    EXPECT_TRUE(Other.Handle("START 20", Out));
+    EXPECT_TRUE(Other.Handle("BOARD", Out));
+    EXPECT_FALSE(Other.Handle("end", Out));
+    EXPECT_EQ(Out, "OK\n");
+}
+
+TEST_F(BrainSessionTest, AboutNamesTheEngine) {
+    std::string Out = Send("about");
+    EXPECT_EQ(Out.rfind("name=\"zivor\", version=\"", 0), 0u) << Out;
+    EXPECT_NE(Out.find("\", author=\""), std::string::npos) << Out;
+    EXPECT_NE(Out.find("\", country=\""), std::string::npos) << Out;
+    EXPECT_EQ(Lines(Out).size(), 1u);
+}
+
+TEST_F(BrainSessionTest, OtherRuleGivesOneErrorAtTheNextMoveAndPlayIsFreestyle) {
+    SendAll({"START 20", "INFO timeout_turn 0", "INFO rule 1"});
+    std::vector<std::string> First = Lines(Send("TURN 9,9"));
+    ASSERT_EQ(First.size(), 3u);
+    EXPECT_EQ(First[0].rfind("ERROR ", 0), 0u);
+    EXPECT_EQ(First[1].rfind("MESSAGE ", 0), 0u);
+    std::vector<std::string> Second = Lines(Send("TURN 12,12"));
+    EXPECT_EQ(Second.size(), 2u);
+    EXPECT_EQ(Second[0].rfind("MESSAGE ", 0), 0u);
+    // Freestyle means six in a row wins too: the engine completes an overline.
+    std::string Out = SendBoard({{3, 2, 1},
+                                 {4, 2, 1},
+                                 {6, 2, 1},
+                                 {7, 2, 1},
+                                 {8, 2, 1},
+                                 {10, 10, 2},
+                                 {11, 11, 2},
+                                 {12, 12, 2},
+                                 {13, 13, 2},
+                                 {2, 2, 2}});
+    EXPECT_EQ(MoveOf(Out), std::pair(5, 2)) << Out;
+}
+
+TEST_F(BrainSessionTest, TheEnginesSideFollowsTheStoneCounts) {
+    SendAll({"START 20", "INFO timeout_turn 0"});
+    struct TCase {
+        std::vector<std::array<int, 3>> Stones;
+        uint8_t Side;
+    };
+    const TCase Cases[] = {
+        {{}, SideX},
+        {{{9, 9, 2}}, SideO},
+        {{{9, 9, 2}, {10, 10, 1}}, SideX},
+        {{{9, 9, 2}, {10, 10, 2}, {1, 1, 2}}, SideO}, // two fewer: the side with fewer stones
+        {{{9, 9, 1}, {10, 10, 1}}, SideX},            // more own stones
+    };
+    for (const TCase& C : Cases) {
+        std::string Out = SendBoard(C.Stones);
+        EXPECT_TRUE(OnBoard(MoveOf(Out).first, MoveOf(Out).second)) << Out;
+        EXPECT_EQ(Sides.MySide, C.Side) << C.Stones.size();
+        EXPECT_EQ(Turn.StoneCount, int(C.Stones.size()));
+    }
+}
+
+TEST_F(BrainSessionTest, TimeBudgetComesFromTheInfoKeys) {
+    struct TCase {
+        std::vector<std::string> Info;
+        bool Given;
+        int64_t T2, T1ms;
+    };
+    const TCase Cases[] = {
+        {{}, false, 0, 0},
+        {{"INFO timeout_match 0"}, false, 0, 0},
+        {{"INFO timeout_turn 500"}, true, 2147483647, 500},
+        {{"INFO timeout_turn 500", "INFO time_left 1800"}, true, 1800, 500},
+        {{"INFO time_left -40"}, true, -40, 2147483647},
+        {{"INFO timeout_match 60000", "INFO timeout_turn 0"}, true, 60000, 0},
+        {{"INFO timeout_match 60000", "INFO time_left 3000"}, true, 3000, 2147483647},
+        {{"INFO timeout_turn lots"}, false, 0, 0}, // not a number: ignored
+    };
+    for (const TCase& C : Cases) {
+        TBrainSession Fresh("Zivor");
+        std::string Out;
+        for (const std::string& Line : C.Info) Fresh.Handle(Line, Out);
+        EXPECT_EQ(Out, "") << "INFO is never answered";
+        std::optional<TTimeBudget> Budget = Fresh.MoveBudget();
+        ASSERT_EQ(Budget.has_value(), C.Given) << C.Info.size();
+        if (Budget) {
+            EXPECT_EQ(Budget->T2, C.T2);
+            EXPECT_EQ(Budget->T1ms, C.T1ms);
+        }
+    }
+    // The budget reaches the settings: 500 ms give a limit of five sixths of it.
+    SendAll({"START 20", "INFO timeout_turn 500", "INFO time_left 100000", "INFO max_memory 0"});
+    Send("TURN 5,5");
+    EXPECT_NEAR(Settings.TimeLimit * MillisecondsPerDay, 500.0 * 5 / 6, 1e-6);
+    EXPECT_EQ(Session.Info().MaxMemory, 0);
+    // Without any limit the move runs with the defaults of a run without a budget file.
+    TBrainSession Unlimited("Zivor");
+    std::string Out;
+    Unlimited.Handle("START 20", Out);
+    Unlimited.Handle("BOARD", Out);
+    Unlimited.Handle("9,9,2", Out);
+    Unlimited.Handle("DONE", Out);
+    EXPECT_EQ(Settings.TimeLimit, TSettings{}.TimeLimit);
+    EXPECT_EQ(Settings.SearchDepth, TSettings{}.SearchDepth);
+}
+
+TEST_F(BrainSessionTest, MoveTimeCountsFromTheMoveCommand) {
+    SendAll({"START 20", "INFO timeout_turn 0"});
+    Clock.Days = 45000.25;
+    Send("TURN 4,4");
+    EXPECT_EQ(TimeControl.StartTime, 45000.25);
+    // BOARD counts from its first line, however long the stone lines take to arrive.
+    Clock.Days = 45000.5;
+    Send("BOARD");
+    Clock.Days = 45000.6;
+    Send("4,4,2");
+    Clock.Days = 45000.7;
+    Send("DONE");
+    EXPECT_EQ(TimeControl.StartTime, 45000.5);
+}
+
+TEST_F(BrainSessionTest, LearningFilesLiveInTheFolderSubfolderAndOnlyThere) {
+    SendAll({"START 20", "INFO timeout_turn 0"});
+    Send("TURN 9,9"); // the first reply keeps its distance when a folder is known
+    EXPECT_TRUE(std::filesystem::is_empty(Dir.Path()));
+    const std::string Folder = Dir.Path() + "/games dir";
+    SendAll({"RESTART", "INFO folder " + Folder});
+    EXPECT_EQ(Session.LearningFolder(), Folder + "/pbrain-zivor");
+    Send("TURN 9,9");
+    TInt32Read Reply = ReadInt32File(Folder + "/pbrain-zivor/" + ReplyDistanceFileName);
+    EXPECT_TRUE(Reply.Complete);
+    EXPECT_TRUE(Reply.Value == 1 || Reply.Value == 2) << Reply.Value;
+}
+
+TEST_F(BrainSessionTest, RandomAndHostileLinesNeverBreakTheGame) {
+    SendAll({"START 20", "INFO timeout_turn 0"});
+    TXoshiroRandom Gen;
+    Gen.Seed(77);
+    auto Number = [&] { return std::to_string(Gen.Next(26) - 3); };
+    const std::string Junk[] = {std::string(5000, 'x'),
+                                std::string("TURN \0,1", 9),
+                                "\xff\xfe",
+                                "TURN 1,1,1",
+                                "INFO time_left x",
+                                "BOARD",
+                                "DONE",
+                                "RESTART"};
+    for (int Step = 0; Step < 3000; ++Step) {
+        std::string Line;
+        switch (Gen.Next(6)) {
+        case 0:
+        case 1:
+            Line = "TURN " + Number() + "," + Number();
+            break;
+        case 2:
+            Line = "TAKEBACK " + Number() + "," + Number();
+            break;
+        case 3:
+            Line = Number() + "," + Number() + "," + std::to_string(Gen.Next(4));
+            break;
+        default:
+            Line = Junk[size_t(Gen.Next(8))];
+        }
+        const std::vector<uint8_t> Before = Snapshot();
+        std::string Out = Send(Line);
+        ASSERT_TRUE(Alive) << Line;
+        auto [X, Y] = MoveOf(Out);
+        if (X >= 0) {
+            ASSERT_TRUE(OnBoard(X, Y)) << Line << " -> " << Out;
+            if (Line != "DONE") { // after BOARD the square was empty in the new position
+                EXPECT_EQ(Before[size_t(X * 20 + Y)], BrainEmpty) << Line;
+            }
+            EXPECT_EQ(Session.At(X, Y), BrainOwn) << Line;
+        }
+    }
+}
+
+} // namespace
+} // namespace zivor
