@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the bench programs: positions written from game records, and timed runs of
-// a program in a working directory. Header-only, so each bench stays one source file.
+// Shared pieces of the bench programs: the usage text, positions written from game records, and
+// timed runs of a program in a working directory. Header-only, so each bench stays one source file.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +17,19 @@
 extern char** environ;
 
 namespace zivor::bench {
+
+// Prints Usage to standard output when an argument asks for help ("--help" or "-h"); true
+// then, and the program exits with status 0.
+inline bool PrintedHelp(int Argc, char** Argv, const char* Usage) {
+    for (int I = 1; I < Argc; ++I) {
+        const std::string Argument = Argv[I];
+        if (Argument == "--help" || Argument == "-h") {
+            std::fputs(Usage, stdout);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Writes "Plocha.dat" and "Tah.dat" into Dir for the position after the moves of Line
 // ("X,Y X,Y ...", 'x' first); the side to move plays. False for a malformed or illegal line.
