@@ -210,6 +210,44 @@ TEST_F(MoveSelectionTest, AWinByFoursIsReportedWithItsShortestLength) {
     EXPECT_EQ(SearchStats.ProofNodes, 0u);
 }
 
+// A clock read at every time check, which stands still until the win by fours has been found
+// and from then on reads a day later: the time runs out between the search for a win by fours
+// and the search for the shortest one.
+class TLateAfterFoursWinClock final : public IClock {
+public:
+    double Now() override {
+        TimeControl.TimeCheckCounter = 0; // the next time check reads the clock again
+        if (SearchNode->MoveX != 111) Late = true;
+        return Late ? Start + 1.0 : Start;
+    }
+    double Start = 45000.0;
+    bool Late = false;
+};
+
+// A position with two wins by fours: the one found first takes three fours from (10, 11), the
+// shortest two from (12, 11). The shortest is played and reported; when the time runs out
+// before the bounded search finds it, the one found first is played and its own length
+// reported.
+TEST_F(MoveSelectionTest, AWinByFoursIsReportedWithTheLengthOfTheSequencePlayed) {
+    const std::vector<TStone> Stones = {{8, 6, 'x'},   {8, 9, 'x'},   {9, 11, 'x'},  {11, 11, 'x'},
+                                        {12, 13, 'x'}, {13, 11, 'x'}, {13, 12, 'x'}, {8, 8, 'o'},
+                                        {9, 9, 'o'},   {10, 6, 'o'},  {10, 7, 'o'},  {10, 8, 'o'},
+                                        {11, 10, 'o'}, {12, 6, 'o'}};
+    Position('x', Stones);
+    EXPECT_EQ(Select(), TSquare2(12, 11));
+    EXPECT_TRUE(PrefixAndRemark(Message(), "WIN fours seq 2 ", WinSuffix)) << Message();
+
+    Position('x', Stones);
+    TLateAfterFoursWinClock Late;
+    SetClock(&Late);
+    TimeControl.StartTime = Late.Start;
+    const TSquare2 Move = Select();
+    SetClock(&Run->FixedClock);
+    ASSERT_TRUE(Late.Late);
+    EXPECT_EQ(Move, TSquare2(10, 11));
+    EXPECT_TRUE(PrefixAndRemark(Message(), "WIN fours seq 3 ", WinSuffix)) << Message();
+}
+
 // Two open twos of the engine that (8, 8) turns into two open threes: no win by fours, but a
 // win by threats.
 const std::vector<TStone> DoubleThree =
