@@ -99,7 +99,7 @@ TEST(PlatformTest, RandomDrawsStayInRangeAndCoverIt) {
 }
 
 // Every byte of the code page converts as the system's converter reads it; ASCII, control bytes
-// and NUL included, passes unchanged, and the five bytes without a character become U+FFFD.
+// and NUL included, passes unchanged, and the five bytes without a character become '?'.
 TEST(PlatformTest, Cp1250ToUtf8ReadsEveryByteAsTheSystemConverterDoes) {
     ASSERT_EQ(test::Utf8FromWindows1250("\x8A"), "\u0160") << "the system has no CP1250 converter";
     std::string Ascii;
@@ -110,13 +110,13 @@ TEST(PlatformTest, Cp1250ToUtf8ReadsEveryByteAsTheSystemConverterDoes) {
         const std::string Byte(1, static_cast<char>(B));
         std::string Expected = test::Utf8FromWindows1250(Byte);
         if (Expected == "<invalid>") {
-            Expected = "\uFFFD";
+            Expected = "?";
             ++Undefined;
         }
         EXPECT_EQ(Cp1250ToUtf8(Byte), Expected) << std::hex << B;
     }
     EXPECT_EQ(Undefined, 5);
-    EXPECT_EQ(Cp1250ToUtf8(std::string_view("\x8A\x81x\0\xFF", 5)), std::string("Š\uFFFDx\0˙", 9));
+    EXPECT_EQ(Cp1250ToUtf8(std::string_view("\x8A\x81x\0\xFF", 5)), std::string("Š?x\0˙", 7));
     EXPECT_EQ(Cp1250ToUtf8(""), "");
 }
 
