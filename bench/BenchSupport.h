@@ -1,7 +1,7 @@
 #pragma once
-// Shared pieces of the bench programs (and of the tests that run programs): positions written
-// from game records, timed runs of a program in a working directory, and programs talked to
-// over pipes. Header-only, so each bench stays one source file.
+// Shared pieces of the bench programs (and of the tests that run programs): the usage text,
+// positions written from game records, timed runs of a program in a working directory, and
+// programs talked to over pipes. Header-only, so each bench stays one source file.
 
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +21,19 @@
 extern char** environ;
 
 namespace zivor::bench {
+
+// Prints Usage to standard output when an argument asks for help ("--help" or "-h"); true
+// then, and the program exits with status 0.
+inline bool PrintedHelp(int Argc, char** Argv, const char* Usage) {
+    for (int I = 1; I < Argc; ++I) {
+        const std::string Argument = Argv[I];
+        if (Argument == "--help" || Argument == "-h") {
+            std::fputs(Usage, stdout);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Writes "Plocha.dat" and "Tah.dat" into Dir for the position after the moves of Line
 // ("X,Y X,Y ...", 'x' first); the side to move plays. False for a malformed or illegal line.

@@ -2,8 +2,6 @@
 // every position of a positions file at several budgets and reports, per budget, the largest
 // wall time from process start to exit and its overshoot of the engine's own time limit
 // (five sixths of the budget) and of the budget itself.
-//
-// Usage: zivor-budget-bench [positions file] [budget ms ...]   (default budgets 100 300 1000 5000)
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +13,21 @@
 
 #include "bench/BenchSupport.h"
 
+namespace {
+
+// What --help prints.
+constexpr const char* UsageText =
+    "Usage: zivor-budget-bench [positions file] [budget ms ...]\n"
+    "Runs the shipped engine as a separate process on every position of the file (default:\n"
+    "the bench's own positions) at each budget (default 100 300 1000 5000 ms, given to it in\n"
+    "\"TimeOuts.dat\") and prints per budget the largest wall time from start to exit, its\n"
+    "overshoot of the engine's own limit (five sixths of the budget), the mean and how many\n"
+    "runs went over the budget.\n";
+
+} // namespace
+
 int main(int Argc, char** Argv) {
+    if (zivor::bench::PrintedHelp(Argc, Argv, UsageText)) return 0;
     std::string PositionsPath = Argc > 1 ? Argv[1] : ZIVOR_BENCH_POSITIONS;
     std::vector<int> Budgets;
     for (int I = 2; I < Argc; ++I) Budgets.push_back(std::atoi(Argv[I]));

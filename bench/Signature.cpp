@@ -2,10 +2,6 @@
 // real games, at the default settings and with a fixed random seed, and prints per position the
 // move, the status text, the nodes searched and the time, then the total nodes as a signature.
 // The signature changes whenever the engine's behaviour changes.
-//
-// Usage: zivor-bench [positions file] [seed]
-//   Each line of the positions file is one position, given as the moves of a game in order
-//   ("X,Y X,Y ..."; 'x' moved first); the engine plays the side to move.
 
 #include <unistd.h>
 
@@ -25,17 +21,29 @@
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "platform/Clock.h"
+#include "platform/Cp1250.h"
 #include "platform/Random.h"
 #include "proof/PNProof.h"
 #include "search/SearchStats.h"
 
 namespace {
 
-// The status text with every byte outside printable ASCII shown as '?'.
+// What --help prints.
+constexpr const char* UsageText =
+    "Usage: zivor-bench [positions file] [seed]\n"
+    "Runs the whole move choice on every position of the file (default: the bench's own\n"
+    "positions) at the default settings, with the random generator seeded by seed (default 1),\n"
+    "and prints per position the move, the nodes searched, the time and the status text, then\n"
+    "the total nodes as the signature.\n"
+    "Each line of the positions file is one position, the moves of a game in order\n"
+    "(\"X,Y X,Y ...\", 'x' moved first; lines starting with '#' are comments); the engine\n"
+    "plays the side to move.\n";
+
+// The status text (Windows-1250) as UTF-8 for the terminal, control bytes shown as '?'.
 std::string Printable(const std::string& Text) {
-    std::string Out = Text;
+    std::string Out = zivor::Cp1250ToUtf8(Text);
     for (char& C : Out)
-        if (static_cast<unsigned char>(C) < 32 || static_cast<unsigned char>(C) > 126) C = '?';
+        if (static_cast<unsigned char>(C) < 32 || C == 127) C = '?';
     return Out;
 }
 
@@ -43,6 +51,7 @@ std::string Printable(const std::string& Text) {
 
 int main(int Argc, char** Argv) {
     using namespace zivor;
+    if (bench::PrintedHelp(Argc, Argv, UsageText)) return 0;
     std::string PositionsPath = Argc > 1 ? Argv[1] : ZIVOR_BENCH_POSITIONS;
     uint64_t Seed = Argc > 2 ? std::strtoull(Argv[2], nullptr, 10) : 1;
     std::ifstream Positions(PositionsPath);

@@ -1,7 +1,5 @@
 // Measures whole runs of the engine on an empty board, from process start to exit, next to
 // runs of a trivial program, and prints the median and the 90th percentile of each.
-//
-// Usage: zivor-startup-bench [runs] [engine path]
 
 #include <unistd.h>
 
@@ -16,6 +14,13 @@
 #include "bench/BenchSupport.h"
 
 namespace {
+
+// What --help prints.
+constexpr const char* UsageText =
+    "Usage: zivor-startup-bench [runs] [engine path]\n"
+    "Times runs (default 200) of the engine (default: the one built with this bench) on an\n"
+    "empty board, from process start to exit, next to runs of /bin/true, and prints the\n"
+    "median, the 90th percentile and the minimum of each.\n";
 
 // Median and 90th percentile of Runs timed runs of Path.
 void Report(const char* Label, const std::string& Path, const std::string& Dir, int Runs) {
@@ -36,6 +41,7 @@ void Report(const char* Label, const std::string& Path, const std::string& Dir, 
 } // namespace
 
 int main(int Argc, char** Argv) {
+    if (zivor::bench::PrintedHelp(Argc, Argv, UsageText)) return 0;
     int Runs = Argc > 1 ? std::max(1, std::atoi(Argv[1])) : 200;
     std::string Engine = Argc > 2 ? Argv[2] : ZIVOR_ENGINE_PATH;
     auto Dir =

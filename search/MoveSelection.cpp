@@ -259,17 +259,19 @@ void SelectPhases(TBoard& Work, int8_t& X, int8_t& Y) {
         return;
     }
 
-    // Phase 3: a win by fours, reported with its shortest length.
+    // Phase 3: a win by fours, reported with the length of the sequence played: the shortest
+    // one, unless the time ran out before the bounded search found one.
     SearchNode->Reset(Lists.VisitedLists[2].get());
     if (SearchNode->FindFoursWin(Root, *Lists.FourSquares[0], 0)) {
         X = static_cast<int8_t>(SearchNode->MoveX);
         Y = static_cast<int8_t>(SearchNode->MoveY);
+        int32_t Length = SearchNode->FoundDepth;
         if (SearchNode->FindShortestFoursWin(Root, *Lists.FourSquares[0], 0)) {
             X = static_cast<int8_t>(SearchNode->MoveX);
             Y = static_cast<int8_t>(SearchNode->MoveY);
+            Length = SearchNode->BestDepth;
         }
-        Turn.ChatMessage =
-            "WIN fours seq " + std::to_string(SearchNode->BestDepth) + " " + DrawRemark(WinSuffix);
+        Turn.ChatMessage = "WIN fours seq " + std::to_string(Length) + " " + DrawRemark(WinSuffix);
         return;
     }
 

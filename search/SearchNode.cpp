@@ -77,9 +77,13 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
         }
     } Guard{Bounded ? &Depth : nullptr};
     if constexpr (Bounded) ++Depth;
-    // A win recognised at this level shortens the bound for every later path.
-    auto Win = [this] {
-        if constexpr (Bounded) BestDepth = std::min(BestDepth, Depth);
+    // A win recognised at this level shortens the bound for every later path; the plain search
+    // stops at its first win, so the length of its sequence is the level's.
+    auto Win = [this, Level] {
+        if constexpr (Bounded)
+            BestDepth = std::min(BestDepth, Depth);
+        else
+            FoundDepth = Level + 1;
         return true;
     };
     // A deeper level of the bounded search runs only while it can still beat the shortest win

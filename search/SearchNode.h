@@ -25,7 +25,8 @@ public:
     void Reset(TList* AVisited);
 
     // Whether Side (a colour index) wins by fours starting from one of Moves (square objects),
-    // tried in list order; the first winning move goes to MoveX, MoveY. Clears Visited first.
+    // tried in list order; the first winning move goes to MoveX, MoveY and the number of
+    // attacking moves of its sequence to FoundDepth. Clears Visited first.
     bool FindFoursWin(const TBoard& Board, const TList& Moves, uint8_t Side);
     // Tries every move of Moves with the length-bounded search; MoveX, MoveY receive the last
     // move that won, BestDepth the shortest length found. Visited is left as it is.
@@ -49,6 +50,7 @@ public:
     uint8_t MoveY = 111;
     int32_t Depth = 0;         // attacking moves on the current path of the bounded search
     int32_t BestDepth = 10000; // shortest winning sequence seen by the bounded search
+    int32_t FoundDepth = 0;    // length of the sequence the last successful FindFoursWin found
     TList* Visited = nullptr;  // the caller's list of squares tried as attacking moves
 
 private:

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/Cp1250.h"
+#include "platform/Cp1250.h"
 #include "engine/Turn.h"
 #include "platform/Clock.h"
 

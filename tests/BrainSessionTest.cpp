@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "engine/Cp1250.h"
+#include "platform/Cp1250.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/Cp1250.h"
+#include "platform/Cp1250.h"
 #include "engine/Turn.h"
 #include "proof/PNProof.h"
 #include "stdio/BrainSession.h"

@@ -2,13 +2,11 @@
 // their order, the Windows-1250 conversion and the cleaning of engine status texts, and the
 // commands that tell a stdio engine the position.
 
-#include <iconv.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/TestSupport.h"
-#include "tools/ManagerCp1250.h"
 #include "tools/ManagerDisplay.h"
 #include "tools/ManagerOpenings.h"
 #include "tools/ManagerRecord.h"
@@ -153,25 +151,6 @@ TEST(ManagerOpeningsTest, EachOpeningIsPlayedTwiceAndTheSeedFixesTheOrder) {
 
 // ---------------------------------------------------------------------------------------
 // Texts for the terminal
-
-TEST(ManagerTextTest, Cp1250TableAgreesWithTheSystemConverter) {
-    iconv_t Converter = iconv_open("UTF-8", "CP1250");
-    ASSERT_NE(Converter, reinterpret_cast<iconv_t>(-1));
-    for (int Byte = 0x20; Byte <= 0xFF; ++Byte) {
-        char In[1] = {static_cast<char>(Byte)};
-        char Out[8];
-        char* InPtr = In;
-        char* OutPtr = Out;
-        size_t InLeft = 1, OutLeft = sizeof Out;
-        std::string Expected = "?"; // bytes the code page leaves undefined
-        if (iconv(Converter, &InPtr, &InLeft, &OutPtr, &OutLeft) != static_cast<size_t>(-1))
-            Expected.assign(Out, static_cast<size_t>(OutPtr - Out));
-        iconv(Converter, nullptr, nullptr, nullptr, nullptr);
-        EXPECT_EQ(ManagerCp1250ToUtf8(std::string(1, In[0])), Expected) << std::hex << Byte;
-    }
-    iconv_close(Converter);
-    EXPECT_EQ(ManagerCp1250ToUtf8("\x8a\xe8\xec\x80"), "\xc5\xa0\xc4\x8d\xc4\x9b\xe2\x82\xac");
-}
 
 TEST(ManagerTextTest, StatusTextsStayValidUtf8WithoutControlCharacters) {
     const std::pair<std::string, std::string> Cases[] = {

@@ -1,30 +1,14 @@
 // The eight groups of chat remarks: their exact texts and encoding, and the random draw.
 
-#include <iconv.h>
-
 #include <set>
 #include <string>
 
 #include "engine/ZivorConst.h"
+#include "platform/Cp1250.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
 namespace {
-
-// Converts Windows-1250 bytes to UTF-8 with the system's converter.
-std::string Utf8FromWindows1250(const std::string& Bytes) {
-    iconv_t Cd = iconv_open("UTF-8", "CP1250");
-    if (Cd == reinterpret_cast<iconv_t>(-1)) return "<no converter>";
-    std::string In = Bytes, Out(In.size() * 4 + 4, '\0');
-    char* InPtr = In.data();
-    char* OutPtr = Out.data();
-    size_t InLeft = In.size(), OutLeft = Out.size();
-    size_t Rc = iconv(Cd, &InPtr, &InLeft, &OutPtr, &OutLeft);
-    iconv_close(Cd);
-    if (Rc == static_cast<size_t>(-1)) return "<invalid>";
-    Out.resize(Out.size() - OutLeft);
-    return Out;
-}
 
 struct TGroupText {
     const char* Name;
@@ -75,10 +59,14 @@ const TGroupText Expected[] = {
       "To už asi nedoženu."}},
 };
 
+// The system's converter reads the stored bytes as the texts, and so does the engine's own
+// conversion for the terminal.
 TEST(MessagesTest, EveryRemarkIsStoredAsItsWindows1250Text) {
     for (const TGroupText& G : Expected)
-        for (int I = 0; I < RemarksPerGroup; ++I)
-            EXPECT_EQ(Utf8FromWindows1250((*G.Group)[I]), G.Texts[I]) << G.Name << " " << I;
+        for (int I = 0; I < RemarksPerGroup; ++I) {
+            EXPECT_EQ(test::Utf8FromWindows1250((*G.Group)[I]), G.Texts[I]) << G.Name << " " << I;
+            EXPECT_EQ(Cp1250ToUtf8((*G.Group)[I]), G.Texts[I]) << G.Name << " " << I;
+        }
 }
 
 TEST(MessagesTest, DrawnRemarkFollowsTheGenerator) {

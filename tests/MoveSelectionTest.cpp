@@ -211,19 +211,110 @@ TEST_F(MoveSelectionTest, AWinByFoursIsReportedWithItsShortestLength) {
     EXPECT_EQ(SearchStats.ProofNodes, 0u);
 }
 
+// A clock read at every time check, which stands still until the win by fours has been found
+// and from then on reads a day later: the time runs out between the search for a win by fours
+// and the search for the shortest one.
+class TLateAfterFoursWinClock final : public IClock {
+public:
+    double Now() override {
+        TimeControl.TimeCheckCounter = 0; // the next time check reads the clock again
+        if (SearchNode->MoveX != 111) Late = true;
+        return Late ? Start + 1.0 : Start;
+    }
+    double Start = 45000.0;
+    bool Late = false;
+};
+
+// A position with two wins by fours: the one found first takes three fours from (10, 11), the
+// shortest two from (12, 11). The shortest is played and reported; when the time runs out
+// before the bounded search finds it, the one found first is played and its own length
+// reported.
+TEST_F(MoveSelectionTest, AWinByFoursIsReportedWithTheLengthOfTheSequencePlayed) {
+    const std::vector<TStone> Stones = {{8, 6, 'x'},   {8, 9, 'x'},   {9, 11, 'x'},  {11, 11, 'x'},
+                                        {12, 13, 'x'}, {13, 11, 'x'}, {13, 12, 'x'}, {8, 8, 'o'},
+                                        {9, 9, 'o'},   {10, 6, 'o'},  {10, 7, 'o'},  {10, 8, 'o'},
+                                        {11, 10, 'o'}, {12, 6, 'o'}};
+    Position('x', Stones);
+    EXPECT_EQ(Select(), TSquare2(12, 11));
+    EXPECT_TRUE(PrefixAndRemark(Message(), "WIN fours seq 2 ", WinSuffix)) << Message();
+
+    Position('x', Stones);
+    TLateAfterFoursWinClock Late;
+    SetClock(&Late);
+    TimeControl.StartTime = Late.Start;
+    const TSquare2 Move = Select();
+    SetClock(&Run->FixedClock);
+    ASSERT_TRUE(Late.Late);
+    EXPECT_EQ(Move, TSquare2(10, 11));
+    EXPECT_TRUE(PrefixAndRemark(Message(), "WIN fours seq 3 ", WinSuffix)) << Message();
+}
+
 // Two open twos of the engine that (8, 8) turns into two open threes: no win by fours, but a
 // win by threats.
 const std::vector<TStone> DoubleThree =
     Join(FarO, {{8, 6, 'x'}, {8, 7, 'x'}, {6, 8, 'x'}, {7, 8, 'x'}});
 
-TEST_F(MoveSelectionTest, AProofWinIsReportedWithItsCounts) {
-    Position('x', DoubleThree);
-    EXPECT_EQ(Select(), TSquare2(8, 8));
-    char Prefix[64];
-    std::snprintf(Prefix, sizeof Prefix, "WIN PN1 %d/%d ", Prover->NodeCount, Prover->SlotCount);
-    EXPECT_TRUE(PrefixAndRemark(Message(), Prefix, WinSuffix)) << Message();
-    EXPECT_GT(Prover->NodeCount, 0);
-    EXPECT_EQ(SearchStats.AlphaBetaNodes, 0u);
+// The engine's double three at (8, 8) against open threes of the opponent: the number of the
+// opponent's open-four squares chooses the root proof attempt. With none, the double three is
+// proved directly (PN1). With one, or two of one three, only the defences against the three that
+// are threats of the engine's own are tried (PN3): the squares that stop it, and the open-four
+// square itself, put in front. With the open-four squares of two threes, or three or more, no
+// defence is tried and only fours are (PN4, PN2): the double three, which the opponent's open
+// four outpaces, is not claimed, and the root search decides.
+TEST_F(MoveSelectionTest, TheOpponentsOpenThreesChooseTheRootProofAttempt) {
+    const std::vector<TStone> Engine = {{8, 6, 'x'}, {8, 7, 'x'}, {6, 8, 'x'}, {7, 8, 'x'}};
+    // The opponent's threes: split ones (one open-four square, the gap) and an open one (two,
+    // the ends); those on the diagonal through (8, 8) come first in the list of open-four squares.
+    const std::vector<TStone> SplitThreeEndOnD = {{9, 9, 'o'}, {10, 10, 'o'}, {12, 12, 'o'}};
+    const std::vector<TStone> SplitThreeGapOnD = {{6, 6, 'o'}, {7, 7, 'o'}, {9, 9, 'o'}};
+    const std::vector<TStone> OpenThreeEndOnD = {{9, 9, 'o'}, {10, 10, 'o'}, {11, 11, 'o'}};
+    const std::vector<TStone> SplitThreeAway = {{16, 3, 'o'}, {16, 4, 'o'}, {16, 6, 'o'}};
+    const std::vector<TStone> FarX = {{1, 18, 'x'}, {18, 1, 'x'}};
+    const std::vector<TStone> FarO = {{3, 16, 'o'}, {18, 18, 'o'}, {1, 1, 'o'}, {18, 10, 'o'}};
+    const std::vector<TStone> OneFarO = {{3, 16, 'o'}};
+    struct TCase {
+        const char* Name;
+        std::vector<TStone> Stones;
+        const char* Claim; // the attempt's commentary, or nullptr: no win is claimed
+    };
+    const std::vector<TCase> Cases = {
+        {"no open three: PN1", Join(Engine, FarO), "WIN PN1 "},
+        {"one square, a square that stops the three is the double three: PN3",
+         Join(Engine, Join(SplitThreeEndOnD, OneFarO)), "WIN PN3 "},
+        {"one square, the open-four square itself is the double three: PN3 with it in front",
+         Join(Engine, Join(SplitThreeGapOnD, OneFarO)), "WIN PN3 "},
+        {"one square, both it and a square that stops the three are double threes: PN3, the "
+         "open-four square first",
+         Join(Join(Engine, {{10, 11, 'x'}, {10, 12, 'x'}, {11, 10, 'x'}, {12, 10, 'x'}}),
+              Join(SplitThreeGapOnD,
+                   {{3, 16, 'o'}, {18, 18, 'o'}, {1, 1, 'o'}, {18, 10, 'o'}, {16, 3, 'o'}})),
+         "WIN PN3 "},
+        {"two squares of one three, one of them the double three: PN3",
+         Join(Engine, Join(OpenThreeEndOnD, OneFarO)), "WIN PN3 "},
+        {"two squares of two threes, the first one stopped by the double three: PN4",
+         Join(Join(Engine, FarX), Join(SplitThreeEndOnD, SplitThreeAway)), nullptr},
+        {"one square, no defence is a threat: PN4", Join(Engine, Join(SplitThreeAway, OneFarO)),
+         nullptr},
+        {"three squares, the first two of a three the double three stops: PN2",
+         Join(Join(Engine, FarX), Join(OpenThreeEndOnD, SplitThreeAway)), nullptr},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Position('x', C.Stones);
+        Settings.SearchDepth = 3;
+        const TSquare2 Move = Select();
+        if (C.Claim) {
+            EXPECT_EQ(Move, TSquare2(8, 8));
+            char Prefix[64];
+            std::snprintf(Prefix, sizeof Prefix, "%s%d/%d ", C.Claim, Prover->NodeCount,
+                          Prover->SlotCount);
+            EXPECT_TRUE(PrefixAndRemark(Message(), Prefix, WinSuffix)) << Message();
+            EXPECT_EQ(SearchStats.AlphaBetaNodes, 0u);
+        } else {
+            EXPECT_NE(Message().compare(0, 6, "WIN PN"), 0) << Message();
+            EXPECT_GT(SearchStats.AlphaBetaNodes, 0u);
+        }
+    }
 }
 
 // Without the root proof the root search finds the win two plies deep: after the double three,

@@ -1,4 +1,5 @@
-// The platform layer: the reference list and its sort, the clock and the random generator.
+// The platform layer: the reference list and its sort, the clock, the random generator and the
+// conversion of the engine's texts for the terminal.
 
 #include <algorithm>
 #include <chrono>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Cp1250.h"
 #include "platform/List.h"
 #include "platform/Random.h"
 #include "tests/TestSupport.h"
@@ -94,6 +96,28 @@ TEST(PlatformTest, RandomDrawsStayInRangeAndCoverIt) {
         ++Seen[static_cast<size_t>(R)];
     }
     for (int Count : Seen) EXPECT_GT(Count, 800); // about 1000 each
+}
+
+// Every byte of the code page converts as the system's converter reads it; ASCII, control bytes
+// and NUL included, passes unchanged, and the five bytes without a character become '?'.
+TEST(PlatformTest, Cp1250ToUtf8ReadsEveryByteAsTheSystemConverterDoes) {
+    ASSERT_EQ(test::Utf8FromWindows1250("\x8A"), "\u0160") << "the system has no CP1250 converter";
+    std::string Ascii;
+    for (int B = 0; B < 0x80; ++B) Ascii += static_cast<char>(B);
+    EXPECT_EQ(Cp1250ToUtf8(Ascii), Ascii);
+    int Undefined = 0;
+    for (int B = 0x80; B <= 0xFF; ++B) {
+        const std::string Byte(1, static_cast<char>(B));
+        std::string Expected = test::Utf8FromWindows1250(Byte);
+        if (Expected == "<invalid>") {
+            Expected = "?";
+            ++Undefined;
+        }
+        EXPECT_EQ(Cp1250ToUtf8(Byte), Expected) << std::hex << B;
+    }
+    EXPECT_EQ(Undefined, 5);
+    EXPECT_EQ(Cp1250ToUtf8(std::string_view("\x8A\x81x\0\xFF", 5)), std::string("Š?x\0˙", 7));
+    EXPECT_EQ(Cp1250ToUtf8(""), "");
 }
 
 } // namespace

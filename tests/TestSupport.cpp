@@ -1,6 +1,7 @@
 #include "tests/TestSupport.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,20 @@ std::string ReadFile(const std::string& Name) {
     std::ifstream In(Name, std::ios::binary);
     if (!In) return "<missing>";
     return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+std::string Utf8FromWindows1250(const std::string& Bytes) {
+    iconv_t Cd = iconv_open("UTF-8", "CP1250");
+    if (Cd == reinterpret_cast<iconv_t>(-1)) return "<no converter>";
+    std::string In = Bytes, Out(In.size() * 4 + 4, '\0');
+    char* InPtr = In.data();
+    char* OutPtr = Out.data();
+    size_t InLeft = In.size(), OutLeft = Out.size();
+    size_t Rc = iconv(Cd, &InPtr, &InLeft, &OutPtr, &OutLeft);
+    iconv_close(Cd);
+    if (Rc == static_cast<size_t>(-1)) return "<invalid>";
+    Out.resize(Out.size() - OutLeft);
+    return Out;
 }
 
 std::string BoardText(const std::vector<TStone>& Stones) {

@@ -32,6 +32,10 @@ void WriteFile(const std::string& Name, const std::string& Bytes);
 // The whole file Name, or "<missing>" when it does not exist.
 std::string ReadFile(const std::string& Name);
 
+// Windows-1250 bytes converted to UTF-8 by the system's converter, independent of the engine's
+// own conversion; "<invalid>" when a byte has no character, "<no converter>" without one.
+std::string Utf8FromWindows1250(const std::string& Bytes);
+
 // A board text of 20 lines of 20 '.' with the given stones: each entry is X, Y and 'x' or 'o'.
 struct TStone {
     int X, Y;

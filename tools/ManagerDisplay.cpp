@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tools/ManagerCp1250.h"
+#include "platform/Cp1250.h"
 
 namespace zivor::manager {
 
@@ -70,7 +70,7 @@ std::string LogLineForDisplay(const std::string& Cp1250, size_t MaxBytes) {
     // Control characters could move the cursor or recolour the terminal.
     for (char& C : Line)
         if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = '?';
-    return ManagerCp1250ToUtf8(Line);
+    return Cp1250ToUtf8(Line);
 }
 
 std::string StatusTextForDisplay(const std::string& Utf8, size_t MaxBytes) {

@@ -12,7 +12,6 @@ add_library(zivor_manager STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ManagerWorkDir.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerChild.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerStdio.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ManagerCp1250.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerOpenings.cpp)
 target_include_directories(zivor_manager PUBLIC ${CMAKE_SOURCE_DIR})
