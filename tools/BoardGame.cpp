@@ -117,6 +117,11 @@ TGameView TBoardGame::View() const {
             IsThinking, Result,     EngineError, Version};
 }
 
+void TBoardGame::MarkUsed(int64_t NowMillis) {
+    std::lock_guard<std::mutex> Guard(Lock);
+    Used = NowMillis;
+}
+
 int64_t TBoardGame::LastUsed() const {
     std::lock_guard<std::mutex> Guard(Lock);
     return Used;

@@ -80,6 +80,8 @@ public:
     // The moves as a record.
     std::vector<TPsqMove> Record() const;
     TGameView View() const;
+    // Notes a look at the game, which keeps it from expiring.
+    void MarkUsed(int64_t NowMillis);
     // When the game was last touched, for expiry, and whether its engine is thinking.
     int64_t LastUsed() const;
     bool Thinking() const;

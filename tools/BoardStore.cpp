@@ -40,7 +40,9 @@ std::shared_ptr<TBoardGame> TGameStore::Find(const std::string& Id, int64_t NowM
     std::lock_guard<std::mutex> Guard(Lock);
     DropExpired(NowMillis);
     auto It = Games.find(Id);
-    return It == Games.end() ? nullptr : It->second;
+    if (It == Games.end()) return nullptr;
+    It->second->MarkUsed(NowMillis);
+    return It->second;
 }
 
 size_t TGameStore::Count() const {
