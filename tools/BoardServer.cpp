@@ -195,7 +195,8 @@ void TBoardServer::Routes() {
         else if (Res.status == 404)
             Fail(Res, 404, "not_found", "no such page or API call");
         else
-            Fail(Res, Res.status, "bad_request", "the request cannot be answered");
+            Fail(Res, Res.status, "bad_request",
+                 "the request cannot be read (a POST needs a body: send {} when it has none)");
     });
     Http->set_exception_handler(
         [](const httplib::Request&, httplib::Response& Res, std::exception_ptr) {
