@@ -2,7 +2,10 @@
 // reached through the HTTP library's client, with the shipped engine or small fake ones.
 
 #include <httplib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -382,6 +385,87 @@ TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
     EXPECT_TRUE(Store.Find("0", 1400));
     EXPECT_FALSE(Store.Find("2", 1400));
     EXPECT_FALSE(Store.Find("0", 2401));
+}
+
+} // namespace
+} // namespace zivor::board
+
+namespace zivor::board {
+namespace {
+
+// The output of a zivor-board process started with the given arguments, read until it has
+// printed its address; stopped with Signal, then its exit status.
+struct TBoardProcess {
+    std::string Out;
+    std::string Err;
+    int Port = -1;
+    int Status = -1;
+    bool PageServed = false;
+};
+
+TBoardProcess RunBoardProgram(const std::vector<std::string>& Args, int Signal) {
+    TBoardProcess Result;
+    std::string Command = "exec " ZIVOR_BOARD_PATH;
+    for (const std::string& A : Args) Command += " " + A;
+    Command += " 2>board-err.txt";
+    int Pipe[2];
+    if (pipe(Pipe) != 0) return Result;
+    pid_t Pid = fork();
+    if (Pid == 0) {
+        dup2(Pipe[1], STDOUT_FILENO);
+        close(Pipe[0]);
+        close(Pipe[1]);
+        execl("/bin/sh", "sh", "-c", Command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(Pipe[1]);
+    char Buffer[256];
+    while (Result.Out.find('\n') == std::string::npos) {
+        ssize_t N = read(Pipe[0], Buffer, sizeof Buffer);
+        if (N <= 0) break;
+        Result.Out.append(Buffer, static_cast<size_t>(N));
+    }
+    if (size_t At = Result.Out.find("http://"); At != std::string::npos) {
+        size_t Colon = Result.Out.find(':', At + 7);
+        Result.Port = std::atoi(Result.Out.c_str() + Colon + 1);
+        std::string Host = Result.Out.substr(At + 7, Colon - At - 7);
+        httplib::Client Client(Host, Result.Port);
+        httplib::Result Page = Client.Get("/");
+        Result.PageServed = Page && Page->status == 200 &&
+                            Page->body.find("<canvas") != std::string::npos &&
+                            Client.Get("/board.js")->status == 200;
+    }
+    kill(Pid, Signal);
+    while (ssize_t N = read(Pipe[0], Buffer, sizeof Buffer)) {
+        if (N < 0) break;
+        Result.Out.append(Buffer, static_cast<size_t>(N));
+    }
+    close(Pipe[0]);
+    int Status = 0;
+    if (waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) Result.Status = WEXITSTATUS(Status);
+    Result.Err = test::ReadFile("board-err.txt");
+    return Result;
+}
+
+TEST(BoardProgramTest, ServesItsPageUntilInterruptedAndWarnsOfAnotherHost) {
+    test::TScratchDir Dir;
+    for (int Signal : {SIGINT, SIGTERM}) {
+        TBoardProcess Run = RunBoardProgram({"--port", "0"}, Signal);
+        EXPECT_GT(Run.Port, 0) << Run.Out << Run.Err;
+        EXPECT_TRUE(Run.PageServed);
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_NE(Run.Out.find("stopped"), std::string::npos) << Run.Out;
+        EXPECT_EQ(Run.Err.find("warning"), std::string::npos) << Run.Err;
+    }
+    TBoardProcess Other = RunBoardProgram({"--port", "0", "--host", "127.0.0.2"}, SIGTERM);
+    EXPECT_TRUE(Other.PageServed) << Other.Out << Other.Err;
+    EXPECT_NE(Other.Err.find("warning"), std::string::npos) << Other.Err;
+    for (const std::vector<std::string>& Bad : std::vector<std::vector<std::string>>{
+             {"--port", "70000"}, {"--frobnicate"}, {"--engine", "/nonexistent"}, {"--port"}}) {
+        TBoardProcess Run = RunBoardProgram(Bad, SIGTERM);
+        EXPECT_EQ(Run.Status, 2) << Bad[0];
+        EXPECT_NE(Run.Err.find("zivor-board:"), std::string::npos) << Run.Err;
+    }
 }
 
 } // namespace

@@ -28,7 +28,11 @@ async function api(method, path, body, raw) {
   const text = await reply.text();
   let data = null;
   try { data = JSON.parse(text); } catch (e) { data = null; }
-  if (!reply.ok) throw new Error(data && data.message ? data.message : "HTTP " + reply.status);
+  if (!reply.ok) {
+    const error = new Error(data && data.message ? data.message : "HTTP " + reply.status);
+    error.status = reply.status;
+    throw error;
+  }
   return data;
 }
 
@@ -166,7 +170,8 @@ async function poll() {
     show(await api("GET", "/api/games/" + game.id));
   } catch (e) {
     showError(e.message);
-    pollTimer = setTimeout(poll, 1000);
+    // A game that is gone stays gone; anything else may pass.
+    if (e.status !== 404) pollTimer = setTimeout(poll, 1000);
   }
 }
 
