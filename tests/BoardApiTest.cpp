@@ -50,9 +50,9 @@ public:
     }
 
     TReply Send(const std::string& Method, const std::string& Path, const std::string& Body = "",
-                const char* Type = "application/json") {
-        httplib::Result R =
-            Method == "GET" ? Client->Get(Path.c_str()) : Client->Post(Path.c_str(), Body, Type);
+                const char* Type = "application/json", const httplib::Headers& Headers = {}) {
+        httplib::Result R = Method == "GET" ? Client->Get(Path.c_str(), Headers)
+                                            : Client->Post(Path.c_str(), Headers, Body, Type);
         TReply Reply;
         if (!R) return Reply;
         Reply.Status = R->status;
@@ -233,6 +233,20 @@ TEST_F(BoardApiTest, BadRequestsGetAJsonErrorAndLeaveTheGameAsItWas) {
         EXPECT_EQ(R.Body.value("error", ""), C.Error) << C.Path << " " << C.Body.substr(0, 60);
         EXPECT_FALSE(R.Body.value("message", "").empty());
     }
+    // Requests from another web site's page, or addressed to another machine's name, are
+    // refused before they reach the game.
+    const std::string Own = "127.0.0.1:" + std::to_string(Run.Port);
+    const std::vector<std::pair<httplib::Headers, std::string>> Foreign = {
+        {{{"Origin", "http://attacker.example"}}, "cross_origin"},
+        {{{"Origin", "http://" + Own + ".attacker.example"}}, "cross_origin"},
+        {{{"Host", "attacker.example:" + std::to_string(Run.Port)}}, "bad_host"},
+    };
+    for (const auto& [Headers, Error] : Foreign) {
+        TReply R = Run.Send("POST", Path + "/moves", "{\"x\": 6, \"y\": 6}", "text/plain", Headers);
+        EXPECT_EQ(R.Status, 403) << Error;
+        EXPECT_EQ(R.Body.value("error", ""), Error);
+    }
+    EXPECT_EQ(Run.Send("GET", Path, "", "", {{"Origin", "http://" + Own}}).Status, 200);
     json State = Run.Send("GET", Path).Body;
     ASSERT_EQ(State["moves"].size(), 1u);
     EXPECT_EQ(State["moves"][0]["x"], 5);

@@ -124,6 +124,14 @@ std::optional<int> IntField(const json& Body, const char* Name, int Low, int Hig
     return static_cast<int>(Value);
 }
 
+// True when a Host header ("name" or "name:port") names this machine's loopback interface.
+bool LoopbackHost(const std::string& Host) {
+    std::string Name =
+        Host[0] == '[' ? Host.substr(0, Host.find(']') + 1) : Host.substr(0, Host.find(':'));
+    if (Name == "localhost" || Name == "[::1]" || Name == "::1") return true;
+    return Name.rfind("127.", 0) == 0 && Name.find_first_not_of("0123456789.") == std::string::npos;
+}
+
 // Milliseconds on the steady clock, for move times and expiry.
 int64_t SteadyMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -148,6 +156,7 @@ TBoardServer::~TBoardServer() {
 }
 
 int TBoardServer::Bind(const std::string& Host, int Port) {
+    LoopbackOnly = !Host.empty() && LoopbackHost(Host);
     if (Port == 0) return Http->bind_to_any_port(Host);
     return Http->bind_to_port(Host, Port) ? Port : -1;
 }
@@ -185,6 +194,23 @@ void TBoardServer::Routes() {
     Http->Post(Game + "/takeback", Bound(&TBoardServer::TakeBack));
     Http->Get(Game + "/psq", Bound(&TBoardServer::ExportPsq));
     Http->Post(Game + "/psq", Bound(&TBoardServer::ImportPsq));
+
+    // Another web site open in the same browser must not drive the board: a request from a
+    // page of another origin is refused, and so, on the loopback interface, is one whose Host
+    // names another machine (a name of the attacker's that resolves to 127.0.0.1).
+    Http->set_pre_routing_handler([this](const httplib::Request& Req, httplib::Response& Res) {
+        std::string Host = Req.get_header_value("Host");
+        std::string Origin = Req.get_header_value("Origin");
+        if (Host.empty() || (LoopbackOnly && !LoopbackHost(Host))) {
+            Fail(Res, 403, "bad_host", "the board answers only requests addressed to this machine");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (!Origin.empty() && Origin != "http://" + Host) {
+            Fail(Res, 403, "cross_origin", "the board answers only its own page");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 
     // Errors the library finds itself (an unknown path, a body over the limit) get the same
     // JSON form as the API's own.

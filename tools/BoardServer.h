@@ -57,6 +57,9 @@ private:
     void ImportPsq(const httplib::Request& Req, httplib::Response& Res);
 
     TBoardOptions Options;
+    // True when bound to a loopback address, where only requests for this machine's names
+    // are answered.
+    bool LoopbackOnly = true;
     std::function<int64_t()> Now;
     std::unique_ptr<httplib::Server> Http;
     TGameStore Games;
