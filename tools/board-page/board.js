@@ -245,6 +245,9 @@ document.getElementById("load-psq").addEventListener("change", async (event) => 
   if (id) {
     try {
       show(await api("GET", "/api/games/" + id));
+      // The form offers the resumed game's settings for the next one.
+      document.getElementById("engine-side").value = game.engineSide;
+      document.getElementById("move-seconds").value = String(game.moveSeconds);
       return;
     } catch (e) {
       sessionStorage.removeItem("zivor-game");
