@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format
+          libcpp-httplib-dev nlohmann-json3-dev chromium)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the engine and runs every test twice: in an optimised build and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds the engine and runs every test twice, in an optimised build and in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the web board's test in a browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -14,3 +14,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVOR_SANITIZE=
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The web board in a real browser: Debian's Chromium driven by playwright-core from the
+# committed lock file. A browser that cannot start fails the run.
+(cd tests/browser && npm ci --no-audit --no-fund)
+ZIVOR_BOARD=build/tools/zivor-board ZIVOR_SCREENSHOT_DIR=build \
+    node --test tests/browser/board.test.mjs

@@ -1,0 +1,28 @@
+#pragma once
+// The web board's game records: the manager's PSQ records (what zivor-manager --save writes),
+// seen as the board's list of moves.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zivor::board {
+
+// One move of a record: the square (from 0, as on the board) and the time it took.
+struct TPsqMove {
+    int X = 0;
+    int Y = 0;
+    int64_t Millis = 0;
+};
+
+// The record of a game whose moves alternate x, o, x, ... from the first.
+std::string WritePsq(const std::vector<TPsqMove>& Moves, const std::string& XName,
+                     const std::string& OName);
+
+// Reads a record, with or without its footer. Returns nothing, with Error set, when the text
+// is no PSQ record of a 20 x 20 game: a wrong header, a move off the board or on a taken
+// square, or a move after five in a row.
+std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::string& Error);
+
+} // namespace zivor::board
