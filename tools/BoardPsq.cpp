@@ -15,7 +15,10 @@ std::string WritePsq(const std::vector<TPsqMove>& Moves, const std::string& XNam
 
 std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::string& Error) {
     std::optional<manager::TGameRecord> Record = manager::ParsePsq(Text, Error);
-    if (!Record) return std::nullopt;
+    if (!Record) {
+        Error = "not a PSQ record: " + Error;
+        return std::nullopt;
+    }
     std::vector<TPsqMove> Moves;
     for (const manager::TRecordMove& M : Record->Moves)
         Moves.push_back({M.Square.X, M.Square.Y, M.Millis});
