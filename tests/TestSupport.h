@@ -39,6 +39,10 @@ struct TStone {
 };
 std::string BoardText(const std::vector<TStone>& Stones);
 
+// The positions of a few real games, read from the bench's position file: each line is a game's
+// moves in order, 'x' first.
+std::vector<std::vector<TStone>> GamePositions();
+
 // Runs the shipped engine in directory Dir; returns its exit status (−1 if it did not exit).
 int RunEngine(const std::string& Dir);
 
