@@ -208,10 +208,16 @@ private:
     uint32_t SearchNumber = 0;
 
     // State of the running expansion that AddMoveChild shares.
-    int32_t Expanding = 0;                // the node being expanded
-    uint8_t Threshold = 4;                // a move's code must be above it
-    int32_t LastChild = 0;                // last AND child made, 0 = none yet
-    const TSquareSet* AvoidSet = nullptr; // the squares to avoid in force
+    int32_t Expanding = 0;                      // the node being expanded
+    uint8_t Threshold = 4;                      // a move's code must be above it
+    int32_t LastChild = 0;                      // last AND child made, 0 = none yet
+    const TSquareSet* AvoidSet = nullptr;       // the squares to avoid in force
+    int32_t DefenderFiveCount = 0;              // squares where the defender would make five
+    int DefenderFiveX = -1, DefenderFiveY = -1; // the first of them
+
+    // Finds the squares where the defender, after the reply Reply (already in WorkMasks),
+    // would make five at once.
+    void FindDefenderFives(const TPNNode& Reply);
 
     // The caller's squares to avoid as a set.
     TSquareSet CallerAvoidSet;

@@ -214,6 +214,52 @@ TEST_F(PNProofTest, VerificationDisprovesAThreeAfterWhichTheDefenderWinsByFours)
     EXPECT_EQ(SquaresOf(Refuted), (test::TSquareSet_{{10, 10}}));
 }
 
+// x to move. The four (8, 10) forces (9, 10), which gives o two fives at once, (9, 9) in the
+// column and (8, 9) on the diagonal; x's open four on (8, 9) blocks only one of them.
+const std::vector<TStone> SecondFour = {{5, 10, 'x'},  {6, 10, 'x'}, {7, 10, 'x'},  {8, 7, 'x'},
+                                        {8, 8, 'x'},   {9, 14, 'x'}, {13, 14, 'x'}, {4, 10, 'o'},
+                                        {9, 11, 'o'},  {9, 12, 'o'}, {9, 13, 'o'},  {10, 11, 'o'},
+                                        {11, 12, 'o'}, {12, 13, 'o'}};
+
+// The four (8, 5) forces (9, 5), which makes o's diagonal four on (9…12, 5…8) with its five on
+// (13, 9); x's block there is an open four in the column (13, 9…12).
+const std::vector<TStone> BlockIsOpenFour = {
+    {5, 5, 'x'},   {6, 5, 'x'}, {7, 5, 'x'},  {8, 4, 'x'},  {13, 10, 'x'}, {13, 11, 'x'},
+    {13, 12, 'x'}, {4, 5, 'o'}, {10, 6, 'o'}, {11, 7, 'o'}, {12, 8, 'o'}};
+
+TEST_F(PNProofTest, AfterAReplyTheAttackerMustLeaveTheDefenderNoFive) {
+    // In every image of the board: the block that is an open four wins when the reply left
+    // the defender that one five, and loses when the reply also made a second four (o's column
+    // on (9, 1…3) gets its five on (9, 4)); the search saw only the four it answers.
+    struct TCase {
+        const char* Name;
+        std::vector<TStone> Stones;
+        std::pair<int, int> Four;
+        bool Proved;
+    } Cases[] = {
+        {"single five", BlockIsOpenFour, {8, 5}, true},
+        {"two fives",
+         Joined(BlockIsOpenFour, {{9, 1, 'o'}, {9, 2, 'o'}, {9, 3, 'o'}}),
+         {8, 5},
+         false},
+        {"two fives, game position", SecondFour, {8, 10}, false},
+    };
+    for (const TCase& C : Cases) {
+        for (int K = 0; K < 8; ++K) {
+            Position(test::StonesImage(K, C.Stones));
+            auto [FX, FY] = test::SquareImage(K, C.Four.first, C.Four.second);
+            EXPECT_EQ(Prove(0, nullptr, &SquareList({{FX, FY}}), 20000), C.Proved)
+                << C.Name << ", image " << K;
+            if (C.Proved) continue;
+            // With all of the attacker's candidates the four is not proved either.
+            Prove(0, Lists.ThreeSquares[0].get(), Lists.FourSquares[0].get(), 20000);
+            const int32_t Four = ChildOn(0, FX, FY);
+            EXPECT_TRUE(Four == 0 || PNNodes[Four].Proof != 0) << C.Name << ", image " << K;
+            EXPECT_FALSE(X == FX && Y == FY) << C.Name << ", image " << K;
+        }
+    }
+}
+
 TEST_F(PNProofTest, TheVerificationStackNeverOverflows) {
     Position(DefenderDoubleFour);
     Prove(0, nullptr, &SquareList({{12, 12}}), 0); // sets up the attacker and defender

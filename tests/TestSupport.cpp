@@ -65,6 +65,22 @@ std::string BoardText(const std::vector<TStone>& Stones) {
     return Text;
 }
 
+std::pair<int, int> SquareImage(int K, int X, int Y) {
+    if (K & 1) X = 19 - X;
+    if (K & 2) Y = 19 - Y;
+    if (K & 4) std::swap(X, Y);
+    return {X, Y};
+}
+
+std::vector<TStone> StonesImage(int K, const std::vector<TStone>& Stones) {
+    std::vector<TStone> Result;
+    for (const TStone& S : Stones) {
+        auto [X, Y] = SquareImage(K, S.X, S.Y);
+        Result.push_back({X, Y, S.Side});
+    }
+    return Result;
+}
+
 std::vector<std::vector<TStone>> GamePositions() {
     std::vector<std::vector<TStone>> Result;
     std::ifstream In(std::string(ZIVOR_SOURCE_DIR) + "/bench/positions.txt");
