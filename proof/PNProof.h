@@ -139,7 +139,8 @@ public:
     // tested against the defender's four-sequences, and disproved if he wins by fours.
     void VerifyProof(int32_t N);
     // Pushes one level on the verification stack and tells whether the defender wins by fours in
-    // Masks; the squares he tried go to the new level. The caller pops the level again.
+    // Masks, starting from a four or an open four; the squares he tried go to the new level.
+    // The caller pops the level again.
     bool DefenderHasFours(const TLineMasks& Masks);
     // Pops one level of the verification stack.
     void PopVerifyLevel();
@@ -161,6 +162,7 @@ public:
     TList* Refuted = nullptr;     // receives the screened root candidates the defender refutes
     std::unique_ptr<TList> VerifyLists[VerifyListCount]; // the verification stack
     TXYList Replies;           // reply squares of the candidate move examined
+    TList FirstMoves;          // verification: the defender's first moves of a four-sequence
     int32_t VerifyDepth = 0;   // top of the verification stack
     uint8_t LevelScreened = 4; // level of the root children from the screened list
     uint8_t LevelDirect = 4;   // level of the root children from the direct list

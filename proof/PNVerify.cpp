@@ -144,10 +144,22 @@ bool TPNProof::DefenderHasFours(const TLineMasks& Masks) {
     if (VerifyDepth + 1 >= VerifyListCount) return true;
     TList& Level = *VerifyLists[VerifyDepth + 1];
     Level.Clear();
-    if (Lists.FourSquares[Defender]->Count() == 0) return false;
+    const TCandidateList& Fours = *Lists.FourSquares[Defender];
+    const TCandidateList& OpenFours = *Lists.OpenFourSquares[Defender];
+    if (Fours.Count() == 0 && OpenFours.Count() == 0) return false;
     if (!SearchNode) return true;
+    // An open three that an answer of the attacker's did not stop still lets the defender make
+    // an open four, which comes before the attacker's three; those squares are tried after the
+    // fours.
+    const TList* Moves = &Fours;
+    if (OpenFours.Count() > 0) {
+        FirstMoves.Clear();
+        for (void* Square : Fours.Raw()) FirstMoves.Add(Square);
+        for (void* Square : OpenFours.Raw()) FirstMoves.Add(Square);
+        Moves = &FirstMoves;
+    }
     SearchNode->Reset(&Level);
-    const bool Wins = SearchNode->FindMaskFoursWin(Masks, *Lists.FourSquares[Defender], Defender);
+    const bool Wins = SearchNode->FindMaskFoursWin(Masks, *Moves, Defender);
     // A search cut short by the clock proved nothing: the three is not verified.
     if (!Wins && TimeControl.TimeOver) return true;
     if (!Wins) {

@@ -260,6 +260,98 @@ TEST_F(PNProofTest, AfterAReplyTheAttackerMustLeaveTheDefenderNoFive) {
     }
 }
 
+// The best code of colour K over every empty square of Masks.
+uint8_t BestCodeOnBoard(const TLineMasks& Masks, int K) {
+    uint8_t Best = 0;
+    for (int QX = 0; QX < BoardSize; ++QX)
+        for (int QY = 0; QY < BoardSize; ++QY) {
+            uint8_t C[2];
+            bool Flag = false;
+            FindThreat(static_cast<uint8_t>(K), static_cast<int16_t>(QX), static_cast<int16_t>(QY),
+                       Masks, C, Flag, nullptr);
+            Best = std::max(Best, C[K]);
+        }
+    return Best;
+}
+
+// The position before AND node M's move, for the attacker P.AttackerStone.
+TLineMasks PositionBefore(const TPNProof& P, int32_t M) {
+    const TPNNode& Move = PNNodes[M];
+    if (Move.Parent == 0) return PNMasks[0];
+    const TPNNode& Reply = PNNodes[Move.Parent];
+    TLineMasks Before = PNMasks[Reply.Slot];
+    PlaceStoneOnMasks(P.AttackerStone, PNNodes[Reply.Parent].X, PNNodes[Reply.Parent].Y, Before);
+    PlaceStoneOnMasks(P.DefenderStone, Reply.X, Reply.Y, Before);
+    return Before;
+}
+
+// Whether node K lies on the proved part of the tree: it and every node above it proved.
+bool OnProvedPart(int32_t K) {
+    for (; K != 0; K = PNNodes[K].Parent)
+        if (PNNodes[K].Proof != 0) return false;
+    return PNNodes[0].Proof == 0;
+}
+
+TEST_F(PNProofTest, NoAttackerMoveLeavesTheDefenderAFiveAndNoProvedThreeAnOpenFour) {
+    // On the trees of positions where the callers let the search take open threes: no
+    // attacker move that is not a five leaves the defender a five to make, and no open three
+    // on a proof that stands leaves him an open four, made from a three of his that the move
+    // did not stop.
+    int Moves = 0, ProvedThrees = 0;
+    for (const auto& Stones : SamplePositions()) {
+        for (uint8_t Side : {0, 1}) {
+            if (!OpenPosition(Stones, Side)) continue;
+            Prove(Side, Lists.ThreeSquares[Side].get(), Lists.FourSquares[Side].get(), 3000);
+            const TPNProof& P = *Prover;
+            for (int32_t M = 1; M <= P.NodeCount; ++M) {
+                const TPNNode& Move = PNNodes[M];
+                if (Move.IsOr) continue;
+                const TLineMasks Before = PositionBefore(P, M);
+                uint8_t C[2];
+                bool Flag = false;
+                FindThreat(Side, Move.X, Move.Y, Before, C, Flag, nullptr);
+                if (C[Side] == 9) continue;
+                TLineMasks After = Before;
+                PlaceStoneOnMasks(P.AttackerStone, Move.X, Move.Y, After);
+                const uint8_t Defence = BestCodeOnBoard(After, 1 - Side);
+                ++Moves;
+                EXPECT_LT(Defence, 9) << "node " << M;
+                if (C[Side] < 7 && OnProvedPart(M)) {
+                    ++ProvedThrees;
+                    EXPECT_LT(Defence, 8) << "node " << M;
+                }
+            }
+        }
+    }
+    EXPECT_GT(Moves, 10000);
+    EXPECT_GT(ProvedThrees, 100);
+}
+
+TEST_F(PNProofTest, AThreeThatLeavesTheDefenderAnOpenFourIsDisproved) {
+    // The four (5, 10) forces (5, 11), which makes o's diagonal (3, 9), (5, 11), (6, 12),
+    // (8, 14). x's double three (2, 8) is one of the squares the tree takes as answers to it,
+    // but it stops nothing: o's open four on (7, 13) comes first. The defender's four-sequences
+    // after the three must start from that square too. In every image of the board.
+    const std::vector<TStone> Stones = {{5, 7, 'x'}, {5, 8, 'x'},  {5, 9, 'x'}, {2, 6, 'x'},
+                                        {2, 5, 'x'}, {3, 7, 'x'},  {4, 6, 'x'}, {5, 6, 'o'},
+                                        {3, 9, 'o'}, {6, 12, 'o'}, {8, 14, 'o'}};
+    for (int K = 0; K < 8; ++K) {
+        Position(test::StonesImage(K, Stones));
+        auto [FX, FY] = test::SquareImage(K, 5, 10);
+        EXPECT_FALSE(Prove(0, nullptr, &SquareList({{FX, FY}}), 20000)) << "image " << K;
+        const int32_t Reply = PNNodes[1].FirstChild;
+        ASSERT_NE(Reply, 0);
+        auto [TX, TY] = test::SquareImage(K, 2, 8);
+        const int32_t Three = ChildOn(Reply, TX, TY);
+        // The answer squares the tree takes depend on the line's reading direction; in the
+        // position as drawn it takes the three.
+        if (K == 0) {
+            ASSERT_NE(Three, 0);
+        }
+        EXPECT_TRUE(Three == 0 || PNNodes[Three].Proof != 0) << "image " << K;
+    }
+}
+
 TEST_F(PNProofTest, TheVerificationStackNeverOverflows) {
     Position(DefenderDoubleFour);
     Prove(0, nullptr, &SquareList({{12, 12}}), 0); // sets up the attacker and defender

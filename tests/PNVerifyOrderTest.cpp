@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tests/ProofFixture.h"
-#include "tests/SearchPositions.h"
 
 namespace zivor {
 namespace {
@@ -110,30 +109,10 @@ protected:
 };
 
 TEST_F(PNVerifyOrderTest, APassLeavesTheListsAsTheWalkDownAndBackDoes) {
-    std::vector<std::vector<TStone>> Positions = test::GamePositions();
-    test::TTestRandom R(7);
-    for (int Seed = 0; Seed < 120; ++Seed) {
-        std::vector<TStone> Stones;
-        const int Count = 10 + R.Next(25);
-        std::vector<bool> Taken(BoardSize * BoardSize, false);
-        while (static_cast<int>(Stones.size()) < Count) {
-            const int QX = 5 + R.Next(10), QY = 5 + R.Next(10);
-            if (Taken[QX * BoardSize + QY]) continue;
-            Taken[QX * BoardSize + QY] = true;
-            Stones.push_back({QX, QY, Stones.size() % 2 == 0 ? 'x' : 'o'});
-        }
-        Positions.push_back(Stones);
-    }
     int Proved = 0, Reordered = 0;
-    for (const auto& Stones : Positions) {
+    for (const auto& Stones : SamplePositions()) {
         for (uint8_t Side : {0, 1}) {
-            Position(Stones);
-            // Fives and open fours decide before any open three is played; the search is
-            // asked only where there is something to verify.
-            if (Lists.FiveSquares[0]->Count() + Lists.FiveSquares[1]->Count() +
-                    Lists.OpenFourSquares[1 - Side]->Count() >
-                0)
-                continue;
+            if (!OpenPosition(Stones, Side)) continue;
             // The pass is run from the lists as the evaluation made them, which a pass
             // reorders; a second pass from the order a first one left changes nothing.
             const TListOrder Evaluated = test::CandidateContents();
