@@ -1,7 +1,9 @@
 // The verification pass over a proved tree: the search admits only the replies that stop an
 // open three, but a defender who wins by fours need not stop it. Every proved open three is
 // replayed against the defender's four-sequences; a three he beats is disproved, and the squares
-// he tried as fours are remembered for the rest of its subtree.
+// he tried as fours are remembered for the rest of its subtree. The candidate lists follow the
+// walk: each proved attacker move is reported to them on the way down and taken back on the way
+// up, and the order that leaves them in is what later searches read.
 
 #include "board/Board.h"
 #include "board/Candidates.h"
