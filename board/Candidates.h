@@ -78,6 +78,15 @@ void UpdateCandidatesKeepThrees(int32_t X, int32_t Y, TCodePair Before, TCodePai
 // Reports a change of the best codes of (X, Y) to the four, open-four and five lists only.
 void UpdateFourCandidates(int32_t X, int32_t Y, TCodePair Before, TCodePair After);
 
+// Whether UpdateFourCandidates acts on a change from Before to After at all: some colour's code
+// changes to or from a four, open four or five. Other changes leave every list as it is.
+inline bool ChangesFourLists(TCodePair Before, TCodePair After) {
+    for (int K = 0; K < 2; ++K)
+        if (Before.Code[K] != After.Code[K] && (Before.Code[K] >= 7 || After.Code[K] >= 7))
+            return true;
+    return false;
+}
+
 // Reports the code changes between two positions of the square of a move at (X, Y) and of the
 // squares up to four steps from it along the four directions. Only the best-code bytes of the
 // two boards' cells are read.

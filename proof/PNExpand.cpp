@@ -60,6 +60,28 @@ const TSquareSet* TPNProof::AvoidSetFor(int32_t N) const {
     return &CallerAvoidSet;
 }
 
+void TPNProof::FindDefenderFives(const TPNNode& Reply) {
+    DefenderFiveCount = 0;
+    // Only a reply that made a four or an open four can have left a five to complete: every
+    // earlier one was blocked by the attacker's move before it. A reply that makes five itself
+    // is never expanded.
+    if (Reply.Status < 7 || Reply.Status == PNStatusDead) return;
+    ScanLineNeighbours(Reply.X, Reply.Y, [&](int QX, int QY, int) {
+        uint8_t C[2];
+        bool Flag = false;
+        FindThreat(Defender, static_cast<int16_t>(QX), static_cast<int16_t>(QY), WorkMasks, C, Flag,
+                   nullptr);
+        if (C[Defender] == 9) {
+            if (DefenderFiveCount == 0) {
+                DefenderFiveX = QX;
+                DefenderFiveY = QY;
+            }
+            ++DefenderFiveCount;
+        }
+        return false;
+    });
+}
+
 void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* ScreenedList) {
     TPNNode& Node = PNNodes[N];
     Expanding = N;
@@ -86,6 +108,7 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
             if ((Code == 5 || Code == 6) && DoubleFlag) AfterAnswer = 6;
         }
         PlaceStoneOnMasks(DefenderStone, Node.X, Node.Y, WorkMasks);
+        FindDefenderFives(Node);
         if (AnswerSquares.Count() > 0) {
             Threshold = std::max(AfterAnswer, Move.Level);
             for (void* Item : AnswerSquares.Raw()) {
@@ -102,8 +125,9 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         AnswerSquares.Clear();
     } else {
         // The root: the callers' candidates, each tested against the squares to avoid that
-        // belong to it.
+        // belong to it. The callers see to it that the defender has no five to make here.
         Threshold = AfterReply;
+        DefenderFiveCount = 0;
         if (DirectList) {
             for (void* Item : DirectList->Raw()) {
                 const auto* Square = static_cast<const TXY*>(Item);
@@ -174,6 +198,11 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
                DoubleFlag, &Replies);
     const uint8_t A = Codes[Attacker];
     if (A <= Threshold) return 0;
+    // A defender who can make five at once is stopped only by the attacker's own five or, when
+    // there is a single such square, by the stone on it.
+    if (DefenderFiveCount > 0 && A != 9 &&
+        (DefenderFiveCount > 1 || X != DefenderFiveX || Y != DefenderFiveY))
+        return 0;
     const int32_t ReplyCount = Replies.Count();
     if (AvoidSet)
         for (int32_t R = 0; R < ReplyCount; ++R)

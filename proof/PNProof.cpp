@@ -63,6 +63,13 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
     NodeCount = 0;
     SlotCount = 0;
     ScreenedChildCount = 0;
+    // A new tree: the changes recorded by the verification passes of the last one are stale.
+    if (++SearchNumber == 0) {
+        SearchNumber = 1;
+        if (Recorded)
+            for (int32_t K = 0; K < PNNodeCount; ++K) Recorded[K].Search = 0;
+    }
+    ChangePoolUsed = 0;
     // Whatever way the search ends, the nodes it made count for the run's statistics.
     struct TCountNodes {
         const int32_t& Made;

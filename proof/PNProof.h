@@ -139,7 +139,8 @@ public:
     // tested against the defender's four-sequences, and disproved if he wins by fours.
     void VerifyProof(int32_t N);
     // Pushes one level on the verification stack and tells whether the defender wins by fours in
-    // Masks; the squares he tried go to the new level. The caller pops the level again.
+    // Masks, starting from a four or an open four; the squares he tried go to the new level.
+    // The caller pops the level again.
     bool DefenderHasFours(const TLineMasks& Masks);
     // Pops one level of the verification stack.
     void PopVerifyLevel();
@@ -161,6 +162,7 @@ public:
     TList* Refuted = nullptr;     // receives the screened root candidates the defender refutes
     std::unique_ptr<TList> VerifyLists[VerifyListCount]; // the verification stack
     TXYList Replies;           // reply squares of the candidate move examined
+    TList FirstMoves;          // verification: the defender's first moves of a four-sequence
     int32_t VerifyDepth = 0;   // top of the verification stack
     uint8_t LevelScreened = 4; // level of the root children from the screened list
     uint8_t LevelDirect = 4;   // level of the root children from the direct list
@@ -173,38 +175,51 @@ private:
     static void Disprove(int32_t N);
     // The positions after AND node N's move and before the defender's reply above it.
     void VerifyPositions(int32_t N, TLineMasks& After, TLineMasks& Before) const;
-    // Brings the candidate lists up to the position after the last AND node on the verified
-    // path, reporting the moves of the path that are not reported yet.
-    void ApplyPathMoves();
-    // Leaves the last AND node of the verified path, taking its reported changes back.
-    void LeavePathNode();
 
     // One reported change of a square's code pair during the verification pass.
     struct TListChange {
         int8_t X, Y;
         uint8_t Before[2], After[2];
     };
-    // An AND node on the path of the verification pass, with the code changes its move and the
-    // reply before it caused, once they have been reported to the candidate lists.
-    struct TPathNode {
-        int32_t Node;
-        int32_t ChangeCount;
-        TListChange Changes[2 * 33];
+    // Most changes one AND node reports: the squares around its move and around the reply.
+    static constexpr int32_t MaxNodeChanges = 2 * 33;
+    // The changes that AND node N's move and the reply before it make to the four, open-four
+    // and five lists, from the position before that reply to the one after the move, in the
+    // order they are reported; they go to Changes. Returns their number.
+    int32_t NodeMoveChanges(int32_t N, TListChange* Changes);
+    // The changes of AND node N, recorded at the first pass over it in this search, or worked
+    // out into Scratch when there is no room to record them. Count receives their number.
+    const TListChange* ChangesOf(int32_t N, TListChange* Scratch, int32_t& Count);
+    // Reports Count changes to the candidate lists, or takes them back.
+    static void ReportChanges(const TListChange* Changes, int32_t Count, bool TakeBack);
+
+    // Where the changes of one AND node are recorded, and in which search.
+    struct TRecordedChanges {
+        uint32_t Search; // SearchNumber of the search that recorded them; 0 = never
+        int32_t First;   // index of the first change in ChangePool
+        int32_t Count;
     };
-    // AND nodes on one path of the tree: every one adds two stones, so there are at most this
-    // many.
-    static constexpr int32_t MaxPathNodes = BoardSize * BoardSize / 2 + 1;
-    // The verified path, made at the first pass; PathCount nodes deep, the first AppliedCount
-    // of them reported to the candidate lists.
-    std::unique_ptr<TPathNode[]> Path;
-    int32_t PathCount = 0;
-    int32_t AppliedCount = 0;
+    // Changes the pool can hold for one search.
+    static constexpr int32_t ChangePoolSize = 1 << 19;
+    // Per node, and the changes themselves; made at the first verification pass of the run.
+    std::unique_ptr<TRecordedChanges[]> Recorded;
+    std::unique_ptr<TListChange[]> ChangePool;
+    int32_t ChangePoolUsed = 0;
+    // Numbers the searches, so that records of an earlier search are told apart without
+    // clearing them.
+    uint32_t SearchNumber = 0;
 
     // State of the running expansion that AddMoveChild shares.
-    int32_t Expanding = 0;                // the node being expanded
-    uint8_t Threshold = 4;                // a move's code must be above it
-    int32_t LastChild = 0;                // last AND child made, 0 = none yet
-    const TSquareSet* AvoidSet = nullptr; // the squares to avoid in force
+    int32_t Expanding = 0;                      // the node being expanded
+    uint8_t Threshold = 4;                      // a move's code must be above it
+    int32_t LastChild = 0;                      // last AND child made, 0 = none yet
+    const TSquareSet* AvoidSet = nullptr;       // the squares to avoid in force
+    int32_t DefenderFiveCount = 0;              // squares where the defender would make five
+    int DefenderFiveX = -1, DefenderFiveY = -1; // the first of them
+
+    // Finds the squares where the defender, after the reply Reply (already in WorkMasks),
+    // would make five at once.
+    void FindDefenderFives(const TPNNode& Reply);
 
     // The caller's squares to avoid as a set.
     TSquareSet CallerAvoidSet;

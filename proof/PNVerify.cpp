@@ -1,7 +1,9 @@
 // The verification pass over a proved tree: the search admits only the replies that stop an
 // open three, but a defender who wins by fours need not stop it. Every proved open three is
 // replayed against the defender's four-sequences; a three he beats is disproved, and the squares
-// he tried as fours are remembered for the rest of its subtree.
+// he tried as fours are remembered for the rest of its subtree. The candidate lists follow the
+// walk: each proved attacker move is reported to them on the way down and taken back on the way
+// up, and the order that leaves them in is what later searches read.
 
 #include "board/Board.h"
 #include "board/Candidates.h"
@@ -28,62 +30,83 @@ void TPNProof::VerifyPositions(int32_t N, TLineMasks& After, TLineMasks& Before)
     }
 }
 
-void TPNProof::ApplyPathMoves() {
-    // The lists are needed only by the defender's four-sequence searches, so the moves of the
-    // path are reported when a search is about to run, not on the way down; a search always
-    // sees the lists of the position it examines.
-    for (; AppliedCount < PathCount; ++AppliedCount) {
-        TPathNode& Entry = Path[AppliedCount];
-        const TPNNode& Node = PNNodes[Entry.Node];
-        VerifyPositions(Entry.Node, VerifyAfter, VerifyBefore);
-        Entry.ChangeCount = 0;
-        TSquareSet Seen;
-        Seen.Clear();
-        // The squares around the attacker's move and around the reply before it; a square near
-        // both is reported once, which is all a second report would do.
-        auto Report = [&](int QX, int QY) {
-            if (!OnBoard(QX, QY) || Seen.Has(QX, QY)) return;
-            Seen.Add(QX, QY);
-            TCodePair Before{}, After{};
-            bool Flag = false;
-            FindThreat(Attacker, static_cast<int16_t>(QX), static_cast<int16_t>(QY), VerifyBefore,
-                       Before.Code, Flag, nullptr);
-            FindThreat(Attacker, static_cast<int16_t>(QX), static_cast<int16_t>(QY), VerifyAfter,
-                       After.Code, Flag, nullptr);
-            if (Before.Code[0] == After.Code[0] && Before.Code[1] == After.Code[1]) return;
-            UpdateFourCandidates(QX, QY, Before, After);
-            TListChange& Change = Entry.Changes[Entry.ChangeCount++];
-            Change = TListChange{static_cast<int8_t>(QX),
-                                 static_cast<int8_t>(QY),
-                                 {Before.Code[0], Before.Code[1]},
-                                 {After.Code[0], After.Code[1]}};
-        };
-        auto Around = [&](int X, int Y) {
-            Report(X, Y);
-            ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-                Report(QX, QY);
-                return false;
-            });
-        };
-        Around(Node.X, Node.Y);
-        if (Node.Parent != 0) Around(PNNodes[Node.Parent].X, PNNodes[Node.Parent].Y);
-    }
+int32_t TPNProof::NodeMoveChanges(int32_t N, TListChange* Changes) {
+    const TPNNode& Node = PNNodes[N];
+    VerifyPositions(N, VerifyAfter, VerifyBefore);
+    int32_t Count = 0;
+    TSquareSet Seen;
+    Seen.Clear();
+    // The squares around the attacker's move and then around the reply before it. A square
+    // near both is taken once: reporting the same change a second time does nothing.
+    auto Visit = [&](int QX, int QY) {
+        if (Seen.Has(QX, QY)) return;
+        Seen.Add(QX, QY);
+        TCodePair Before{}, After{};
+        bool Flag = false;
+        FindThreat(Attacker, static_cast<int16_t>(QX), static_cast<int16_t>(QY), VerifyBefore,
+                   Before.Code, Flag, nullptr);
+        FindThreat(Attacker, static_cast<int16_t>(QX), static_cast<int16_t>(QY), VerifyAfter,
+                   After.Code, Flag, nullptr);
+        if (!ChangesFourLists(Before, After)) return;
+        Changes[Count++] = TListChange{static_cast<int8_t>(QX),
+                                       static_cast<int8_t>(QY),
+                                       {Before.Code[0], Before.Code[1]},
+                                       {After.Code[0], After.Code[1]}};
+    };
+    auto Around = [&](int X, int Y) {
+        Visit(X, Y);
+        ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
+            Visit(QX, QY);
+            return false;
+        });
+    };
+    Around(Node.X, Node.Y);
+    if (Node.Parent != 0) Around(PNNodes[Node.Parent].X, PNNodes[Node.Parent].Y);
+    return Count;
 }
 
-void TPNProof::LeavePathNode() {
-    --PathCount;
-    if (AppliedCount <= PathCount) return;
-    const TPathNode& Entry = Path[PathCount];
-    for (int32_t C = Entry.ChangeCount - 1; C >= 0; --C) {
-        const TListChange& Change = Entry.Changes[C];
-        UpdateFourCandidates(Change.X, Change.Y, TCodePair{{Change.After[0], Change.After[1]}},
-                             TCodePair{{Change.Before[0], Change.Before[1]}});
+const TPNProof::TListChange* TPNProof::ChangesOf(int32_t N, TListChange* Scratch, int32_t& Count) {
+    // A node's position never changes within one search, so its changes are worked out once
+    // and reused by every later pass over it.
+    if (!Recorded) {
+        Recorded = std::make_unique<TRecordedChanges[]>(PNNodeCount);
+        ChangePool = std::make_unique<TListChange[]>(ChangePoolSize);
     }
-    AppliedCount = PathCount;
+    TRecordedChanges& Entry = Recorded[N];
+    if (Entry.Search == SearchNumber) {
+        Count = Entry.Count;
+        return ChangePool.get() + Entry.First;
+    }
+    if (ChangePoolUsed + MaxNodeChanges > ChangePoolSize) {
+        // No room left to keep them: they are worked out again at every pass.
+        Count = NodeMoveChanges(N, Scratch);
+        return Scratch;
+    }
+    TListChange* Changes = ChangePool.get() + ChangePoolUsed;
+    Count = NodeMoveChanges(N, Changes);
+    Entry = TRecordedChanges{SearchNumber, ChangePoolUsed, Count};
+    ChangePoolUsed += Count;
+    return Changes;
+}
+
+void TPNProof::ReportChanges(const TListChange* Changes, int32_t Count, bool TakeBack) {
+    // The take-back visits the squares in the order of the report, as reporting the reverse
+    // change around the move and then around the reply does.
+    for (int32_t C = 0; C < Count; ++C) {
+        const TListChange& Change = Changes[C];
+        const TCodePair Before{{Change.Before[0], Change.Before[1]}};
+        const TCodePair After{{Change.After[0], Change.After[1]}};
+        UpdateFourCandidates(Change.X, Change.Y, TakeBack ? After : Before,
+                             TakeBack ? Before : After);
+    }
 }
 
 void TPNProof::VerifyProof(int32_t N) {
-    bool Pushed = false, OnPath = false;
+    bool Pushed = false;
+    // The changes that this node's move and the reply before it make to the candidate lists.
+    TListChange Scratch[MaxNodeChanges];
+    const TListChange* Changes = nullptr;
+    int32_t ChangeCount = 0;
     if (N != 0) {
         const TPNNode& Node = PNNodes[N];
         const TList& Tried = *VerifyLists[VerifyDepth + 1];
@@ -94,25 +117,17 @@ void TPNProof::VerifyProof(int32_t N) {
         }
         if (Node.Proof != 0 || Node.FirstChild == 0) return;
         if (!Node.IsOr) {
-            if (!Path) Path = std::make_unique<TPathNode[]>(MaxPathNodes);
-            // A path can hold no more AND nodes than this; should one ever do, it is not
-            // verified and so not trusted.
-            if (PathCount >= MaxPathNodes) {
-                Disprove(N);
-                UpdateAncestors(N);
-                return;
-            }
-            Path[PathCount++].Node = N;
-            OnPath = true;
+            // The lists describe the position after the move for as long as its subtree is
+            // verified.
+            Changes = ChangesOf(N, Scratch, ChangeCount);
+            ReportChanges(Changes, ChangeCount, false);
             if (Node.Status < 7) {
-                // An open three: the lists must describe the position after it.
-                ApplyPathMoves();
                 VerifyPositions(N, VerifyAfter, VerifyBefore);
                 if (DefenderHasFours(VerifyAfter)) {
                     Disprove(N);
                     UpdateAncestors(N);
                     PopVerifyLevel();
-                    LeavePathNode();
+                    ReportChanges(Changes, ChangeCount, true);
                     return;
                 }
                 Pushed = true;
@@ -121,7 +136,7 @@ void TPNProof::VerifyProof(int32_t N) {
     }
     for (int32_t K = PNNodes[N].FirstChild; K != 0; K = PNNodes[K].NextSibling) VerifyProof(K);
     if (Pushed) PopVerifyLevel();
-    if (OnPath) LeavePathNode();
+    if (Changes) ReportChanges(Changes, ChangeCount, true);
 }
 
 bool TPNProof::DefenderHasFours(const TLineMasks& Masks) {
@@ -131,10 +146,22 @@ bool TPNProof::DefenderHasFours(const TLineMasks& Masks) {
     if (VerifyDepth + 1 >= VerifyListCount) return true;
     TList& Level = *VerifyLists[VerifyDepth + 1];
     Level.Clear();
-    if (Lists.FourSquares[Defender]->Count() == 0) return false;
+    const TCandidateList& Fours = *Lists.FourSquares[Defender];
+    const TCandidateList& OpenFours = *Lists.OpenFourSquares[Defender];
+    if (Fours.Count() == 0 && OpenFours.Count() == 0) return false;
     if (!SearchNode) return true;
+    // An open three that an answer of the attacker's did not stop still lets the defender make
+    // an open four, which comes before the attacker's three; those squares are tried after the
+    // fours.
+    const TList* Moves = &Fours;
+    if (OpenFours.Count() > 0) {
+        FirstMoves.Clear();
+        for (void* Square : Fours.Raw()) FirstMoves.Add(Square);
+        for (void* Square : OpenFours.Raw()) FirstMoves.Add(Square);
+        Moves = &FirstMoves;
+    }
     SearchNode->Reset(&Level);
-    const bool Wins = SearchNode->FindMaskFoursWin(Masks, *Lists.FourSquares[Defender], Defender);
+    const bool Wins = SearchNode->FindMaskFoursWin(Masks, *Moves, Defender);
     // A search cut short by the clock proved nothing: the three is not verified.
     if (!Wins && TimeControl.TimeOver) return true;
     if (!Wins) {

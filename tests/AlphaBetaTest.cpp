@@ -284,32 +284,12 @@ TEST_F(AlphaBetaTest, TheRunningMaximumBoundsEveryReply) {
     EXPECT_LT(Free.Nodes, 1 + Replies + Replies * MoveListLength);
 }
 
-// The positions of a few real games, read from the bench's position file: each line is a game's
-// moves in order, 'x' first.
-std::vector<std::vector<TStone>> GamePositions() {
-    std::vector<std::vector<TStone>> Result;
-    std::ifstream In(std::string(ZIVOR_SOURCE_DIR) + "/bench/positions.txt");
-    std::string Line;
-    while (std::getline(In, Line)) {
-        std::istringstream Moves(Line);
-        std::vector<TStone> Stones;
-        std::string Move;
-        while (Moves >> Move) {
-            int X = -1, Y = -1;
-            if (std::sscanf(Move.c_str(), "%d,%d", &X, &Y) != 2) break;
-            Stones.push_back({X, Y, Stones.size() % 2 == 0 ? 'x' : 'o'});
-        }
-        if (!Stones.empty()) Result.push_back(Stones);
-    }
-    return Result;
-}
-
 // The search's promise, on many positions: after every call, whatever it found and wherever it
 // stopped, the ply, the mover, the candidate lists (as sets) and the ply's board are as on
 // entry (checked by Score). Positions from real games with the side to move at ply 1, and
 // random scatters searched from ply 2 for the opponent.
 TEST_F(AlphaBetaTest, EveryCallLeavesThePlyTheMoverAndTheListsAsItFoundThem) {
-    const auto Games = GamePositions();
+    const auto Games = test::GamePositions();
     ASSERT_GE(Games.size(), 10u);
     Settings.SearchDepth = 4;
     for (size_t G = 0; G < Games.size(); G += 6) {

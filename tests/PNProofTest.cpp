@@ -214,6 +214,144 @@ TEST_F(PNProofTest, VerificationDisprovesAThreeAfterWhichTheDefenderWinsByFours)
     EXPECT_EQ(SquaresOf(Refuted), (test::TSquareSet_{{10, 10}}));
 }
 
+// x to move. The four (8, 10) forces (9, 10), which gives o two fives at once, (9, 9) in the
+// column and (8, 9) on the diagonal; x's open four on (8, 9) blocks only one of them.
+const std::vector<TStone> SecondFour = {{5, 10, 'x'},  {6, 10, 'x'}, {7, 10, 'x'},  {8, 7, 'x'},
+                                        {8, 8, 'x'},   {9, 14, 'x'}, {13, 14, 'x'}, {4, 10, 'o'},
+                                        {9, 11, 'o'},  {9, 12, 'o'}, {9, 13, 'o'},  {10, 11, 'o'},
+                                        {11, 12, 'o'}, {12, 13, 'o'}};
+
+// The four (8, 5) forces (9, 5), which makes o's diagonal four on (9…12, 5…8) with its five on
+// (13, 9); x's block there is an open four in the column (13, 9…12).
+const std::vector<TStone> BlockIsOpenFour = {
+    {5, 5, 'x'},   {6, 5, 'x'}, {7, 5, 'x'},  {8, 4, 'x'},  {13, 10, 'x'}, {13, 11, 'x'},
+    {13, 12, 'x'}, {4, 5, 'o'}, {10, 6, 'o'}, {11, 7, 'o'}, {12, 8, 'o'}};
+
+TEST_F(PNProofTest, AfterAReplyTheAttackerMustLeaveTheDefenderNoFive) {
+    // In every image of the board: the block that is an open four wins when the reply left
+    // the defender that one five, and loses when the reply also made a second four (o's column
+    // on (9, 1…3) gets its five on (9, 4)); the search saw only the four it answers.
+    struct TCase {
+        const char* Name;
+        std::vector<TStone> Stones;
+        std::pair<int, int> Four;
+        bool Proved;
+    } Cases[] = {
+        {"single five", BlockIsOpenFour, {8, 5}, true},
+        {"two fives",
+         Joined(BlockIsOpenFour, {{9, 1, 'o'}, {9, 2, 'o'}, {9, 3, 'o'}}),
+         {8, 5},
+         false},
+        {"two fives, game position", SecondFour, {8, 10}, false},
+    };
+    for (const TCase& C : Cases) {
+        for (int K = 0; K < 8; ++K) {
+            Position(test::StonesImage(K, C.Stones));
+            auto [FX, FY] = test::SquareImage(K, C.Four.first, C.Four.second);
+            EXPECT_EQ(Prove(0, nullptr, &SquareList({{FX, FY}}), 20000), C.Proved)
+                << C.Name << ", image " << K;
+            if (C.Proved) continue;
+            // With all of the attacker's candidates the four is not proved either.
+            Prove(0, Lists.ThreeSquares[0].get(), Lists.FourSquares[0].get(), 20000);
+            const int32_t Four = ChildOn(0, FX, FY);
+            EXPECT_TRUE(Four == 0 || PNNodes[Four].Proof != 0) << C.Name << ", image " << K;
+            EXPECT_FALSE(X == FX && Y == FY) << C.Name << ", image " << K;
+        }
+    }
+}
+
+// The best code of colour K over every empty square of Masks.
+uint8_t BestCodeOnBoard(const TLineMasks& Masks, int K) {
+    uint8_t Best = 0;
+    for (int QX = 0; QX < BoardSize; ++QX)
+        for (int QY = 0; QY < BoardSize; ++QY) {
+            uint8_t C[2];
+            bool Flag = false;
+            FindThreat(static_cast<uint8_t>(K), static_cast<int16_t>(QX), static_cast<int16_t>(QY),
+                       Masks, C, Flag, nullptr);
+            Best = std::max(Best, C[K]);
+        }
+    return Best;
+}
+
+// The position before AND node M's move, for the attacker P.AttackerStone.
+TLineMasks PositionBefore(const TPNProof& P, int32_t M) {
+    const TPNNode& Move = PNNodes[M];
+    if (Move.Parent == 0) return PNMasks[0];
+    const TPNNode& Reply = PNNodes[Move.Parent];
+    TLineMasks Before = PNMasks[Reply.Slot];
+    PlaceStoneOnMasks(P.AttackerStone, PNNodes[Reply.Parent].X, PNNodes[Reply.Parent].Y, Before);
+    PlaceStoneOnMasks(P.DefenderStone, Reply.X, Reply.Y, Before);
+    return Before;
+}
+
+// Whether node K lies on the proved part of the tree: it and every node above it proved.
+bool OnProvedPart(int32_t K) {
+    for (; K != 0; K = PNNodes[K].Parent)
+        if (PNNodes[K].Proof != 0) return false;
+    return PNNodes[0].Proof == 0;
+}
+
+TEST_F(PNProofTest, NoAttackerMoveLeavesTheDefenderAFiveAndNoProvedThreeAnOpenFour) {
+    // On the trees of positions where the callers let the search take open threes: no
+    // attacker move that is not a five leaves the defender a five to make, and no open three
+    // on a proof that stands leaves him an open four, made from a three of his that the move
+    // did not stop.
+    int Moves = 0, ProvedThrees = 0;
+    for (const auto& Stones : SamplePositions()) {
+        for (uint8_t Side : {0, 1}) {
+            if (!OpenPosition(Stones, Side)) continue;
+            Prove(Side, Lists.ThreeSquares[Side].get(), Lists.FourSquares[Side].get(), 3000);
+            const TPNProof& P = *Prover;
+            for (int32_t M = 1; M <= P.NodeCount; ++M) {
+                const TPNNode& Move = PNNodes[M];
+                if (Move.IsOr) continue;
+                const TLineMasks Before = PositionBefore(P, M);
+                uint8_t C[2];
+                bool Flag = false;
+                FindThreat(Side, Move.X, Move.Y, Before, C, Flag, nullptr);
+                if (C[Side] == 9) continue;
+                TLineMasks After = Before;
+                PlaceStoneOnMasks(P.AttackerStone, Move.X, Move.Y, After);
+                const uint8_t Defence = BestCodeOnBoard(After, 1 - Side);
+                ++Moves;
+                EXPECT_LT(Defence, 9) << "node " << M;
+                if (C[Side] < 7 && OnProvedPart(M)) {
+                    ++ProvedThrees;
+                    EXPECT_LT(Defence, 8) << "node " << M;
+                }
+            }
+        }
+    }
+    EXPECT_GT(Moves, 10000);
+    EXPECT_GT(ProvedThrees, 100);
+}
+
+TEST_F(PNProofTest, AThreeThatLeavesTheDefenderAnOpenFourIsDisproved) {
+    // The four (5, 10) forces (5, 11), which makes o's diagonal (3, 9), (5, 11), (6, 12),
+    // (8, 14). x's double three (2, 8) is one of the squares the tree takes as answers to it,
+    // but it stops nothing: o's open four on (7, 13) comes first. The defender's four-sequences
+    // after the three must start from that square too. In every image of the board.
+    const std::vector<TStone> Stones = {{5, 7, 'x'}, {5, 8, 'x'},  {5, 9, 'x'}, {2, 6, 'x'},
+                                        {2, 5, 'x'}, {3, 7, 'x'},  {4, 6, 'x'}, {5, 6, 'o'},
+                                        {3, 9, 'o'}, {6, 12, 'o'}, {8, 14, 'o'}};
+    for (int K = 0; K < 8; ++K) {
+        Position(test::StonesImage(K, Stones));
+        auto [FX, FY] = test::SquareImage(K, 5, 10);
+        EXPECT_FALSE(Prove(0, nullptr, &SquareList({{FX, FY}}), 20000)) << "image " << K;
+        const int32_t Reply = PNNodes[1].FirstChild;
+        ASSERT_NE(Reply, 0);
+        auto [TX, TY] = test::SquareImage(K, 2, 8);
+        const int32_t Three = ChildOn(Reply, TX, TY);
+        // The answer squares the tree takes depend on the line's reading direction; in the
+        // position as drawn it takes the three.
+        if (K == 0) {
+            ASSERT_NE(Three, 0);
+        }
+        EXPECT_TRUE(Three == 0 || PNNodes[Three].Proof != 0) << "image " << K;
+    }
+}
+
 TEST_F(PNProofTest, TheVerificationStackNeverOverflows) {
     Position(DefenderDoubleFour);
     Prove(0, nullptr, &SquareList({{12, 12}}), 0); // sets up the attacker and defender

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "proof/PNProof.h"
 #include "search/SearchNode.h"
+#include "tests/SearchPositions.h"
 #include "tests/TestSupport.h"
 
 namespace zivor::test {
@@ -84,6 +85,34 @@ protected:
             PlaceStone(S.Side == 'x' ? SideX : SideO, static_cast<int8_t>(S.X),
                        static_cast<int8_t>(S.Y), *Board);
         EvaluateBoard(*Board);
+    }
+
+    // Real game positions and random scatters of 10 … 34 stones over the squares 5 … 14.
+    static std::vector<std::vector<TStone>> SamplePositions() {
+        std::vector<std::vector<TStone>> Positions = GamePositions();
+        TTestRandom R(7);
+        for (int Seed = 0; Seed < 120; ++Seed) {
+            std::vector<TStone> Stones;
+            const int Count = 10 + R.Next(25);
+            std::vector<bool> Taken(BoardSize * BoardSize, false);
+            while (static_cast<int>(Stones.size()) < Count) {
+                const int QX = 5 + R.Next(10), QY = 5 + R.Next(10);
+                if (Taken[QX * BoardSize + QY]) continue;
+                Taken[QX * BoardSize + QY] = true;
+                Stones.push_back({QX, QY, Stones.size() % 2 == 0 ? 'x' : 'o'});
+            }
+            Positions.push_back(Stones);
+        }
+        return Positions;
+    }
+
+    // Sets up Stones and tells whether the proof searches may take open threes there for Side:
+    // nobody has a five to make, and the defender no open four.
+    bool OpenPosition(const std::vector<TStone>& Stones, uint8_t Side) {
+        Position(Stones);
+        return Lists.FiveSquares[0]->Count() + Lists.FiveSquares[1]->Count() +
+                   Lists.OpenFourSquares[1 - Side]->Count() ==
+               0;
     }
 
     // A list of the shared square objects of Squares, kept by the fixture.

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "board/Board.h"
 #include "board/Evaluation.h"
@@ -77,6 +79,40 @@ std::string BoardText(const std::vector<TStone>& Stones) {
     std::string Text;
     for (const std::string& Row : Rows) Text += Row + "\r\n";
     return Text;
+}
+
+std::pair<int, int> SquareImage(int K, int X, int Y) {
+    if (K & 1) X = 19 - X;
+    if (K & 2) Y = 19 - Y;
+    if (K & 4) std::swap(X, Y);
+    return {X, Y};
+}
+
+std::vector<TStone> StonesImage(int K, const std::vector<TStone>& Stones) {
+    std::vector<TStone> Result;
+    for (const TStone& S : Stones) {
+        auto [X, Y] = SquareImage(K, S.X, S.Y);
+        Result.push_back({X, Y, S.Side});
+    }
+    return Result;
+}
+
+std::vector<std::vector<TStone>> GamePositions() {
+    std::vector<std::vector<TStone>> Result;
+    std::ifstream In(std::string(ZIVOR_SOURCE_DIR) + "/bench/positions.txt");
+    std::string Line;
+    while (std::getline(In, Line)) {
+        std::istringstream Moves(Line);
+        std::vector<TStone> Stones;
+        std::string Move;
+        while (Moves >> Move) {
+            int X = -1, Y = -1;
+            if (std::sscanf(Move.c_str(), "%d,%d", &X, &Y) != 2) break;
+            Stones.push_back({X, Y, Stones.size() % 2 == 0 ? 'x' : 'o'});
+        }
+        if (!Stones.empty()) Result.push_back(Stones);
+    }
+    return Result;
 }
 
 int RunEngine(const std::string& Dir) {

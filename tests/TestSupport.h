@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -42,6 +43,16 @@ struct TStone {
     char Side;
 };
 std::string BoardText(const std::vector<TStone>& Stones);
+
+// The image of square (X, Y) under the board symmetry K (0 … 7; 0 is the identity): K & 1
+// mirrors X, K & 2 mirrors Y, K & 4 exchanges the two after the mirrors.
+std::pair<int, int> SquareImage(int K, int X, int Y);
+// The image of every stone under the board symmetry K.
+std::vector<TStone> StonesImage(int K, const std::vector<TStone>& Stones);
+
+// The positions of a few real games, read from the bench's position file: each line is a game's
+// moves in order, 'x' first.
+std::vector<std::vector<TStone>> GamePositions();
 
 // Runs the shipped engine in directory Dir; returns its exit status (−1 if it did not exit).
 int RunEngine(const std::string& Dir);

@@ -1,9 +1,12 @@
 // Whole runs of the shipped engine in a scratch working directory: what it answers, what it
 // leaves alone, and that hostile exchange files never crash it.
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/RunLists.h"
 #include "engine/Turn.h"
@@ -37,6 +40,31 @@ TEST_F(TurnDriverTest, EmptyBoardIsAnsweredInTheCentreWithAGreeting) {
     EXPECT_EQ(Log.substr(Log.size() - 2), "\r\n");
     std::set<std::string> Greeting(std::begin(Greetings), std::end(Greetings));
     EXPECT_EQ(Greeting.count(StatusText(Log)), 1u) << Log;
+}
+
+TEST_F(TurnDriverTest, AFourWhoseForcedReplyMakesTwoFivesIsNotClaimedAsAWin) {
+    // x to move. The four (8, 10) forces (9, 10), which gives o the fives (9, 9) and (8, 9) at
+    // once; the engine once played it as a proved win at every budget. In every image of the
+    // board and at every budget it may still play it, but never claim a win with it.
+    const std::vector<test::TStone> Stones = {
+        {5, 10, 'x'}, {6, 10, 'x'},  {7, 10, 'x'},  {8, 7, 'x'},  {8, 8, 'x'},
+        {9, 14, 'x'}, {13, 14, 'x'}, {4, 10, 'o'},  {9, 11, 'o'}, {9, 12, 'o'},
+        {9, 13, 'o'}, {10, 11, 'o'}, {11, 12, 'o'}, {12, 13, 'o'}};
+    for (const char* Budget : {"0\n0\n", "1\n5000\n", "10\n50000\n"}) {
+        for (int K = 0; K < 8; ++K) {
+            test::WriteFile("Tah.dat", "x");
+            test::WriteFile("Plocha.dat", test::BoardText(test::StonesImage(K, Stones)));
+            test::WriteFile("TimeOuts.dat", Budget);
+            test::WriteFile("msg.dat", "");
+            ASSERT_EQ(Run(), 0);
+            int X = -1, Y = -1;
+            ASSERT_EQ(std::sscanf(test::ReadFile("Tah.dat").c_str(), "%d,%d", &X, &Y), 2);
+            const std::string Log = test::ReadFile("msg.dat");
+            EXPECT_FALSE(std::make_pair(X, Y) == test::SquareImage(K, 8, 10) &&
+                         Log.find("WIN") != std::string::npos)
+                << "image " << K << ", budget " << Budget << ": " << Log;
+        }
+    }
 }
 
 TEST_F(TurnDriverTest, MissingBoardFileWritesNothing) {
