@@ -1,5 +1,6 @@
 #include "tests/ClaimSample.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,69 @@ void AddRandomStone(TMoves& Moves, check::TPosition& Board, int Span, TSampleRan
         Moves.push_back(P);
         return;
     }
+}
+
+// 4 to 35 random stones, alternately x and o, in the 10 × 10 block at the centre.
+TMoves RandomStones(TSampleRandom& Random) {
+    TMoves Moves;
+    check::TPosition Board;
+    int Stones = 4 + Random.Next(32);
+    for (int K = 0; K < Stones; ++K) AddRandomStone(Moves, Board, 10, Random);
+    return Moves;
+}
+
+// The squares where Side makes a four: the two empty squares of every line of five squares
+// holding three of Side's stones and nothing else.
+std::vector<check::TPoint> FourMoves(const check::TPosition& Board, char Side) {
+    static constexpr int Directions[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    std::vector<check::TPoint> Moves;
+    for (int Y = 0; Y < check::Size; ++Y)
+        for (int X = 0; X < check::Size; ++X)
+            for (const auto& D : Directions) {
+                int EndX = X + 4 * D[0], EndY = Y + 4 * D[1];
+                if (EndX < 0 || EndX >= check::Size || EndY < 0 || EndY >= check::Size) continue;
+                int Own = 0, Empty = 0;
+                for (int K = 0; K < 5; ++K) {
+                    char C = Board.At({X + K * D[0], Y + K * D[1]});
+                    Own += C == Side;
+                    Empty += C == '.';
+                }
+                if (Own != 3 || Empty != 2) continue;
+                for (int K = 0; K < 5; ++K) {
+                    check::TPoint P{X + K * D[0], Y + K * D[1]};
+                    if (Board.At(P) == '.' &&
+                        std::find(Moves.begin(), Moves.end(), P) == Moves.end())
+                        Moves.push_back(P);
+                }
+            }
+    return Moves;
+}
+
+// Whether the side to move has a four whose only block gives the opponent two five squares,
+// with no five square for either side yet: the checker refutes that four by the block alone.
+bool HasTrap(const TMoves& Moves) {
+    check::TPosition Board = PositionOf(Moves);
+    char Side = SideToMove(Moves);
+    if (check::HasFive(Board) || !check::FiveSquaresOf(Board, 'x').empty() ||
+        !check::FiveSquaresOf(Board, 'o').empty())
+        return false;
+    // One node settles the forced reply and what it leaves; deeper lines are not wanted.
+    check::TCheckLimits OneNode;
+    OneNode.MaxNodes = 1;
+    for (check::TPoint Four : FourMoves(Board, Side)) {
+        check::TCheckResult Result = check::CheckClaim(Board, Side, Four, OneNode);
+        if (Result.Verdict != check::TVerdict::Refuted || Result.Line.size() != 1) continue;
+        // The refutation is the block itself, not an open four of the opponent's own.
+        check::TPosition After = Board;
+        After.Set(Four, Side);
+        if (check::FiveSquaresOf(After, Side) != Result.Line) continue;
+        // And covering one of the opponent's fives makes a four, which looks like an answer.
+        After.Set(Result.Line[0], Side == 'x' ? 'o' : 'x');
+        std::vector<check::TPoint> Fours = FourMoves(After, Side);
+        for (check::TPoint Five : check::FiveSquaresOf(After, Side == 'x' ? 'o' : 'x'))
+            if (std::find(Fours.begin(), Fours.end(), Five) != Fours.end()) return true;
+    }
+    return false;
 }
 
 // Writes the exchange files of one turn into the working directory.
@@ -125,11 +189,18 @@ std::vector<TMoves> RandomOpenings(int Count, uint64_t Seed) {
     std::vector<TMoves> Positions;
     TSampleRandom Random(Seed ^ 0x5DEECE66Dull);
     while (int(Positions.size()) < Count) {
-        TMoves Moves;
-        check::TPosition Board;
-        int Stones = 4 + Random.Next(20);
-        for (int K = 0; K < Stones; ++K) AddRandomStone(Moves, Board, 10, Random);
-        if (!check::HasFive(Board)) Positions.push_back(Moves);
+        TMoves Moves = RandomStones(Random);
+        if (!check::HasFive(PositionOf(Moves))) Positions.push_back(Moves);
+    }
+    return Positions;
+}
+
+std::vector<TMoves> TrapPositions(int Count, uint64_t Seed) {
+    std::vector<TMoves> Positions;
+    TSampleRandom Random(Seed ^ 0x2545F4914F6CDD1Dull);
+    while (int(Positions.size()) < Count) {
+        TMoves Moves = RandomStones(Random);
+        if (HasTrap(Moves)) Positions.push_back(Moves);
     }
     return Positions;
 }

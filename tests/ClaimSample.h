@@ -31,6 +31,10 @@ std::vector<TMoves> SelfPlayPositions(int Count, uint64_t Seed);
 // Count positions of random stones near the centre (4 to 23 of them, alternately x and o)
 // with no five on the board.
 std::vector<TMoves> RandomOpenings(int Count, uint64_t Seed);
+// Count positions of random stones like RandomOpenings, each with a trap for the side to
+// move: a four whose only block gives the opponent two five squares at once, while neither
+// side has a five square yet.
+std::vector<TMoves> TrapPositions(int Count, uint64_t Seed);
 
 // How the engine's clock runs during a turn.
 enum class TClock {

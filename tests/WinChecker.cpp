@@ -42,16 +42,6 @@ bool MakesFive(const TPosition& Board, char Side, TPoint P) {
     return false;
 }
 
-// Every empty square where Side would complete five.
-std::vector<TPoint> PlainFiveSquares(const TPosition& Board, char Side) {
-    std::vector<TPoint> Squares;
-    for (int Y = 0; Y < Size; ++Y)
-        for (int X = 0; X < Size; ++X)
-            if (Board.At({X, Y}) == '.' && MakesFive(Board, Side, {X, Y}))
-                Squares.push_back({X, Y});
-    return Squares;
-}
-
 bool Contains(const std::vector<TPoint>& Squares, TPoint P) {
     return std::find(Squares.begin(), Squares.end(), P) != Squares.end();
 }
@@ -231,6 +221,15 @@ private:
 
 } // namespace
 
+std::vector<TPoint> FiveSquaresOf(const TPosition& Board, char Side) {
+    std::vector<TPoint> Squares;
+    for (int Y = 0; Y < Size; ++Y)
+        for (int X = 0; X < Size; ++X)
+            if (Board.At({X, Y}) == '.' && MakesFive(Board, Side, {X, Y}))
+                Squares.push_back({X, Y});
+    return Squares;
+}
+
 bool HasFive(const TPosition& Board) {
     for (int Y = 0; Y < Size; ++Y)
         for (int X = 0; X < Size; ++X) {
@@ -289,17 +288,17 @@ bool ConfirmRefutation(const TPosition& Position, char Claimer, TPoint Move,
         if (Next == Line.size()) return false;
         TPoint P = Line[Next++];
         if (!OnBoard(P.X, P.Y) || Board.At(P) != '.') return false;
-        std::vector<TPoint> Own = PlainFiveSquares(Board, Opponent);
+        std::vector<TPoint> Own = FiveSquaresOf(Board, Opponent);
         if (!Own.empty()) return Contains(Own, P) && Next == Line.size();
-        std::vector<TPoint> Threats = PlainFiveSquares(Board, Claimer);
+        std::vector<TPoint> Threats = FiveSquaresOf(Board, Claimer);
         if (Threats.size() >= 2) return false;
         bool Block = Threats.size() == 1;
         if (Block && !(P == Threats[0])) return false;
         Board.Set(P, Opponent);
-        if (!Block && PlainFiveSquares(Board, Opponent).empty()) return false; // not a four
+        if (!Block && FiveSquaresOf(Board, Opponent).empty()) return false; // not a four
         // The claimer to move: no five of its own, and a single square it must take.
-        if (!PlainFiveSquares(Board, Claimer).empty()) return false;
-        std::vector<TPoint> Fives = PlainFiveSquares(Board, Opponent);
+        if (!FiveSquaresOf(Board, Claimer).empty()) return false;
+        std::vector<TPoint> Fives = FiveSquaresOf(Board, Opponent);
         if (Fives.size() >= 2) return Next == Line.size();
         if (Fives.size() != 1 || Next == Line.size() || !(Line[Next] == Fives[0])) return false;
         Board.Set(Line[Next++], Claimer);

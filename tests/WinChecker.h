@@ -77,6 +77,8 @@ TCheckResult CheckClaim(const TPosition& Position, char Claimer, TPoint Move,
 bool ConfirmRefutation(const TPosition& Position, char Claimer, TPoint Move,
                        const std::vector<TPoint>& Line);
 
+// Every empty square of Position where Side ('x' or 'o') would complete five.
+std::vector<TPoint> FiveSquaresOf(const TPosition& Position, char Side);
 // Whether five stones of one side stand in a row anywhere on Position.
 bool HasFive(const TPosition& Position);
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "proof/PNProof.h"
@@ -154,19 +155,16 @@ TEST(WinCheckerTest, ReplayRejectsLinesThatAreNoRefutation) {
     }
 }
 
-// Every win the engine claims over a fixed sample (self-play positions and random openings,
-// from a fixed seed) at the settings of the budgets 0.3 s and 1 s, and of 5 s on every sixth
-// position to keep the test short, with the clock frozen so that the search settings alone
-// bound the work: none is refuted.
-TEST(WinCheckerTest, EngineClaimsOverAFixedSampleStand) {
+// Checks the engine's claims on Sample at the settings of each budget, on every Step-th
+// position, with the clock frozen so that the search settings alone bound the work; every
+// refuted claim is a failure that names its position.
+void ExpectNoClaimRefuted(const std::vector<claims::TMoves>& Sample,
+                          const std::vector<std::pair<int, size_t>>& Budgets) {
     test::TScratchDir Dir;
     CreateProver();
-    std::vector<claims::TMoves> Sample = claims::SelfPlayPositions(30, 7);
-    std::vector<claims::TMoves> Openings = claims::RandomOpenings(30, 7);
-    Sample.insert(Sample.end(), Openings.begin(), Openings.end());
     int Claims = 0, Refuted = 0;
-    for (int Budget : {300, 1000, 5000})
-        for (size_t K = 0; K < Sample.size(); K += Budget == 5000 ? 6 : 1) {
+    for (auto [Budget, Step] : Budgets)
+        for (size_t K = 0; K < Sample.size(); K += Step) {
             claims::TClaimReport Report =
                 claims::AskAndCheck(Sample[K], Budget, claims::TClock::Frozen, K + 1);
             if (!Report.Claimed) continue;
@@ -180,6 +178,17 @@ TEST(WinCheckerTest, EngineClaimsOverAFixedSampleStand) {
     test::ResetRunState();
     std::printf("positions %zu, claims checked %d, refuted %d\n", Sample.size(), Claims, Refuted);
     EXPECT_GT(Claims, 0);
+}
+
+// Every win the engine claims over a fixed sample, from a fixed seed, of self-play positions,
+// random openings and positions where the side to move has a four whose only block gives the
+// opponent two fives, at the settings of the budgets 0.3 s and 1 s, and of 5 s on every tenth
+// position to keep the test short: none is refuted.
+TEST(WinCheckerTest, EngineClaimsOverAFixedSampleStand) {
+    std::vector<claims::TMoves> Sample = claims::SelfPlayPositions(20, 7);
+    for (const auto& More : {claims::RandomOpenings(20, 7), claims::TrapPositions(20, 7)})
+        Sample.insert(Sample.end(), More.begin(), More.end());
+    ExpectNoClaimRefuted(Sample, {{300, 1}, {1000, 1}, {5000, 10}});
 }
 
 } // namespace

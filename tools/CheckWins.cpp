@@ -21,13 +21,15 @@ namespace {
 using namespace zivor;
 
 const char* const Usage =
-    "usage: zivor-check-wins generate [--self-play N] [--openings N] [--seed S]\n"
+    "usage: zivor-check-wins generate [--self-play N] [--openings N] [--traps N]\n"
+    "                          [--seed S]\n"
     "       zivor-check-wins check [--budgets MS,MS,...] [--frozen] [--max-nodes N] [FILE]\n"
     "       zivor-check-wins claim \"X,Y X,Y ...\" X,Y [--max-nodes N]\n"
     "\n"
     "generate  prints N positions from self-play games (default 100) and N random openings\n"
-    "          (default 100), one a line as the moves from the empty board, x first; the\n"
-    "          positions depend on the seed (default 1) only.\n"
+    "          (default 100), and N random positions (default 0) where the side to move has a\n"
+    "          four whose only block gives the opponent two fives; one a line as the moves\n"
+    "          from the empty board, x first. The positions depend on the seed (default 1).\n"
     "check     runs the engine on every position of FILE (default: standard input) at every\n"
     "          budget (default 300,1000,5000 ms, real time; --frozen stops the clock so the\n"
     "          budget's search settings alone bound the work) and checks each win it claims.\n"
@@ -75,7 +77,7 @@ bool OptionValue(int Argc, char** Argv, int& K, std::string& Value) {
 }
 
 int Generate(int Argc, char** Argv) {
-    int SelfPlay = 100, Openings = 100;
+    int SelfPlay = 100, Openings = 100, Traps = 0;
     uint64_t Seed = 1;
     for (int K = 2; K < Argc; ++K) {
         std::string Arg = Argv[K], Value;
@@ -84,6 +86,8 @@ int Generate(int Argc, char** Argv) {
             SelfPlay = std::atoi(Value.c_str());
         else if (Arg == "--openings")
             Openings = std::atoi(Value.c_str());
+        else if (Arg == "--traps")
+            Traps = std::atoi(Value.c_str());
         else if (Arg == "--seed")
             Seed = std::strtoull(Value.c_str(), nullptr, 10);
         else
@@ -95,6 +99,8 @@ int Generate(int Argc, char** Argv) {
         Positions = claims::SelfPlayPositions(SelfPlay, Seed);
     }
     for (const claims::TMoves& Moves : claims::RandomOpenings(Openings, Seed))
+        Positions.push_back(Moves);
+    for (const claims::TMoves& Moves : claims::TrapPositions(Traps, Seed))
         Positions.push_back(Moves);
     for (const claims::TMoves& Moves : Positions)
         std::printf("%s\n", claims::MovesText(Moves).c_str());
