@@ -115,6 +115,17 @@ bool HasTrap(const TMoves& Moves) {
     return false;
 }
 
+// Count positions of random stones drawn from Seed, each kept only when Keep accepts it.
+std::vector<TMoves> RandomPositions(int Count, uint64_t Seed, bool (*Keep)(const TMoves&)) {
+    std::vector<TMoves> Positions;
+    TSampleRandom Random(Seed);
+    while (int(Positions.size()) < Count) {
+        TMoves Moves = RandomStones(Random);
+        if (Keep(Moves)) Positions.push_back(Moves);
+    }
+    return Positions;
+}
+
 // Writes the exchange files of one turn into the working directory.
 void WriteTurnFiles(const TMoves& Moves, int BudgetMs) {
     check::TPosition Board = PositionOf(Moves);
@@ -186,23 +197,12 @@ std::vector<TMoves> SelfPlayPositions(int Count, uint64_t Seed) {
 }
 
 std::vector<TMoves> RandomOpenings(int Count, uint64_t Seed) {
-    std::vector<TMoves> Positions;
-    TSampleRandom Random(Seed ^ 0x5DEECE66Dull);
-    while (int(Positions.size()) < Count) {
-        TMoves Moves = RandomStones(Random);
-        if (!check::HasFive(PositionOf(Moves))) Positions.push_back(Moves);
-    }
-    return Positions;
+    return RandomPositions(Count, Seed ^ 0x5DEECE66Dull,
+                           [](const TMoves& Moves) { return !check::HasFive(PositionOf(Moves)); });
 }
 
 std::vector<TMoves> TrapPositions(int Count, uint64_t Seed) {
-    std::vector<TMoves> Positions;
-    TSampleRandom Random(Seed ^ 0x2545F4914F6CDD1Dull);
-    while (int(Positions.size()) < Count) {
-        TMoves Moves = RandomStones(Random);
-        if (HasTrap(Moves)) Positions.push_back(Moves);
-    }
-    return Positions;
+    return RandomPositions(Count, Seed ^ 0x2545F4914F6CDD1Dull, HasTrap);
 }
 
 TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed) {
@@ -244,10 +244,14 @@ TClaimReport AskAndCheck(const TMoves& Moves, int BudgetMs, TClock Clock, uint64
     return Report;
 }
 
-std::string RefutationText(const TMoves& Moves, int BudgetMs, const TClaimReport& Report) {
-    std::string Status = Report.Answer.Status;
+std::string PrintableStatus(std::string Status) {
     for (char& C : Status)
         if (static_cast<unsigned char>(C) < 32 || static_cast<unsigned char>(C) > 126) C = '?';
+    return Status;
+}
+
+std::string RefutationText(const TMoves& Moves, int BudgetMs, const TClaimReport& Report) {
+    std::string Status = PrintableStatus(Report.Answer.Status);
     return std::string("budget ") + std::to_string(BudgetMs) + " ms: " + SideToMove(Moves) +
            " plays " + check::LineText({Report.Answer.Move}) + " \"" + Status + "\"; refutation " +
            check::LineText(Report.Check.Line) + "; position " + MovesText(Moves);

@@ -68,6 +68,9 @@ struct TClaimReport {
 TClaimReport AskAndCheck(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
                          const check::TCheckLimits& Limits = {});
 
+// The status text with every byte outside printable ASCII shown as '?'.
+std::string PrintableStatus(std::string Status);
+
 // One line describing a refuted claim, enough to reproduce it.
 std::string RefutationText(const TMoves& Moves, int BudgetMs, const TClaimReport& Report);
 

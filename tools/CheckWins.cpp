@@ -41,13 +41,6 @@ const char* const Usage =
     "five square and fours, against the claimer's only replies. Exit status: 0 when nothing was\n"
     "refuted, 1 when something was, 2 on a usage error.\n";
 
-// The status text with every byte outside printable ASCII shown as '?'.
-std::string Printable(std::string Text) {
-    for (char& C : Text)
-        if (static_cast<unsigned char>(C) < 32 || static_cast<unsigned char>(C) > 126) C = '?';
-    return Text;
-}
-
 // A scratch working directory for the engine's exchange files, removed at exit.
 class TWorkDir {
 public:
@@ -167,8 +160,8 @@ int Check(int Argc, char** Argv) {
             Inconsistent += Verdict == check::TVerdict::Inconsistent;
             std::printf("claim %d ms #%zu %s \"%s\": %s (%lld nodes)\n", Budget, K + 1,
                         check::LineText({Report.Answer.Move}).c_str(),
-                        Printable(Report.Answer.Status).c_str(), check::VerdictName(Verdict),
-                        static_cast<long long>(Report.Check.Nodes));
+                        claims::PrintableStatus(Report.Answer.Status).c_str(),
+                        check::VerdictName(Verdict), static_cast<long long>(Report.Check.Nodes));
             if (Verdict == check::TVerdict::Refuted || Verdict == check::TVerdict::Inconsistent)
                 std::printf("REFUTED %s\n",
                             claims::RefutationText(Positions[K], Budget, Report).c_str());
