@@ -62,6 +62,10 @@ private:
     std::filesystem::path Dir;
 };
 
+// The status of a command whose input cannot be used; reported as a usage error, without the
+// usage text.
+constexpr int InputError = 3;
+
 // Reads the value after option Argv[K]; false when it is missing.
 bool OptionValue(int Argc, char** Argv, int& K, std::string& Value) {
     if (K + 1 >= Argc) return false;
@@ -131,7 +135,7 @@ int Check(int Argc, char** Argv) {
             File.open(Path);
             if (!File) {
                 std::fprintf(stderr, "zivor-check-wins: cannot read %s\n", Path.c_str());
-                return 2;
+                return InputError;
             }
         }
         std::istream& In = Path.empty() ? std::cin : File;
@@ -140,7 +144,7 @@ int Check(int Argc, char** Argv) {
             claims::TMoves Moves;
             if (!claims::ParseMoves(Line, Moves)) {
                 std::fprintf(stderr, "zivor-check-wins: bad position: %s\n", Line.c_str());
-                return 2;
+                return InputError;
             }
             Positions.push_back(Moves);
         }
@@ -213,5 +217,5 @@ int main(int Argc, char** Argv) {
     else if (Command == "claim")
         Status = Claim(Argc, Argv);
     if (Status == 2) std::fputs(Usage, stderr);
-    return Status;
+    return Status == InputError ? 2 : Status;
 }
