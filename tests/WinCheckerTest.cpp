@@ -155,16 +155,20 @@ TEST(WinCheckerTest, ReplayRejectsLinesThatAreNoRefutation) {
     }
 }
 
-// Checks the engine's claims on Sample at the settings of each budget, on every Step-th
-// position, with the clock frozen so that the search settings alone bound the work; every
-// refuted claim is a failure that names its position.
-void ExpectNoClaimRefuted(const std::vector<claims::TMoves>& Sample,
-                          const std::vector<std::pair<int, size_t>>& Budgets) {
-    test::TScratchDir Dir;
+// Every win the engine claims over a fixed sample, from a fixed seed, of self-play positions,
+// random openings and positions where the side to move has a four whose only block gives the
+// opponent two fives, at the settings of the budgets 0.3 s and 1 s, and of 5 s on every tenth
+// position to keep the test short, with the clock frozen so that the search settings alone
+// bound the work: none is refuted. Every refuted claim is a failure that names its position.
+TEST(WinCheckerTest, EngineClaimsOverAFixedSampleStand) {
+    test::TScratchDir Dir; // the engine's exchange files, also those of the self-play games
     CreateProver();
+    std::vector<claims::TMoves> Sample = claims::SelfPlayPositions(20, 7);
+    for (const auto& More : {claims::RandomOpenings(20, 7), claims::TrapPositions(20, 7)})
+        Sample.insert(Sample.end(), More.begin(), More.end());
     int Claims = 0, Refuted = 0;
-    for (auto [Budget, Step] : Budgets)
-        for (size_t K = 0; K < Sample.size(); K += Step) {
+    for (auto [Budget, Step] : {std::pair{300, 1}, {1000, 1}, {5000, 10}})
+        for (size_t K = 0; K < Sample.size(); K += size_t(Step)) {
             claims::TClaimReport Report =
                 claims::AskAndCheck(Sample[K], Budget, claims::TClock::Frozen, K + 1);
             if (!Report.Claimed) continue;
@@ -178,17 +182,6 @@ void ExpectNoClaimRefuted(const std::vector<claims::TMoves>& Sample,
     test::ResetRunState();
     std::printf("positions %zu, claims checked %d, refuted %d\n", Sample.size(), Claims, Refuted);
     EXPECT_GT(Claims, 0);
-}
-
-// Every win the engine claims over a fixed sample, from a fixed seed, of self-play positions,
-// random openings and positions where the side to move has a four whose only block gives the
-// opponent two fives, at the settings of the budgets 0.3 s and 1 s, and of 5 s on every tenth
-// position to keep the test short: none is refuted.
-TEST(WinCheckerTest, EngineClaimsOverAFixedSampleStand) {
-    std::vector<claims::TMoves> Sample = claims::SelfPlayPositions(20, 7);
-    for (const auto& More : {claims::RandomOpenings(20, 7), claims::TrapPositions(20, 7)})
-        Sample.insert(Sample.end(), More.begin(), More.end());
-    ExpectNoClaimRefuted(Sample, {{300, 1}, {1000, 1}, {5000, 10}});
 }
 
 } // namespace
