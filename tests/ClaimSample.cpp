@@ -217,7 +217,7 @@ TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed
     CreateRunObjects();
     if (ReadPosition(MainBoard)) {
         SetupSides();
-        ReadTimeOuts();
+        if (auto Budget = ReadTimeOutsFile()) ApplyTimeBudget(Budget->T2, Budget->T1ms);
         Rng().Seed(Seed);
         int8_t X = -1, Y = -1;
         Answer.Moved = Think(X, Y, MainBoard);
