@@ -39,7 +39,7 @@ struct TMoveRequest {
     double StartTime = 0;              // date-time the request arrived; the budget counts from it
     std::optional<TTimeBudget> Budget; // none: the settings' defaults
     std::string BookBase = DefaultBaseName; // base name of the book files
-    std::string LearningFolder;           // folder of the learning files; empty: none are used
+    std::string LearningFolder;             // folder of the learning files; empty: none are used
 };
 
 // The engine's answer to a move request.

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Cp1250.h"
 #include "engine/Turn.h"
 #include "platform/Clock.h"
+#include "platform/Cp1250.h"
 
 #ifndef ZIVOR_VERSION
 #define ZIVOR_VERSION "unknown"

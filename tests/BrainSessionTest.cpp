@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "platform/Cp1250.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
+#include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "proof/PNProof.h"
 #include "stdio/BrainSession.h"

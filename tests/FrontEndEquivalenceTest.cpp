@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "platform/Cp1250.h"
 #include "engine/Turn.h"
+#include "platform/Cp1250.h"
 #include "proof/PNProof.h"
 #include "stdio/BrainSession.h"
 #include "tests/TestSupport.h"

@@ -2,7 +2,6 @@
 // their order, the Windows-1250 conversion and the cleaning of engine status texts, and the
 // commands that tell a stdio engine the position.
 
-
 #include <string>
 #include <vector>
 
