@@ -231,6 +231,32 @@ TEST_F(ManagerStdioTest, TheShippedEngineBeatsAStdioEngineAndTheSavedGameReplays
     EXPECT_EQ(test::RunManager({"--replay", "missing.psq"}).Status, 2);
 }
 
+// The two shipped front ends against each other: every game ends with a result on the board
+// (no loss by a protocol or time fault), and every saved game replays to that result.
+TEST_F(ManagerStdioTest, TheTwoShippedFrontEndsPlayAMatchAndItsGamesReplay) {
+    test::TManagerRun R =
+        test::RunManager({"--move-time", "0.1", "--games", "2", "-j", "2", "--save", "games",
+                          ZIVOR_ENGINE_PATH, "stdio:" + std::string(ZIVOR_BRAIN_PATH)});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    for (TMoveFailure Fault :
+         {TMoveFailure::NoAnswer, TMoveFailure::Unparsable, TMoveFailure::OffBoard,
+          TMoveFailure::Occupied, TMoveFailure::Crashed, TMoveFailure::TimedOut,
+          TMoveFailure::MatchTimeUsed, TMoveFailure::StartFailed})
+        EXPECT_EQ(R.Out.find(FailureName(Fault)), std::string::npos) << R.Out;
+    EXPECT_NE(R.Out.find("Score after 2 games:"), std::string::npos) << R.Out;
+    for (const char* Name : {"games/game-001.psq", "games/game-002.psq"}) {
+        std::string Error;
+        std::optional<TGameRecord> Saved = ReadPsqFile(Name, Error);
+        ASSERT_TRUE(Saved) << Name << ": " << Error;
+        EXPECT_GE(Saved->Moves.size(), 9u) << Name;
+        test::TManagerRun Replay = test::RunManager({"--replay", Name});
+        ASSERT_EQ(Replay.Status, 0) << Replay.Err;
+        EXPECT_TRUE(Replay.Out.find(" wins: ") != std::string::npos ||
+                    Replay.Out.find("draw") != std::string::npos)
+            << Replay.Out;
+    }
+}
+
 TEST_F(ManagerStdioTest, GamesInParallelGiveTheSameResultsAsOneAfterAnother) {
     test::WriteFile("openings.txt", "9,9\n9,9 10,10 11,9\n0,0 19,19\n3,17 4,17\n");
     std::string First = test::FakeStdioEngine("first", "play");
