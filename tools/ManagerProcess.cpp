@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -121,8 +122,11 @@ TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
     KillGroup(Pid);
 
     int Status = 0;
-    while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+    rusage Usage{};
+    pid_t Reaped = -1;
+    while ((Reaped = wait4(Pid, &Status, 0, &Usage)) < 0 && errno == EINTR) {
     }
+    if (Reaped == Pid) Result.PeakKiB = Usage.ru_maxrss; // KiB on Linux
     if (Killed) return Result;
     if (WIFSIGNALED(Status)) {
         Result.End = TRunEnd::Signalled;

@@ -18,12 +18,14 @@ enum class TRunEnd {
     StartFailed, // it could not be started; Error says why
 };
 
-// The outcome of one run and its wall-clock time from start to exit, in milliseconds.
+// The outcome of one run, its wall-clock time from start to exit in milliseconds, and the
+// peak resident memory of the process in KiB (-1 when it could not be measured).
 struct TRunResult {
     TRunEnd End = TRunEnd::StartFailed;
     int Code = 0;
     int64_t Millis = 0;
     std::string Error;
+    int64_t PeakKiB = -1;
 };
 
 // Starts Program (an absolute path) without arguments in directory Dir, with standard input
