@@ -40,8 +40,10 @@ void Nap(long Micros) {
 
 } // namespace
 
-int SpawnInOwnGroup(const std::string& Program, const posix_spawn_file_actions_t& Actions,
-                    int& Pid) {
+int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid) {
+    // Files and sockets the manager's other games have open at this moment (records, the move
+    // table, other engines' pipes) are none of this engine's business.
+    posix_spawn_file_actions_addclosefrom_np(&Actions, STDERR_FILENO + 1);
     // A process group of its own (the terminal's Ctrl-C reaches only the manager, which then
     // kills the group) and the default reaction to every signal.
     posix_spawnattr_t Attributes;

@@ -35,10 +35,10 @@ TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
                         int64_t HardLimitMillis);
 
 // Starts Program (an absolute path) without arguments, with the given file actions, in a
-// process group of its own with no signal blocked and every signal at its default; returns 0
-// with Pid set, or the error number.
-int SpawnInOwnGroup(const std::string& Program, const posix_spawn_file_actions_t& Actions,
-                    int& Pid);
+// process group of its own with no signal blocked and every signal at its default, and with no
+// descriptor of the manager's above standard error; returns 0 with Pid set, or the error
+// number. Adds the closing of those descriptors to Actions.
+int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid);
 
 // The text of a signal number for a crash report, e.g. "signal 11 (Segmentation fault)".
 std::string SignalText(int Signal);

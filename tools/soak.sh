@@ -122,20 +122,30 @@ CheckLearning() {
     done < <(find "$Bin/Zivor" "$Root/tmp" -name 'LaEnBg*.ziv' 2>/dev/null)
 }
 
-# Processes still running from the installed copy.
-Leftovers() {
-    local Exe
-    for Exe in /proc/[0-9]*/exe; do
-        [[ $(readlink "$Exe" 2>/dev/null) == "$Bin"/* ]] && echo "${Exe%/exe}"
+# Processes running from the installed copy, as /proc/PID.
+Engines() {
+    find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$Bin/*" -printf '%h\n' 2>/dev/null || true
+}
+
+# Descriptors an engine holds besides its standard input, output and error: one inherited
+# from the manager is a leak.
+EngineDescriptors() {
+    local Process
+    for Process in $(Engines); do
+        find "$Process/fd" -mindepth 1 -not -name 0 -not -name 1 -not -name 2 \
+            -printf "engine ${Process#/proc/} holds descriptor %f -> %l\n" 2>/dev/null
     done
     return 0
 }
 
-# Watches a running manager: its descriptor count and the learning files, every 50 ms.
+# Watches a running manager: its descriptor count and the learning files every 50 ms, the
+# engines' descriptors every 200 ms.
 Watch() { # Watch PID LOG
+    local Round=0
     while kill -0 "$1" 2>/dev/null; do
         echo "fds $(ls "/proc/$1/fd" 2>/dev/null | wc -l)"
         CheckLearning
+        if ((Round++ % 4 == 0)); then EngineDescriptors; fi
         sleep 0.05
     done >"$2"
 }
@@ -177,17 +187,19 @@ while ((Played < Games)); do
     {
         ((Status == 0)) || echo "batch $BatchNo: the manager exited with status $Status"
         [[ -s $Dir/errors.txt ]] && sed "s/^/batch $BatchNo: manager error: /" "$Dir/errors.txt"
-        Leftovers | sed "s/^/batch $BatchNo: process left running: /"
+        Engines | sed "s/^/batch $BatchNo: process left running: /"
         find "$Root/tmp" -mindepth 1 -maxdepth 1 | sed "s/^/batch $BatchNo: temporary folder left: /"
-        grep -v '^fds' "$Dir/watch.txt" | sort -u | sed "s/^/batch $BatchNo: /"
+        grep -v '^fds' "$Dir/watch.txt" | sed 's/^engine [0-9]* /engine /' | sort -u |
+            sed "s/^/batch $BatchNo: /"
         CheckLearning | sed "s/^/batch $BatchNo: /"
         [[ $(BookState) == "$BookBefore" ]] || echo "batch $BatchNo: a book file changed"
-        # Descriptors: the count once the games run must not grow from the first half of the
-        # batch to the second.
-        awk -v B="$BatchNo" '/^fds/ { F[++N] = $2 } END {
+        # Descriptors: the manager's count must not grow from the first half of the batch to the
+        # second by more than one starting engine's socket pair per game running at once.
+        awk -v B="$BatchNo" -v J="$Jobs" '/^fds/ { F[++N] = $2 } END {
             for (I = 1; I <= N; I++) if (I <= N / 2) { if (F[I] > A) A = F[I] } else if (F[I] > L) L = F[I]
-            if (N >= 4 && L > A) printf "batch %d: manager descriptors grew from %d to %d\n", B, A, L
-        }' "$Dir/watch.txt"
+            if (N >= 4 && L > A + J) printf "batch %d: manager descriptors grew from %d to %d\n", B, A, L
+            printf "%d\n", (L > A ? L : A) > "/dev/stderr"
+        }' "$Dir/watch.txt" 2>"$Dir/fds-peak.txt"
         # Every record: on the board, no square twice.
         for Record in "$Dir"/games/*.psq; do
             awk -v R="$Record" 'NR > 1 && /^[0-9]+,[0-9]+,/ {
@@ -199,7 +211,7 @@ while ((Played < Games)); do
     } >>"$Problems"
     set -e
     # The figures of the batch, one line, and its claims later lost.
-    awk -F '\t' -v B="$BatchNo" -v Ms="$Ms" -v S="$Seconds" -v Dir="$Dir" '
+    awk -F '\t' -v B="$BatchNo" -v Ms="$Ms" -v S="$Seconds" -v Dir="$Dir" -v Fds="$(cat "$Dir/fds-peak.txt")" '
         $1 == "move" {
             Moves++
             if ($10 ~ /^(no answer|unparsable answer|move off the board|occupied square)$/) Illegal++
@@ -221,8 +233,8 @@ while ((Played < Games)); do
                     printf "claim\t%d\t%d\t%d\t%s\t%s\t%s\n", B, $2, P, Claim[$2, P], $9, Dir > (Dir "/claims.tsv")
         }
         END {
-            printf "batch\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", B, Ms, S, Played, Moves,
-                Illegal, Crashes, Overruns, Worst, Peak[1], Peak[2], Abandoned
+            printf "batch\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", B, Ms, S, Played, Moves,
+                Illegal, Crashes, Overruns, Worst, Peak[1], Peak[2], Abandoned, Fds
         }' "$Dir/moves.tsv" 2>>"$Problems" >"$Dir/figures.tsv"
     if [[ -s $Dir/claims.tsv ]]; then
         while IFS=$'\t' read -r _ B Game Player Text Result _; do
@@ -242,6 +254,7 @@ awk -F '\t' '{
     Games += $5; Moves += $6; Illegal += $7; Crashes += $8; Overruns += $9
     if (NR == 1 || $10 > Worst) Worst = $10
     if ($11 > File) File = $11; if ($12 > Brain) Brain = $12; Abandoned += $13
+    if ($14 > Fds) Fds = $14
 } END {
     printf "games            %d\n", Games
     printf "moves            %d\n", Moves
@@ -249,6 +262,7 @@ awk -F '\t' '{
     printf "crashes          %d (abandoned games %d)\n", Crashes, Abandoned
     printf "budget overruns  %d (largest overshoot %+d ms past the move time)\n", Overruns, Worst
     printf "peak memory      %.1f MB file engine (one move), %.1f MB pbrain-zivor (one game)\n", File / 1024, Brain / 1024
+    printf "manager fds      at most %d open at once\n", Fds
 }' "$Out/figures.tsv"
 Claims=$(wc -l <"$Out/claims.tsv")
 echo "claims later lost $Claims"
