@@ -103,6 +103,9 @@ public:
     std::string ReadRest(int TimeoutMs = 60000);
     // Closes the program's input: it sees the end of the input.
     void CloseInput();
+    // Closes the reading end of the program's output, as a manager that goes away does: the
+    // program's next write fails.
+    void CloseOutput();
     // Waits for the program to exit; its exit status, or −1 if it did not exit normally within
     // TimeoutMs.
     int Wait(int TimeoutMs = 60000);
@@ -197,6 +200,11 @@ inline std::string TPipedProgram::ReadRest(int TimeoutMs) {
 inline void TPipedProgram::CloseInput() {
     if (ToChild >= 0) close(ToChild);
     ToChild = -1;
+}
+
+inline void TPipedProgram::CloseOutput() {
+    if (FromChild >= 0) close(FromChild);
+    FromChild = -1;
 }
 
 inline int TPipedProgram::Wait(int TimeoutMs) {
