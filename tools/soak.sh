@@ -9,7 +9,8 @@
 # Defaults: 500 games, 6 at a time, 100-300 ms per move, 50 games per manager run, a seed drawn
 # at random, build/ and build/soak/. The games are played in batches, one manager run each
 # with its own move time; each batch's move table, records and output stay in the out folder,
-# and every game in which a "WIN ..." claim was followed by a loss is copied to out/claims/.
+# and every game in which a "WIN ..." claim was not followed by a win is copied to out/claims/
+# (the record, and its replay headed by the claim).
 # Exit status: 0 when every check passed, 1 when one failed, 2 on a usage error.
 set -euo pipefail
 
@@ -238,8 +239,15 @@ while ((Played < Games)); do
         }' "$Dir/moves.tsv" 2>>"$Problems" >"$Dir/figures.tsv"
     if [[ -s $Dir/claims.tsv ]]; then
         while IFS=$'\t' read -r _ B Game Player Text Result _; do
-            Name=$(printf 'batch-%03d-game-%03d.psq' "$B" "$Game")
-            cp "$Dir/games/$(printf 'game-%03d.psq' "$Game")" "$Out/claims/$Name" 2>/dev/null || true
+            # The record, and its replay with the claim and the result on top, for the position.
+            Name=$(printf 'batch-%03d-game-%03d' "$B" "$Game")
+            Record=$Dir/games/$(printf 'game-%03d.psq' "$Game")
+            cp "$Record" "$Out/claims/$Name.psq" 2>/dev/null || true
+            {
+                echo "player $Player claimed at move $Text"
+                echo "result: $Result"
+                "$Manager" --replay "$Record" 2>&1 || true
+            } >"$Out/claims/$Name.txt"
         done <"$Dir/claims.tsv"
     fi
     Played=$((Played + Count))
