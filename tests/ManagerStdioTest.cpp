@@ -1,6 +1,6 @@
 // Engines of the stdio line protocol under the manager: the protocol as the manager speaks it,
 // every way such an engine can lose, and whole matches through the built program with saved
-// games, games in parallel and the replay of a record.
+// games, games in parallel, the replay of a record and the move table.
 
 #include <sys/wait.h>
 #include <unistd.h>
