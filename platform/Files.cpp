@@ -131,7 +131,13 @@ bool WriteWholeFile(const std::string& Path, const std::string& Bytes) {
     // one, never a part.
     TStopSignalsHeld Held;
     std::string Temporary = Path + "." + std::to_string(getpid()) + ".tmp";
-    int Fd = open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int Fd = open(Temporary.c_str(), Flags, 0666);
+    if (Fd < 0 && errno == EEXIST) {
+        // Left by a killed earlier process that had this process's id: nobody writes it now.
+        unlink(Temporary.c_str());
+        Fd = open(Temporary.c_str(), Flags, 0666);
+    }
     if (Fd < 0) return false;
     bool Ok = WriteAll(Fd, Bytes);
     Ok = (close(Fd) == 0) && Ok;

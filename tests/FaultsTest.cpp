@@ -28,6 +28,7 @@
 #include "engine/EnginePaths.h"
 #include "engine/ZivorConst.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "tests/TestSupport.h"
 
 extern char** environ;
@@ -170,6 +171,23 @@ TEST_F(FaultsTest, AWorkingDirectoryThatCannotBeWrittenGetsNoAnswerAndKeepsItsIn
     EXPECT_EQ(test::ReadFile(Scratch.Path() + "/after/" + MoveFileName), SideLine);
     EXPECT_FALSE(fs::exists(Scratch.Path() + "/after/" + LogFileName));
     ExpectWholeFiles(Scratch.Path() + "/after", Midgame, false);
+}
+
+TEST_F(FaultsTest, AFileIsReplacedWholeOrNotAtAll) {
+    // A temporary file left by a killed process that had this process's id does not block
+    // the write.
+    test::WriteFile("answer", "old");
+    const std::string Stale = "answer." + std::to_string(getpid()) + ".tmp";
+    test::WriteFile(Stale, "junk from a killed run");
+    EXPECT_TRUE(WriteWholeFile("answer", "new"));
+    EXPECT_EQ(test::ReadFile("answer"), "new");
+    EXPECT_FALSE(fs::exists(Stale));
+    // A directory of that name, or a folder that does not exist: false, nothing changed.
+    fs::create_directory("taken");
+    EXPECT_FALSE(WriteWholeFile("taken", "new"));
+    EXPECT_TRUE(fs::is_directory("taken"));
+    EXPECT_FALSE(WriteWholeFile("missing/answer", "new"));
+    ExpectWholeFiles(".", {}, false);
 }
 
 TEST_F(FaultsTest, ALogFileThatIsADirectoryLeavesTheMoveStanding) {
