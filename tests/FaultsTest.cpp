@@ -63,6 +63,11 @@ protected:
     // Runs a shell script, in a mount namespace of its own when asked (its mounts vanish with
     // it); the script's exit status, or NoMounts when the namespace cannot be made.
     static int RunScript(const std::string& Script, bool OwnMounts = true) {
+        // Whether this machine lets the tests make a mount namespace at all.
+        static const bool Allowed =
+            test::RunProgram({"/usr/bin/unshare", "-m", "/bin/true"}, fs::current_path().string())
+                .Status == 0;
+        if (OwnMounts && !Allowed) return NoMounts;
         std::vector<std::string> Argv = {"/bin/sh", "-c", Script};
         if (OwnMounts) Argv.insert(Argv.begin(), {"/usr/bin/unshare", "-m"});
         test::TProgramRun Run = test::RunProgram(Argv, fs::current_path().string());
@@ -166,7 +171,7 @@ TEST_F(FaultsTest, AWorkingDirectoryThatCannotBeWrittenGetsNoAnswerAndKeepsItsIn
         RunScript("mount -t tmpfs -o size=16k tmpfs '" + Work + "' || exit 77\ncd '" + Work +
                   "' && cp ../inputs/* . && cat /dev/zero > fill 2>/dev/null\n'" +
                   ZIVOR_ENGINE_PATH + "'; echo $? > ../status; rm fill\n" + "cp -r . ../after");
-    ASSERT_NE(Status, NoMounts);
+    if (Status == NoMounts) GTEST_SKIP() << "no tmpfs mount on this machine";
     EXPECT_EQ(test::ReadFile(Scratch.Path() + "/status"), "0\n");
     EXPECT_EQ(test::ReadFile(Scratch.Path() + "/after/" + MoveFileName), SideLine);
     EXPECT_FALSE(fs::exists(Scratch.Path() + "/after/" + LogFileName));
