@@ -133,9 +133,19 @@ inline TPipedProgram::TPipedProgram(const std::string& Path) {
     posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&Actions, In[1]);
     posix_spawn_file_actions_addclose(&Actions, Out[0]);
+    // The program starts with SIGPIPE at its default, as under a manager, even though this
+    // process ignores it.
+    posix_spawnattr_t Attributes;
+    posix_spawnattr_init(&Attributes);
+    sigset_t Default;
+    sigemptyset(&Default);
+    sigaddset(&Default, SIGPIPE);
+    posix_spawnattr_setsigdefault(&Attributes, &Default);
+    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGDEF);
     char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
     pid_t Child = 0;
-    int Rc = posix_spawn(&Child, Path.c_str(), &Actions, nullptr, Argv, environ);
+    int Rc = posix_spawn(&Child, Path.c_str(), &Actions, &Attributes, Argv, environ);
+    posix_spawnattr_destroy(&Attributes);
     posix_spawn_file_actions_destroy(&Actions);
     close(In[0]);
     close(Out[1]);

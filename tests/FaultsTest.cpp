@@ -339,14 +339,16 @@ TEST_F(FaultsTest, AManagerThatClosesThePipeMidMoveLetsTheBrainExitNormally) {
         SCOPED_TRACE(CloseInputToo);
         bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
         ASSERT_TRUE(Brain.Started());
-        std::string Board = "START 20\nINFO timeout_turn 1000\nBOARD\n";
+        ASSERT_TRUE(Brain.Send("START 20\nINFO timeout_turn 1000\n"));
+        EXPECT_EQ(Brain.ReadLine(), "OK");
+        // The manager goes away while the move it asked for is being thought about: closed
+        // before the position is even sent, so the answer can never get through.
+        Brain.CloseOutput();
+        std::string Board = "BOARD\n";
         for (const test::TStone& S : Midgame)
             Board +=
                 std::to_string(S.X) + "," + std::to_string(S.Y) + (S.Side == 'o' ? ",1\n" : ",2\n");
         ASSERT_TRUE(Brain.Send(Board + "DONE\n"));
-        EXPECT_EQ(Brain.ReadLine(), "OK");
-        // The move is being thought about now; the manager goes away.
-        Brain.CloseOutput();
         if (CloseInputToo) Brain.CloseInput();
         EXPECT_EQ(Brain.Wait(), 0);
     }
