@@ -312,7 +312,9 @@ TEST_F(FaultsTest, SigtermAtAnyMomentOfAMoveLeavesNoHalfWrittenFile) {
     // A budget of 0: the run takes a few milliseconds, and the signal comes at a different
     // moment of it each time, from before the start to after the writes.
     int Answered = 0, Stopped = 0;
-    for (int Micros = 0; Micros < 12000; Micros += 100) {
+    // On a slow or busy machine the sweep goes on, in growing steps, until a run has answered.
+    for (int Micros = 0; Micros < 12000 || (Answered == 0 && Micros < 2000000);
+         Micros += Micros < 12000 ? 100 : Micros / 4) {
         SCOPED_TRACE(Micros);
         fs::remove_all(Work);
         WriteInputs(Work, Midgame, "0\r\n0\r\n");
