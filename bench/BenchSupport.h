@@ -103,6 +103,9 @@ public:
     std::string ReadRest(int TimeoutMs = 60000);
     // Closes the program's input: it sees the end of the input.
     void CloseInput();
+    // Closes the reading end of the program's output, as a manager that goes away does: the
+    // program's next write fails.
+    void CloseOutput();
     // Waits for the program to exit; its exit status, or −1 if it did not exit normally within
     // TimeoutMs.
     int Wait(int TimeoutMs = 60000);
@@ -130,9 +133,19 @@ inline TPipedProgram::TPipedProgram(const std::string& Path) {
     posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&Actions, In[1]);
     posix_spawn_file_actions_addclose(&Actions, Out[0]);
+    // The program starts with SIGPIPE at its default, as under a manager, even though this
+    // process ignores it.
+    posix_spawnattr_t Attributes;
+    posix_spawnattr_init(&Attributes);
+    sigset_t Default;
+    sigemptyset(&Default);
+    sigaddset(&Default, SIGPIPE);
+    posix_spawnattr_setsigdefault(&Attributes, &Default);
+    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGDEF);
     char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
     pid_t Child = 0;
-    int Rc = posix_spawn(&Child, Path.c_str(), &Actions, nullptr, Argv, environ);
+    int Rc = posix_spawn(&Child, Path.c_str(), &Actions, &Attributes, Argv, environ);
+    posix_spawnattr_destroy(&Attributes);
     posix_spawn_file_actions_destroy(&Actions);
     close(In[0]);
     close(Out[1]);
@@ -197,6 +210,11 @@ inline std::string TPipedProgram::ReadRest(int TimeoutMs) {
 inline void TPipedProgram::CloseInput() {
     if (ToChild >= 0) close(ToChild);
     ToChild = -1;
+}
+
+inline void TPipedProgram::CloseOutput() {
+    if (FromChild >= 0) close(FromChild);
+    FromChild = -1;
 }
 
 inline int TPipedProgram::Wait(int TimeoutMs) {

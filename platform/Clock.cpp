@@ -10,34 +10,36 @@ namespace {
 // Days between the date-time epoch (1899-12-30) and the Unix epoch (1970-01-01).
 constexpr double UnixEpochDays = 25569.0;
 
-long long MonotonicNanos() {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 TSystemClock SystemClock;
 IClock* Installed = &SystemClock;
 
 } // namespace
 
+long long TSystemClock::SystemWallNanos() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+long long TSystemClock::SystemMonotonicNanos() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 double TSystemClock::Now() {
     if (!Anchored) {
-        using namespace std::chrono;
-        auto Wall = system_clock::now();
-        AnchorNanos = MonotonicNanos();
-        std::time_t Seconds = system_clock::to_time_t(Wall);
+        long long WallNanos = Wall();
+        AnchorNanos = Monotonic();
+        long long WholeSeconds = WallNanos / 1000000000LL - (WallNanos % 1000000000LL < 0);
+        std::time_t Seconds = static_cast<std::time_t>(WholeSeconds);
         std::tm Local{};
         localtime_r(&Seconds, &Local);
-        double SubSecond =
-            static_cast<double>(duration_cast<nanoseconds>(Wall.time_since_epoch()).count() %
-                                1000000000LL) /
-            1e9;
+        double SubSecond = static_cast<double>(WallNanos - WholeSeconds * 1000000000LL) / 1e9;
         double LocalSeconds =
             static_cast<double>(Seconds) + static_cast<double>(Local.tm_gmtoff) + SubSecond;
         AnchorDays = UnixEpochDays + LocalSeconds / 86400.0;
         Anchored = true;
     }
-    return AnchorDays + static_cast<double>(MonotonicNanos() - AnchorNanos) / 86400e9;
+    return AnchorDays + static_cast<double>(Monotonic() - AnchorNanos) / 86400e9;
 }
 
 IClock& Clock() {

@@ -18,10 +18,22 @@ public:
 // daylight saving changes.
 class TSystemClock final : public IClock {
 public:
+    // A reading of nanoseconds: the wall clock since the Unix epoch, or a monotonic count.
+    using TNanosSource = long long (*)();
+    // The wall clock and monotonic count of the system.
+    static long long SystemWallNanos();
+    static long long SystemMonotonicNanos();
+
+    // A clock over the given sources (tests put in clocks that jump).
+    explicit TSystemClock(TNanosSource Wall = SystemWallNanos,
+                          TNanosSource Monotonic = SystemMonotonicNanos)
+        : Wall(Wall), Monotonic(Monotonic) {}
     // The current local date-time in days, advancing with the monotonic clock.
     double Now() override;
 
 private:
+    TNanosSource Wall;
+    TNanosSource Monotonic;
     bool Anchored = false;
     double AnchorDays = 0;
     long long AnchorNanos = 0;

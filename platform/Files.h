@@ -59,7 +59,9 @@ constexpr int FileMissing = -2;
 // be opened or the read fails (a directory, say).
 int ReadFirstByte(const std::string& Path);
 
-// Replaces the contents of a file with Bytes; false if it cannot be created or fully written.
+// Replaces the contents of a file with Bytes through a temporary file in the same folder that is
+// renamed over it, with the stop signals held back meanwhile; false if it cannot be created or
+// fully written, and then the old file is left as it was.
 bool WriteWholeFile(const std::string& Path, const std::string& Bytes);
 
 // Reads a whole binary file of at most MaxBytes bytes; nothing if it cannot be read or is

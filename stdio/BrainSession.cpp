@@ -7,6 +7,8 @@
 #include "engine/Turn.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
+#include "proof/PNProof.h"
+#include "search/PlyState.h"
 
 #ifndef ZIVOR_VERSION
 #define ZIVOR_VERSION "unknown"
@@ -22,6 +24,15 @@ constexpr int64_t UnlimitedMs = 2147483647;
 constexpr const char* LearnSubfolder = "pbrain-zivor";
 // The answer to a command that needs a game before START.
 constexpr const char* NotStarted = "ERROR no game started: send START 20 first";
+// What the engine needs at most, in bytes: its fixed pools (the proof-number nodes and masks,
+// the per-ply boards and lists), the stack of the four-sequence searches and room for the
+// program with its constant tables and the book records. The pools are allocated once, so a
+// smaller limit cannot be honoured, only reported.
+constexpr int64_t StackBytes = int64_t{4} << 20;
+constexpr int64_t ProgramBytes = int64_t{16} << 20;
+constexpr int64_t EngineNeedBytes =
+    static_cast<int64_t>(sizeof(PNNodes) + sizeof(PNMasks) + sizeof(Plies)) + StackBytes +
+    ProgramBytes;
 // Longest piece of a manager's line repeated in an answer.
 constexpr size_t EchoBytes = 64;
 
@@ -152,7 +163,7 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         return true;
     }
     case TCommandKind::Info:
-        HandleInfo(Command);
+        HandleInfo(Command, Out);
         return true;
     case TCommandKind::About:
         Answer(Out, "name=\"zivor\", version=\"" ZIVOR_VERSION
@@ -204,7 +215,7 @@ bool TBrainSession::HandleBoardLine(const TCommand& Command, std::string& Out) {
     }
 }
 
-void TBrainSession::HandleInfo(const TCommand& Command) {
+void TBrainSession::HandleInfo(const TCommand& Command, std::string& Out) {
     if (Command.Key == "folder") {
         Limits.Folder = Command.Text;
         return;
@@ -219,6 +230,10 @@ void TBrainSession::HandleInfo(const TCommand& Command) {
         Limits.TimeLeft = Value;
     } else if (Command.Key == "max_memory") {
         Limits.MaxMemory = Value;
+        if (Value != 0 && Value < EngineNeedBytes)
+            Answer(Out, "ERROR max_memory " + std::to_string(Value) + " is below the " +
+                            std::to_string(EngineNeedBytes) +
+                            " bytes the engine's fixed pools need; playing within those pools");
     } else if (Command.Key == "game_type") {
         Limits.GameType = Value;
     } else if (Command.Key == "rule") {

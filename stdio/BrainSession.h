@@ -53,8 +53,9 @@ private:
     bool HandleCommand(const TCommand& Command, double ReadTime, std::string& Out);
     // Handles a line inside BOARD … DONE.
     bool HandleBoardLine(const TCommand& Command, std::string& Out);
-    // Stores an INFO key; unknown keys and values that are not numbers are ignored.
-    void HandleInfo(const TCommand& Command);
+    // Stores an INFO key; unknown keys and values that are not numbers are ignored. The only
+    // answer is an ERROR line for a memory limit below what the fixed pools need.
+    void HandleInfo(const TCommand& Command, std::string& Out);
     // The reason a square cannot take a stone, or empty when it can.
     std::string SquareProblem(int32_t X, int32_t Y, const uint8_t (&Board)[BoardSize][BoardSize],
                               bool MustBeEmpty) const;

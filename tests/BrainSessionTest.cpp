@@ -231,6 +231,34 @@ TEST_F(BrainSessionTest, AboutNamesTheEngine) {
     EXPECT_EQ(Lines(Out).size(), 1u);
 }
 
+TEST_F(BrainSessionTest, AMemoryLimitBelowTheFixedPoolsIsOneErrorAndPlayGoesOn) {
+    Send("START 20");
+    // The proof-number masks alone take about 63 MB.
+    const std::pair<const char*, bool> Cases[] = {
+        {"0", false},       {"1073741824", false}, {"1000000", true},
+        {"62914560", true}, {"-5", true},          {"lots", false},
+    };
+    for (auto [Value, Refused] : Cases) {
+        std::vector<std::string> Answer = Lines(Send(std::string("INFO max_memory ") + Value));
+        if (!Refused) {
+            EXPECT_TRUE(Answer.empty()) << Value;
+            continue;
+        }
+        ASSERT_EQ(Answer.size(), 1u) << Value;
+        EXPECT_EQ(Answer[0].rfind(std::string("ERROR max_memory ") + Value + " is below the ", 0),
+                  0u)
+            << Answer[0];
+        EXPECT_NE(Answer[0].find("; playing within those pools"), std::string::npos);
+    }
+    // The move after it is an ordinary one: a status text and a legal square, no second error.
+    Send("INFO timeout_turn 0");
+    std::vector<std::string> Move = Lines(Send("TURN 9,9"));
+    ASSERT_EQ(Move.size(), 2u);
+    EXPECT_EQ(Move[0].rfind("MESSAGE ", 0), 0u);
+    auto [X, Y] = MoveOf(Move[1] + "\n");
+    EXPECT_TRUE(X >= 0 && X < 20 && Y >= 0 && Y < 20 && !(X == 9 && Y == 9)) << Move[1];
+}
+
 TEST_F(BrainSessionTest, OtherRuleGivesOneErrorAtTheNextMoveAndPlayIsFreestyle) {
     SendAll({"START 20", "INFO timeout_turn 0", "INFO rule 1"});
     std::vector<std::string> First = Lines(Send("TURN 9,9"));

@@ -1,6 +1,6 @@
 // Engines of the stdio line protocol under the manager: the protocol as the manager speaks it,
 // every way such an engine can lose, and whole matches through the built program with saved
-// games, games in parallel and the replay of a record.
+// games, games in parallel, the replay of a record and the move table.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 
 #include "tests/ManagerRun.h"
 #include "tests/TestSupport.h"
+#include "tools/ManagerDisplay.h"
 #include "tools/ManagerMatch.h"
 #include "tools/ManagerRecord.h"
 #include "tools/ManagerStdio.h"
@@ -297,6 +298,79 @@ mv Tah.new Tah.dat
     EXPECT_EQ(G1->Names[0], G2->Names[1]);
     EXPECT_EQ(G1->Moves[0].Square, G2->Moves[0].Square);
     EXPECT_EQ(G1->Moves[0].Millis, 0);
+}
+
+// The tab-separated fields of a move table line.
+std::vector<std::string> FieldsOf(const std::string& Line) {
+    std::vector<std::string> Fields;
+    size_t Start = 0;
+    for (size_t Tab; (Tab = Line.find('\t', Start)) != std::string::npos; Start = Tab + 1)
+        Fields.push_back(Line.substr(Start, Tab - Start));
+    Fields.push_back(Line.substr(Start));
+    return Fields;
+}
+
+TEST_F(ManagerStdioTest, TheMoveTableHoldsEveryMoveWithItsTimeMemoryAndStatusAndEveryGame) {
+    // Game 1: the shipped engine (x) against a fake that plays; game 2: the fake as x answers a
+    // taken square at its third move.
+    test::TManagerRun R =
+        test::RunManager({"--move-time", "0.1", "--games", "2", "--opening", "9,9 10,10", "--save",
+                          "games", "--moves", "table.tsv", ZIVOR_ENGINE_PATH,
+                          "stdio:" + test::FakeStdioEngine("fake", "play")});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    test::TManagerRun Bad = test::RunManager(
+        {"--move-time", "0.1", "--moves", "bad.tsv", "--opening", "9,9 10,10", ZIVOR_ENGINE_PATH,
+         "stdio:" + test::FakeStdioEngine("bad", "occupied", 1)});
+    ASSERT_EQ(Bad.Status, 0) << Bad.Err;
+
+    std::vector<std::vector<std::string>> Moves[2], Games;
+    for (const std::string& Line : LinesOf(test::ReadFile("table.tsv"))) {
+        std::vector<std::string> F = FieldsOf(Line);
+        if (F[0] == "move") {
+            ASSERT_EQ(F.size(), 11u) << Line;
+            Moves[std::stoi(F[1]) - 1].push_back(F);
+        } else {
+            ASSERT_EQ(F.size(), 9u) << Line;
+            ASSERT_EQ(F[0], "game");
+            Games.push_back(F);
+        }
+    }
+    ASSERT_EQ(Games.size(), 2u);
+    for (int G = 0; G < 2; ++G) {
+        SCOPED_TRACE(G + 1);
+        std::string Error;
+        std::optional<TGameRecord> Record = ReadPsqFile("games/" + RecordFileName(G + 1, 2), Error);
+        ASSERT_TRUE(Record) << Error;
+        ASSERT_EQ(Moves[G].size() + 2, Record->Moves.size());
+        for (size_t I = 0; I < Moves[G].size(); ++I) {
+            const std::vector<std::string>& F = Moves[G][I];
+            const TRecordMove& Played = Record->Moves[I + 2];
+            EXPECT_EQ(F[2], std::to_string(I + 3)); // numbered after the two opening stones
+            EXPECT_EQ(F[3], std::string(1, Played.Side));
+            EXPECT_EQ(F[4], (Played.Side == 'x') == (G == 0) ? "1" : "2");
+            EXPECT_EQ(F[5], SquareText(Played.Square));
+            EXPECT_EQ(F[6], std::to_string(Played.Millis));
+            EXPECT_EQ(F[7], "100");
+            EXPECT_GT(std::stoll(F[8]), 0) << "peak memory of " << F[4];
+            EXPECT_EQ(F[9], "ok");
+        }
+        // The shipped engine wins and says so; the fake's process ended by itself after END.
+        EXPECT_EQ(Games[G][2], "five");
+        EXPECT_EQ(Games[G][3], "1");
+        EXPECT_EQ(Games[G][4], "2");
+        EXPECT_EQ(Games[G][5], std::to_string(Moves[G].size()));
+        EXPECT_EQ(Games[G][6], "-");
+        EXPECT_EQ(Games[G][7], "exit status 0");
+        EXPECT_NE(Moves[G].back()[10].find("ms..."), std::string::npos); // the engine's log
+    }
+
+    std::vector<std::string> BadLines = LinesOf(test::ReadFile("bad.tsv"));
+    ASSERT_EQ(BadLines.size(), 3u) << test::ReadFile("bad.tsv");
+    std::vector<std::string> Failed = FieldsOf(BadLines[1]);
+    EXPECT_EQ(Failed[4], "2");
+    EXPECT_EQ(Failed[5], "-");
+    EXPECT_EQ(Failed[9], "occupied square");
+    EXPECT_EQ(FieldsOf(BadLines[2])[2], "failure");
 }
 
 } // namespace

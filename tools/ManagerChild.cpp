@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "tools/ManagerProcess.h"
 
@@ -38,6 +41,15 @@ bool HasExited(int Pid) {
 }
 
 } // namespace
+
+int64_t TChildProcess::PeakResidentKiB() const {
+    if (Pid <= 0) return -1;
+    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind("VmHWM:", 0) == 0) return std::atoll(Line.c_str() + 6);
+    return -1;
+}
 
 TChildProcess::~TChildProcess() {
     Stop(0);

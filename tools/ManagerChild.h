@@ -38,6 +38,9 @@ public:
     bool Start(const std::string& Program, const std::string& Dir, std::string& Error);
     // True between a successful Start and Stop.
     bool Running() const { return Pid > 0; }
+    // The child's peak resident memory so far in KiB (VmHWM), -1 when it is not running or
+    // the system does not tell.
+    int64_t PeakResidentKiB() const;
     // Sends Text (whole lines) to the child's input, waiting until Deadline at most; false if
     // the child no longer reads.
     bool Write(const std::string& Text, TClock::time_point Deadline);

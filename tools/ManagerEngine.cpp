@@ -73,6 +73,7 @@ TPlayerMove TEnginePlayer::Move(const TMoveRequest& Request) {
     int64_t Allowed = Limits.AllowedMillis();
     TRunResult Run = RunWithLimit(Program, Work.Dir(), Allowed + Limits.GraceMillis);
     Reply.Millis = Run.Millis;
+    Reply.PeakKiB = Run.PeakKiB;
 
     std::optional<std::string> Log = ReadSmallFile(Work.Dir() + "/msg.dat");
     if (Log) Reply.Log = LogLineForDisplay(*Log);

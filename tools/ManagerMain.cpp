@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -87,6 +88,15 @@ int main(int Argc, char** Argv) {
             std::cerr << "zivor-manager: cannot make the folder " << Plan.SaveDir << "\n";
             return 1;
         }
+    }
+    std::ofstream MoveTable;
+    if (!Options->MovesFile.empty()) {
+        MoveTable.open(Options->MovesFile, std::ios::binary | std::ios::trunc);
+        if (!MoveTable) {
+            std::cerr << "zivor-manager: cannot write " << Options->MovesFile << "\n";
+            return 1;
+        }
+        Plan.MoveTable = &MoveTable;
     }
     if (!Options->Openings.empty()) {
         // The only random choice of the manager: the order of the openings.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tools/ManagerDisplay.h"
+#include "tools/ManagerMoveTable.h"
 #include "tools/ManagerProcess.h"
 
 namespace zivor::manager {
@@ -163,13 +164,14 @@ TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRu
         }
         int Seat = SeatOf(Side, XSeat);
         TPlayerMove Move;
+        TMoveLimits Limits{Rules.Time.MoveMillis, MatchLeft[Seat], Rules.Time.GraceMillis};
         if (InterruptRequested()) {
             Move.Failure = TMoveFailure::Interrupted;
         } else {
-            TMoveLimits Limits{Rules.Time.MoveMillis, MatchLeft[Seat], Rules.Time.GraceMillis};
             Move = Seats[Seat].Player->Move(TMoveRequest{Board, Side, Last, Limits});
             if (MatchLeft[Seat]) *MatchLeft[Seat] -= Move.Millis;
         }
+        Result.Notes.push_back({Number, Side, Seat, Limits.AllowedMillis(), Move});
         if (Move.Failure != TMoveFailure::None) {
             Out << FailureLine(Number, Side, Move) << "\n";
             Result.Failure = Move.Failure;
@@ -208,7 +210,7 @@ TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRu
         ++Number;
         ShowBoardIfWanted(Side);
     }
-    for (const TSeat& S : Seats) S.Player->EndGame();
+    for (int S = 0; S < 2; ++S) Result.Endings[S] = Seats[S].Player->EndGame();
     if (!BoardShown) Out << BoardPicture(Board, Last);
     return Result;
 }
@@ -287,6 +289,7 @@ TMatchScore PlayMatch(const std::vector<std::array<TSeat, 2>>& Crews, const TMat
         Finished.wait(Guard, [&] { return Slot.Done || (Stopped && NextGame <= Game); });
         if (!Slot.Done) break;
         if (!Live) Out << Slot.Text << std::flush;
+        if (Plan.MoveTable) *Plan.MoveTable << MoveTableText(Game, Slot.Result) << std::flush;
         if (Slot.Result.End == TGameEnd::Abandoned) {
             Score.Abandoned = true;
             break;

@@ -50,9 +50,22 @@ enum class TGameEnd {
     Abandoned, // the input ended or the manager was interrupted: no result
 };
 
+// One move asked of a player as the game loop saw it: its number in the game (opening stones
+// included), the side, the seat index that played it, the time it was allowed and the
+// player's answer.
+struct TMoveNote {
+    int Number = 0;
+    char Side = 'x';
+    int Seat = 0;
+    int64_t AllowedMillis = 0;
+    TPlayerMove Move;
+};
+
 // The result of one game: how it ended, the seat indices (0 or 1) of winner and loser for Five
 // and Failure, the failure that ended it, the number of moves played after the opening, the
-// result as printed, and the record of every stone (the opening's with time 0).
+// result as printed, the record of every stone (the opening's with time 0), a note of every
+// move asked of a player, and how each seat's engine process ended after the game (empty for
+// none).
 struct TGameResult {
     TGameEnd End = TGameEnd::Abandoned;
     int Winner = -1;
@@ -62,6 +75,8 @@ struct TGameResult {
     std::string Text;
     TGameRecord Record;
     int OpeningStones = 0;
+    std::vector<TMoveNote> Notes;
+    std::array<std::string, 2> Endings;
 };
 
 // Plays one game between Seats[XSeat] (playing 'x', which moves first) and the other seat,
@@ -88,12 +103,14 @@ struct TMatchScore {
 
 // How a match is played: the number of games, the openings taken in turn (see
 // OpeningOfGame; none: the rules' own opening in every game), the folder for the game
-// records (empty: none saved) and the rules of every game.
+// records (empty: none saved), the rules of every game, and the stream that receives the move
+// table of every game in its order (none: no table).
 struct TMatchPlan {
     int Games = 1;
     std::vector<TOpening> Openings;
     std::string SaveDir;
     TGameRules Rules;
+    std::ostream* MoveTable = nullptr;
 };
 
 // The name of the record file of game Game in a match of Games games, e.g. "game-007.psq".

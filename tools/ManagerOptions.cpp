@@ -178,6 +178,13 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
                 return std::nullopt;
             }
             Options.SaveDir = Text;
+        } else if (Arg == "--moves") {
+            if (!Value(Text)) return std::nullopt;
+            if (Text.empty()) {
+                Error = "--moves needs a file name";
+                return std::nullopt;
+            }
+            Options.MovesFile = Text;
         } else if (Arg == "--replay") {
             if (!Value(Text)) return std::nullopt;
             Options.ReplayFile = Text;
@@ -270,6 +277,13 @@ Options:
                         the order of the games, once it has ended
       --save DIR        save every game as a PSQ record DIR/game-001.psq, ... (the folder is
                         made if needed)
+      --moves FILE      write a table of every move and game to FILE, one tab-separated
+                        line each: "move", game, number, side, player (1 or 2), square X,Y
+                        ("-" for a failed move), ms taken, ms allowed, the engine's peak
+                        resident KiB (-1: unknown), "ok" or the failure, status text; then
+                        "game", game, end (five, full, failure, abandoned), winner and loser
+                        (1, 2, or 0), moves played, how player 1's and 2's
+                        engine process ended ("-": none kept for the game), result
       --replay FILE     show a saved game record move by move and exit (2 if the file is no
                         readable record)
       --keep-dirs       keep the engines' working directories and print where they are
@@ -292,7 +306,8 @@ with 1-based squares (opening stones have time 0), the names of the x and the o 
 "-1" and "0". --replay also reads records without the last four lines.
 
 Exit status: 0 when the games were played (whatever their results), 2 on a usage error or
-an unreadable record, 1 when a working directory cannot be made, 130 when interrupted.
+an unreadable record, 1 when a working directory (or the --moves file) cannot be made, 130
+when interrupted.
 )";
 }
 

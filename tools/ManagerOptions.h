@@ -29,6 +29,7 @@ struct TOptions {
     int Jobs = 1;
     std::optional<uint64_t> Seed;
     std::string SaveDir;
+    std::string MovesFile;
     std::string ReplayFile;
     bool ShowBoard = false;
     bool KeepDirs = false;

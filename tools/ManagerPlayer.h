@@ -57,14 +57,16 @@ struct TMoveRequest {
 };
 
 // One move as a player made it: the square (valid when Failure is None), the time taken, the
-// status text (UTF-8, safe to print, possibly empty) and, for a failure, what exactly went
-// wrong.
+// status text (UTF-8, safe to print, possibly empty), for a failure what exactly went wrong,
+// and the engine's peak resident memory: of this move's run for an engine started per move, of
+// the process up to its answer for a stdio engine.
 struct TPlayerMove {
     TMoveFailure Failure = TMoveFailure::None;
     TSquare Square;
     int64_t Millis = 0;
     std::string Log;
     std::string Detail;
+    int64_t PeakKiB = -1; // peak resident memory of the engine process so far, -1: unknown
 };
 
 // The failure that an answer with this verdict stands for (None for a legal move).
@@ -84,8 +86,10 @@ public:
     virtual void NewGame() {}
     // Chooses the move of Request.Side on Request.Board.
     virtual TPlayerMove Move(const TMoveRequest& Request) = 0;
-    // Called after each game, whatever its end; stops anything the game started.
-    virtual void EndGame() {}
+    // Called after each game, whatever its end; stops anything the game started. Returns how
+    // the engine process of the game ended ("exit status 0", ...), or "" when none was
+    // running.
+    virtual std::string EndGame() { return {}; }
     // True for a person, whom the board is shown before every move.
     virtual bool IsHuman() const { return false; }
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,8 +40,10 @@ void Nap(long Micros) {
 
 } // namespace
 
-int SpawnInOwnGroup(const std::string& Program, const posix_spawn_file_actions_t& Actions,
-                    int& Pid) {
+int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid) {
+    // Files and sockets the manager's other games have open at this moment (records, the move
+    // table, other engines' pipes) are none of this engine's business.
+    posix_spawn_file_actions_addclosefrom_np(&Actions, STDERR_FILENO + 1);
     // A process group of its own (the terminal's Ctrl-C reaches only the manager, which then
     // kills the group) and the default reaction to every signal.
     posix_spawnattr_t Attributes;
@@ -121,8 +124,11 @@ TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
     KillGroup(Pid);
 
     int Status = 0;
-    while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+    rusage Usage{};
+    pid_t Reaped = -1;
+    while ((Reaped = wait4(Pid, &Status, 0, &Usage)) < 0 && errno == EINTR) {
     }
+    if (Reaped == Pid) Result.PeakKiB = Usage.ru_maxrss; // KiB on Linux
     if (Killed) return Result;
     if (WIFSIGNALED(Status)) {
         Result.End = TRunEnd::Signalled;

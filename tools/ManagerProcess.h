@@ -18,12 +18,14 @@ enum class TRunEnd {
     StartFailed, // it could not be started; Error says why
 };
 
-// The outcome of one run and its wall-clock time from start to exit, in milliseconds.
+// The outcome of one run, its wall-clock time from start to exit in milliseconds, and the
+// peak resident memory of the process in KiB (-1 when it could not be measured).
 struct TRunResult {
     TRunEnd End = TRunEnd::StartFailed;
     int Code = 0;
     int64_t Millis = 0;
     std::string Error;
+    int64_t PeakKiB = -1;
 };
 
 // Starts Program (an absolute path) without arguments in directory Dir, with standard input
@@ -33,10 +35,10 @@ TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
                         int64_t HardLimitMillis);
 
 // Starts Program (an absolute path) without arguments, with the given file actions, in a
-// process group of its own with no signal blocked and every signal at its default; returns 0
-// with Pid set, or the error number.
-int SpawnInOwnGroup(const std::string& Program, const posix_spawn_file_actions_t& Actions,
-                    int& Pid);
+// process group of its own with no signal blocked and every signal at its default, and with no
+// descriptor of the manager's above standard error; returns 0 with Pid set, or the error
+// number. Adds the closing of those descriptors to Actions.
+int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid);
 
 // The text of a signal number for a crash report, e.g. "signal 11 (Segmentation fault)".
 std::string SignalText(int Signal);

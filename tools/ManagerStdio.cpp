@@ -69,14 +69,16 @@ void TStdioPlayer::NewGame() {
     EndGame();
 }
 
-void TStdioPlayer::EndGame() {
+std::string TStdioPlayer::EndGame() {
+    std::string Ending;
     if (Child.Running()) {
         Child.Write("END\n", TClock::now() + std::chrono::milliseconds(EndWaitMillis));
-        Child.Stop(EndWaitMillis);
+        Ending = Child.Stop(EndWaitMillis);
     }
     Known.reset();
     SentMoveMillis = -1;
     StartedThisGame = false;
+    return Ending;
 }
 
 void TStdioPlayer::Abort(TPlayerMove& Reply, bool Describe) {
@@ -177,6 +179,7 @@ TPlayerMove TStdioPlayer::Move(const TMoveRequest& Request) {
         Child.Write(Command, Deadline) ? ReadAnswer(Deadline, Line, Reply) : TChildRead::Closed;
     Reply.Millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Sent).count();
+    Reply.PeakKiB = Child.PeakResidentKiB();
     switch (Read) {
     case TChildRead::Interrupted:
         Reply.Failure = TMoveFailure::Interrupted;

@@ -38,8 +38,8 @@ public:
 
     void NewGame() override;
     TPlayerMove Move(const TMoveRequest& Request) override;
-    // Sends END and kills the engine's process group.
-    void EndGame() override;
+    // Sends END and kills the engine's process group; returns how the engine ended.
+    std::string EndGame() override;
 
     const std::string& Dir() const { return Work.Dir(); }
     bool Ready() const { return Work.Valid(); }

@@ -8,6 +8,7 @@ add_library(zivor_manager STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ManagerEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerHuman.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerMatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ManagerMoveTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerOptions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerWorkDir.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManagerChild.cpp
