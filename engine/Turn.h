@@ -39,7 +39,7 @@ struct TMoveRequest {
     double StartTime = 0;              // date-time the request arrived; the budget counts from it
     std::optional<TTimeBudget> Budget; // none: the settings' defaults
     std::string BookBase = DefaultBaseName; // base name of the book files
-    std::string LearningFolder;           // folder of the learning files; empty: none are used
+    std::string LearningFolder;             // folder of the learning files; empty: none are used
 };
 
 // The engine's answer to a move request.
@@ -54,7 +54,9 @@ struct TMoveAnswer {
 TMoveAnswer PlayMove(const TMoveRequest& Request);
 
 // Runs one turn of the exchange-file front end: reads the position, chooses a move through
-// PlayMove and writes the answer.
+// PlayMove and writes the answer. The books and learning files are those of BookBase.
+void RunTurn(const std::string& BookBase);
+// RunTurn with the books and learning files of the running program.
 void RunTurn();
 
 // Creates the run-wide lists and square objects, in their fixed order.
