@@ -1,5 +1,6 @@
 // Fuzz target: the pbrain-zivor command parser and session on a sequence of command lines (the
-// input, split as the program splits its standard input). The session always has a turn
+// input, split as the program splits its standard input, which gives the same lines whatever
+// pieces the input arrives in). The session always has a turn
 // budget of 0 ms: an INFO timeout_turn above 0 is sent as 0, and INFO folder names a folder
 // inside the private working directory, so a move costs one time check and no file outside it
 // is touched.
@@ -9,8 +10,9 @@
 // board at BEGIN, the stones accepted between BOARD and DONE), and the session's board is that
 // position plus the move; "no empty square is left" comes only for a full board; after an
 // ERROR that rejects the line the board is unchanged, and START, RESTART and TAKEBACK change it
-// only as they must.
+// only as they must; only INFO changes the limits, and it is never answered.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +44,17 @@ TCells Snapshot(const TBrainSession& Session) {
     for (int X = 0; X < BoardSize; ++X)
         for (int Y = 0; Y < BoardSize; ++Y) Cells.At[X][Y] = Session.At(X, Y);
     return Cells;
+}
+
+// The limits and folders the session holds, as one text to compare.
+std::string LimitsText(const TBrainSession& Session) {
+    const TBrainInfo& I = Session.Info();
+    std::string Text;
+    for (const std::optional<int64_t>& V : {I.TimeoutTurn, I.TimeoutMatch, I.TimeLeft, I.MaxMemory})
+        Text += V ? std::to_string(*V) + " " : "- ";
+    Text += std::to_string(I.GameType) + " " + std::to_string(I.Rule) + " " + I.Folder + " " +
+            Session.LearningFolder();
+    return Text;
 }
 
 // The answer lines of one command.
@@ -89,6 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Splitter.Feed({reinterpret_cast<const char*>(Data), Size}, Lines);
     for (const std::string& Line : Lines)
         fuzz::Require(Line.size() <= TLineSplitter::MaxLineBytes, "a line longer than the bound");
+    // The program reads its input in pieces of any size; the lines must not depend on them.
+    if (Size > 0) {
+        std::vector<std::string> Pieces;
+        TLineSplitter PieceSplitter;
+        const size_t Step = 1 + Data[0] % 7;
+        for (size_t At = 0; At < Size; At += Step)
+            PieceSplitter.Feed(
+                {reinterpret_cast<const char*>(Data) + At, std::min(Step, Size - At)}, Pieces);
+        fuzz::Require(Pieces == Lines, "the lines depend on how the input is cut into pieces");
+    }
 
     TBrainSession Session(Dir + "/Zivor");
     std::string Out;
@@ -100,9 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         const std::string Line = InBoard ? Raw : Tame(Raw, Dir + "/folder");
         const TCommand Command = InBoard ? ParseBoardLine(Line) : ParseCommand(Line);
         const TCells Before = Snapshot(Session);
+        const std::string LimitsBefore = LimitsText(Session);
         Out.clear();
         const bool Going = Session.Handle(Line, Out);
         const TCells After = Snapshot(Session);
+        if (InBoard || Command.Kind != TCommandKind::Info)
+            fuzz::Require(LimitsText(Session) == LimitsBefore, "a line that is no INFO changed the "
+                                                               "limits: " +
+                                                                   Line);
+        else
+            fuzz::Require(Out.empty(), "INFO was answered: " + Line);
         const std::vector<std::string> Answers = AnswerLines(Out);
 
         bool Rejected = false, NoSquare = false, Ok = false, HasMove = false;
