@@ -16,7 +16,6 @@
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
 #include "engine/Position.h"
-#include "engine/RunState.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "fuzz/FuzzSupport.h"
@@ -26,23 +25,16 @@ namespace {
 
 using namespace zivor;
 
-constexpr std::string_view FileSeparator = "\n--8<--\n";
 constexpr int32_t Bonus = 500;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SetUpProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    if (Size < 2) return 0;
+    std::optional<fuzz::TInput> Input = fuzz::SplitInput(Data, Size, 2, 2);
+    if (!Input) return 0;
     fuzz::StartInput();
-    ResetRunState();
-    const uint8_t Flags = Data[0], ReplyPick = Data[1];
-    std::vector<std::string> Parts = fuzz::SplitInput(Data + 2, Size - 2, FileSeparator, 2);
-    Parts.resize(2);
+    const uint8_t Flags = Input->Head[0], ReplyPick = Input->Head[1];
+    const std::vector<std::string>& Parts = Input->Files;
 
     TPosition Position;
     Position.MySide = (Flags & 1) ? SideO : SideX;

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "board/ZivorTypes.h"
-#include "engine/RunState.h"
 #include "fuzz/FuzzSupport.h"
 #include "stdio/BrainCommands.h"
 #include "stdio/BrainSession.h"
@@ -88,14 +87,8 @@ std::string Tame(const std::string& Line, const std::string& Folder) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SetUpProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     fuzz::StartInput();
-    ResetRunState();
     const std::string& Dir = fuzz::SetUpProcess();
     std::vector<std::string> Lines;
     TLineSplitter Splitter;

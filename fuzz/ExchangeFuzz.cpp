@@ -22,8 +22,6 @@ namespace {
 
 using namespace zivor;
 
-constexpr std::string_view FileSeparator = "\n--8<--\n";
-
 // The squares of a board file as the manager means them: lines end at LF or CR LF, at most
 // 20 lines, the first empty line ends the board, and only the first 20 bytes of a line are
 // squares; 'x' and 'o' are stones, anything else is empty.
@@ -60,21 +58,16 @@ TExpectedBoard ReadExpectedBoard(const std::string& Text) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SetUpProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    if (Size == 0) return 0;
+    std::optional<fuzz::TInput> Input = fuzz::SplitInput(Data, Size, 1, 5);
+    if (!Input) return 0;
     fuzz::StartInput();
-    ResetRunState();
-    const uint8_t Flags = Data[0];
-    std::vector<std::string> Parts = fuzz::SplitInput(Data + 1, Size - 1, FileSeparator, 5);
-    const bool HasBoard = Parts.size() >= 2;
-    Parts.resize(5);
+    const uint8_t Flags = Input->Head[0];
+    const std::vector<std::string>& Parts = Input->Files;
+    const bool HasBoard = Input->Given >= 2;
     const bool HasMoveFile = (Flags & 1) == 0;
 
+    const fuzz::TWorkDirScope InWorkDir; // the exchange files have fixed names
     const std::string Base = fuzz::SetUpProcess() + "/Zivor";
     std::filesystem::create_directory(Base);
     if (HasMoveFile) fuzz::WriteFile(MoveFileName, Parts[0]);

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "engine/RunState.h"
 #include "proof/PNProof.h"
 
 namespace zivor::fuzz {
@@ -17,12 +19,15 @@ namespace {
 TSteppingClock SteppingClock;
 TFixedSeedRandom FixedRandom;
 std::string WorkDir;
+std::string StartDir; // the process's own working directory
 
 } // namespace
 
 void Require(bool Holds, const std::string& What) {
     if (Holds) return;
     std::fprintf(stderr, "fuzz check failed: %s\n", What.c_str());
+    // libFuzzer writes the input that failed relative to the process's own directory.
+    if (!StartDir.empty() && chdir(StartDir.c_str()) != 0) std::perror("chdir");
     std::abort();
 }
 
@@ -36,7 +41,7 @@ const std::string& SetUpProcess() {
     std::string Template = (std::filesystem::temp_directory_path() / "zivor-fuzz-XXXXXX").string();
     Require(mkdtemp(Template.data()) != nullptr, "cannot create a temporary directory");
     WorkDir = Template;
-    Require(chdir(WorkDir.c_str()) == 0, "cannot enter " + WorkDir);
+    StartDir = std::filesystem::current_path().string();
     // The directory goes when the process ends normally; a crash leaves it for inspection.
     std::atexit([] {
         std::error_code Ignored;
@@ -48,7 +53,16 @@ const std::string& SetUpProcess() {
     return WorkDir;
 }
 
+TWorkDirScope::TWorkDirScope() {
+    Require(chdir(WorkDir.c_str()) == 0, "cannot enter " + WorkDir);
+}
+
+TWorkDirScope::~TWorkDirScope() {
+    Require(chdir(StartDir.c_str()) == 0, "cannot return to " + StartDir);
+}
+
 void StartInput() {
+    ResetRunState();
     SteppingClock.Restart();
     FixedRandom.Seed(0);
     std::error_code Failed;
@@ -59,18 +73,21 @@ void StartInput() {
     Require(!Failed, "cannot list " + WorkDir);
 }
 
-std::vector<std::string> SplitInput(const uint8_t* Data, size_t Size, std::string_view Separator,
-                                    size_t Parts) {
-    std::string_view Rest(reinterpret_cast<const char*>(Data), Size);
-    std::vector<std::string> Pieces;
-    while (Pieces.size() + 1 < Parts) {
-        size_t At = Rest.find(Separator);
+std::optional<TInput> SplitInput(const uint8_t* Data, size_t Size, size_t HeadBytes, size_t Count) {
+    if (Size < HeadBytes) return std::nullopt;
+    TInput Input;
+    Input.Head.assign(Data, Data + HeadBytes);
+    std::string_view Rest(reinterpret_cast<const char*>(Data) + HeadBytes, Size - HeadBytes);
+    while (Input.Files.size() + 1 < Count) {
+        size_t At = Rest.find(FileSeparator);
         if (At == std::string_view::npos) break;
-        Pieces.emplace_back(Rest.substr(0, At));
-        Rest.remove_prefix(At + Separator.size());
+        Input.Files.emplace_back(Rest.substr(0, At));
+        Rest.remove_prefix(At + FileSeparator.size());
     }
-    Pieces.emplace_back(Rest);
-    return Pieces;
+    Input.Files.emplace_back(Rest);
+    Input.Given = Input.Files.size();
+    Input.Files.resize(Count);
+    return Input;
 }
 
 void WriteFile(const std::string& Path, const std::string& Bytes) {
@@ -101,3 +118,20 @@ bool ParseMoveText(const std::string& Text, const std::string& End, int& X, int&
 }
 
 } // namespace zivor::fuzz
+
+// libFuzzer calls this once, before it reads its options. A fault found while the working
+// directory is the temporary one still has its input written where the run started: without
+// an -artifact_prefix of its own the run gets that of its starting directory.
+extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
+    zivor::fuzz::SetUpProcess();
+    for (int I = 1; I < *Argc; ++I)
+        if (std::strncmp((*Argv)[I], "-artifact_prefix=", 17) == 0) return 0;
+    static std::string Prefix = "-artifact_prefix=" + zivor::fuzz::StartDir + "/";
+    static std::vector<char*> Args;
+    Args.assign(*Argv, *Argv + *Argc);
+    Args.push_back(Prefix.data());
+    Args.push_back(nullptr);
+    *Argv = Args.data();
+    ++*Argc;
+    return 0;
+}

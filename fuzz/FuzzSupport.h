@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,19 +40,39 @@ private:
     TXoshiroRandom Inner;
 };
 
-// Makes a fresh temporary directory the working directory of the process, installs the
-// stepping clock and the fixed-seed generator and creates the proof searcher; called once from
-// LLVMFuzzerInitialize. Returns the directory.
+// The line that separates the files of one input.
+constexpr std::string_view FileSeparator = "\n--8<--\n";
+
+// Makes a fresh temporary directory for the inputs' files, installs the stepping clock and the
+// fixed-seed generator and creates the proof searcher; done once, from LLVMFuzzerInitialize.
+// Returns the directory's absolute path.
 const std::string& SetUpProcess();
 
-// Restarts the clock and the generator and empties the working directory, so every input
-// starts from the same state.
+// Makes the temporary directory the working directory while it lives, for code that works on
+// files of fixed names, and restores the previous one after (libFuzzer reads and writes its
+// corpus and findings relative to that).
+class TWorkDirScope {
+public:
+    TWorkDirScope();
+    ~TWorkDirScope();
+    TWorkDirScope(const TWorkDirScope&) = delete;
+    TWorkDirScope& operator=(const TWorkDirScope&) = delete;
+};
+
+// Restarts the clock and the generator, empties the working directory and puts the engine's
+// run state back to program start, so every input starts from the same state.
 void StartInput();
 
-// The input cut at every Separator, at most Parts pieces (the last one takes the rest); fewer
-// pieces when the input holds fewer separators.
-std::vector<std::string> SplitInput(const uint8_t* Data, size_t Size, std::string_view Separator,
-                                    size_t Parts);
+// An input taken apart: its leading bytes and the files that follow them.
+struct TInput {
+    std::vector<uint8_t> Head;      // the leading bytes (flags and the like)
+    std::vector<std::string> Files; // always Count entries; those not given are empty
+    size_t Given = 0;               // how many files the input holds
+};
+
+// Takes HeadBytes leading bytes and then up to Count files separated by FileSeparator (the
+// last file takes the rest); nothing when the input is shorter than the head.
+std::optional<TInput> SplitInput(const uint8_t* Data, size_t Size, size_t HeadBytes, size_t Count);
 
 // Writes Bytes as the whole file Path; stops the run when that fails.
 void WriteFile(const std::string& Path, const std::string& Bytes);

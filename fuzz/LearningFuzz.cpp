@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/RunState.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
@@ -22,8 +21,6 @@
 namespace {
 
 using namespace zivor;
-
-constexpr std::string_view FileSeparator = "\n--8<--\n";
 
 // The little-endian value of the first four bytes (or of all there are).
 int32_t LittleEndian(const std::string& Bytes) {
@@ -65,18 +62,12 @@ void CheckAvoid(int32_t Got, const TLearningFile& File) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::SetUpProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    if (Size == 0) return 0;
+    std::optional<fuzz::TInput> Input = fuzz::SplitInput(Data, Size, 1, 2);
+    if (!Input) return 0;
     fuzz::StartInput();
-    ResetRunState();
-    const uint8_t Flags = Data[0];
-    std::vector<std::string> Parts = fuzz::SplitInput(Data + 1, Size - 1, FileSeparator, 2);
-    Parts.resize(2);
+    const uint8_t Flags = Input->Head[0];
+    const std::vector<std::string>& Parts = Input->Files;
 
     const std::string Folder = fuzz::SetUpProcess() + "/learn";
     std::filesystem::create_directory(Folder);
