@@ -51,6 +51,10 @@ fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Findings of earlier runs stay; only those newer than this mark count for this run.
+mkdir -p "$build_dir"
+mark="$build_dir/.fuzz-run-start"
+touch "$mark"
 pids=()
 for t in $targets; do
     corpus=$(realpath -m "$corpus_root/$t")
@@ -78,7 +82,7 @@ for t in $targets; do
     i=$((i + 1))
     runs=$(cat "$build_dir"/logs/"$t"/*.log | sed -n 's/^stat::number_of_executed_units: //p' |
            awk '{s += $1} END {print s + 0}')
-    found=$(find "$build_dir"/findings/"$t" -type f | wc -l)
+    found=$(find "$build_dir"/findings/"$t" -type f -newer "$mark" | wc -l)
     echo "fuzz-$t: $runs executions in ${seconds} s x $workers, $found finding(s)"
     [ "$found" -eq 0 ] || failed=1
 done
