@@ -115,6 +115,22 @@ std::string EncodeBook(const TOpenning_Book& Book) {
     return Out;
 }
 
+void ReadBoardText(const std::string& Text, std::vector<TBookSquare>& XStones,
+                   std::vector<TBookSquare>& OStones) {
+    size_t Pos = 0;
+    for (int Y = 0; Y < BoardSize && Pos < Text.size(); ++Y) {
+        size_t End = Text.find('\n', Pos);
+        std::string Line = Text.substr(Pos, End == std::string::npos ? End : End - Pos);
+        Pos = End == std::string::npos ? Text.size() : End + 1;
+        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+        if (Line.empty()) break;
+        for (int X = 0; X < BoardSize && X < static_cast<int>(Line.size()); ++X) {
+            if (Line[X] == 'x') XStones.push_back({X, Y});
+            if (Line[X] == 'o') OStones.push_back({X, Y});
+        }
+    }
+}
+
 bool ReadBookExact(const std::vector<uint8_t>& Bytes, TOpenning_Book& Book,
                    std::vector<TBookProblem>& Problems) {
     const size_t Size = Bytes.size();

@@ -52,6 +52,12 @@ struct TBookSquare {
     int Y = 0;
 };
 
+// Appends the stones of a board text to XStones and OStones, as the engine reads "Plocha.dat":
+// up to 20 lines, ending at LF or CR LF, reading stopping at the first empty line; 'x' and 'o'
+// in the first 20 characters of a line are stones.
+void ReadBoardText(const std::string& Text, std::vector<TBookSquare>& XStones,
+                   std::vector<TBookSquare>& OStones);
+
 // A position to put in the book, in board coordinates.
 struct TBookPosition {
     std::vector<TBookSquare> ToMove; // stones of the side to move

@@ -54,7 +54,9 @@ struct TMoveAnswer {
 TMoveAnswer PlayMove(const TMoveRequest& Request);
 
 // Runs one turn of the exchange-file front end: reads the position, chooses a move through
-// PlayMove and writes the answer.
+// PlayMove and writes the answer. The books and learning files are those of BookBase.
+void RunTurn(const std::string& BookBase);
+// RunTurn with the books and learning files of the running program.
 void RunTurn();
 
 // Creates the run-wide lists and square objects, in their fixed order.

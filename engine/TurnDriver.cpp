@@ -89,15 +89,19 @@ TMoveAnswer PlayMove(const TMoveRequest& Request) {
     return Answer;
 }
 
-void RunTurn() {
+void RunTurn(const std::string& BookBase) {
     TMoveRequest Request;
     Request.StartTime = NowDays(); // reading the files counts against the budget
     if (!ReadPositionFiles(Request.Position)) return;
     Request.Budget = ReadTimeOutsFile();
-    Request.BookBase = ProgramBaseName();
+    Request.BookBase = BookBase;
     Request.LearningFolder = EngineFolder(Request.BookBase);
     TMoveAnswer Answer = PlayMove(Request);
     if (Answer.Moved) WriteAnswer(Answer.X, Answer.Y, Answer.Status);
+}
+
+void RunTurn() {
+    RunTurn(ProgramBaseName());
 }
 
 } // namespace zivor

@@ -79,7 +79,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     if constexpr (Bounded) ++Depth;
     // A win recognised at this level shortens the bound for every later path; the plain search
     // stops at its first win, so the length of its sequence is the level's.
-    auto Win = [this, Level] {
+    auto Win = [&] {
         if constexpr (Bounded)
             BestDepth = std::min(BestDepth, Depth);
         else

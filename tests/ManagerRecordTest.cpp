@@ -63,6 +63,25 @@ TEST(ManagerRecordTest, ReadsBackWhatItWritesWithOrWithoutFooter) {
     EXPECT_EQ(FromFile->Moves, Record.Moves);
 }
 
+// A name that reads as a move line or as the footer's end is written so that it reads back as
+// a name: unmarked, "5,5" as x's name became a sixth move of the game.
+TEST(ManagerRecordTest, NamesThatLookLikeMovesOrTheFooterEndReadBackAsNames) {
+    struct TCase {
+        const char* X;
+        const char* O;
+    } Cases[] = {{"5,5", "engine"}, {" 3 , 4 , 100", "7,7"}, {"-1", "-1"}, {"engine", "20,20"}};
+    for (const TCase& C : Cases) {
+        TGameRecord Record = CornerGame();
+        Record.Moves.resize(3);
+        Record.Names = {C.X, C.O};
+        std::string Error;
+        std::optional<TGameRecord> Read = ParsePsq(PsqText(Record), Error);
+        ASSERT_TRUE(Read) << C.X << ": " << Error;
+        EXPECT_EQ(Read->Moves, Record.Moves) << C.X;
+        EXPECT_EQ(Read->Names.size(), 2u) << C.X;
+    }
+}
+
 TEST(ManagerRecordTest, MalformedRecordsAreRefusedWithTheLine) {
     struct TCase {
         const char* Text;

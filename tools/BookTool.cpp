@@ -162,26 +162,12 @@ bool ParseSquares(const std::string& Text, std::vector<TBookSquare>& Squares, st
     return Flush();
 }
 
-// Reads the stones of a board file as the engine reads "Plocha.dat": up to 20 lines, ending
-// at LF or CR LF, reading stopping at the first empty line; 'x' and 'o' in the first 20
-// characters are stones.
+// Reads the stones of a board file as the engine reads "Plocha.dat" (see ReadBoardText).
 bool ReadBoardFile(const std::string& Path, std::vector<TBookSquare>& XStones,
                    std::vector<TBookSquare>& OStones) {
     auto Data = ReadBinaryFile(Path, MaxToolFileBytes);
     if (!Data) return false;
-    std::string Text(Data->begin(), Data->end());
-    size_t Pos = 0;
-    for (int Y = 0; Y < BoardSize && Pos < Text.size(); ++Y) {
-        size_t End = Text.find('\n', Pos);
-        std::string Line = Text.substr(Pos, End == std::string::npos ? End : End - Pos);
-        Pos = End == std::string::npos ? Text.size() : End + 1;
-        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-        if (Line.empty()) break;
-        for (int X = 0; X < BoardSize && X < static_cast<int>(Line.size()); ++X) {
-            if (Line[X] == 'x') XStones.push_back({X, Y});
-            if (Line[X] == 'o') OStones.push_back({X, Y});
-        }
-    }
+    ReadBoardText(std::string(Data->begin(), Data->end()), XStones, OStones);
     return true;
 }
 

@@ -93,6 +93,9 @@ std::string PsqText(const TGameRecord& Record) {
         // A line end inside a name would cut the footer.
         for (char& C : Name)
             if (C == '\r' || C == '\n') C = '?';
+        // A name that reads as a move line or as the footer's end would be read as one.
+        int64_t X = 0, Y = 0, Millis = 0;
+        if (Name == "-1" || ReadMoveLine(Name, X, Y, Millis)) Name = "?" + Name;
         Text += Name + "\r\n";
     }
     return Text + "-1\r\n0\r\n";

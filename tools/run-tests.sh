@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and runs every test twice, in an optimised build and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the web board's test in a browser.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the web board's test in a browser and
+# every fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -20,3 +21,6 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 (cd tests/browser && npm ci --no-audit --no-fund)
 ZIVOR_BOARD=build/tools/zivor-board ZIVOR_SCREENSHOT_DIR=build \
     node --test tests/browser/board.test.mjs
+
+# Every fuzz target for a few seconds, built with clang; a finding fails the run.
+FUZZ_BUILD_JOBS="$jobs" tools/fuzz-ci.sh

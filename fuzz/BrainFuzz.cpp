@@ -1,0 +1,217 @@
+// Fuzz target: the pbrain-zivor command parser and session on a sequence of command lines (the
+// input, split as the program splits its standard input, which gives the same lines whatever
+// pieces the input arrives in). The session always has a turn
+// budget of 0 ms: an INFO timeout_turn above 0 is sent as 0, and INFO folder names a folder
+// inside the private working directory, so a move costs one time check and no file outside it
+// is touched.
+//
+// Checks, for every line: a move answered is the last answer line, lies on the board, was an
+// empty square of the position the engine moved in (the board after TURN's stone, the empty
+// board at BEGIN, the stones accepted between BOARD and DONE), and the session's board is that
+// position plus the move; "no empty square is left" comes only for a full board; after an
+// ERROR that rejects the line the board is unchanged, and START, RESTART and TAKEBACK change it
+// only as they must; only INFO changes the limits, and it is never answered.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/ZivorTypes.h"
+#include "fuzz/FuzzSupport.h"
+#include "stdio/BrainCommands.h"
+#include "stdio/BrainSession.h"
+
+namespace {
+
+using namespace zivor;
+
+// A board of square codes, [X][Y].
+struct TCells {
+    uint8_t At[BoardSize][BoardSize] = {};
+    bool operator==(const TCells& Other) const { return std::memcmp(At, Other.At, sizeof At) == 0; }
+    bool Full() const {
+        for (const auto& Column : At)
+            for (uint8_t C : Column)
+                if (C == BrainEmpty) return false;
+        return true;
+    }
+};
+
+TCells Snapshot(const TBrainSession& Session) {
+    TCells Cells;
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y) Cells.At[X][Y] = Session.At(X, Y);
+    return Cells;
+}
+
+// The limits and folders the session holds, as one text to compare.
+std::string LimitsText(const TBrainSession& Session) {
+    const TBrainInfo& I = Session.Info();
+    std::string Text;
+    for (const std::optional<int64_t>& V : {I.TimeoutTurn, I.TimeoutMatch, I.TimeLeft, I.MaxMemory})
+        Text += V ? std::to_string(*V) + " " : "- ";
+    Text += std::to_string(I.GameType) + " " + std::to_string(I.Rule) + " " + I.Folder + " " +
+            Session.LearningFolder();
+    return Text;
+}
+
+// The answer lines of one command.
+std::vector<std::string> AnswerLines(const std::string& Out) {
+    std::vector<std::string> Lines;
+    size_t Pos = 0;
+    while (Pos < Out.size()) {
+        size_t End = Out.find('\n', Pos);
+        fuzz::Require(End != std::string::npos, "an answer does not end in a line end");
+        Lines.push_back(Out.substr(Pos, End - Pos));
+        Pos = End + 1;
+    }
+    return Lines;
+}
+
+bool StartsWith(const std::string& Text, const char* Prefix) {
+    return Text.compare(0, std::strlen(Prefix), Prefix) == 0;
+}
+
+// The line as it is sent: the budget held at 0 ms and the folder kept inside the working
+// directory.
+std::string Tame(const std::string& Line, const std::string& Folder) {
+    TCommand Command = ParseCommand(Line);
+    if (Command.Kind != TCommandKind::Info) return Line;
+    if (Command.Key == "folder") return "INFO folder " + Folder;
+    int64_t Value = 0;
+    if (Command.Key == "timeout_turn" && ParseInteger(Command.Text, Value) && Value > 0)
+        return "INFO timeout_turn 0";
+    return Line;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    fuzz::StartInput();
+    const std::string& Dir = fuzz::SetUpProcess();
+    std::vector<std::string> Lines;
+    TLineSplitter Splitter;
+    Splitter.Feed({reinterpret_cast<const char*>(Data), Size}, Lines);
+    for (const std::string& Line : Lines)
+        fuzz::Require(Line.size() <= TLineSplitter::MaxLineBytes, "a line longer than the bound");
+    // The program reads its input in pieces of any size; the lines must not depend on them.
+    if (Size > 0) {
+        std::vector<std::string> Pieces;
+        TLineSplitter PieceSplitter;
+        const size_t Step = 1 + Data[0] % 7;
+        for (size_t At = 0; At < Size; At += Step)
+            PieceSplitter.Feed(
+                {reinterpret_cast<const char*>(Data) + At, std::min(Step, Size - At)}, Pieces);
+        fuzz::Require(Pieces == Lines, "the lines depend on how the input is cut into pieces");
+    }
+
+    TBrainSession Session(Dir + "/Zivor");
+    std::string Out;
+    Session.Handle("INFO timeout_turn 0", Out);
+    fuzz::Require(Out.empty(), "INFO was answered");
+    bool InBoard = false;
+    TCells Pending;
+    for (const std::string& Raw : Lines) {
+        const std::string Line = InBoard ? Raw : Tame(Raw, Dir + "/folder");
+        const TCommand Command = InBoard ? ParseBoardLine(Line) : ParseCommand(Line);
+        const TCells Before = Snapshot(Session);
+        const std::string LimitsBefore = LimitsText(Session);
+        Out.clear();
+        const bool Going = Session.Handle(Line, Out);
+        const TCells After = Snapshot(Session);
+        if (InBoard || Command.Kind != TCommandKind::Info)
+            fuzz::Require(LimitsText(Session) == LimitsBefore, "a line that is no INFO changed the "
+                                                               "limits: " +
+                                                                   Line);
+        else
+            fuzz::Require(Out.empty(), "INFO was answered: " + Line);
+        const std::vector<std::string> Answers = AnswerLines(Out);
+
+        bool Rejected = false, NoSquare = false, Ok = false, HasMove = false;
+        int MX = -1, MY = -1;
+        for (size_t I = 0; I < Answers.size(); ++I) {
+            const std::string& A = Answers[I];
+            int X = -1, Y = -1;
+            if (fuzz::ParseMoveText(A, "", X, Y)) {
+                fuzz::Require(I + 1 == Answers.size(), "a move is not the last answer line");
+                HasMove = true;
+                MX = X;
+                MY = Y;
+            } else if (A == "ERROR no empty square is left") {
+                NoSquare = true;
+            } else if (StartsWith(A, "ERROR only freestyle")) {
+                // the rule warning comes before the move and rejects nothing
+            } else if (StartsWith(A, "ERROR ")) {
+                Rejected = true;
+            } else if (A == "OK") {
+                Ok = true;
+            }
+        }
+
+        // The position the engine moved in, when this line asked for a move.
+        bool AsksMove = false;
+        TCells Position = Before;
+        if (InBoard) {
+            if (Command.Kind == TCommandKind::Done && !Rejected) {
+                AsksMove = true;
+                Position = Pending;
+            } else if (Command.Kind == TCommandKind::Stone && Answers.empty()) {
+                fuzz::Require(OnBoard(Command.A, Command.B) &&
+                                  Pending.At[Command.A][Command.B] == BrainEmpty &&
+                                  (Command.C == BrainOwn || Command.C == BrainOpponent),
+                              "a stone line was taken in silently: " + Line);
+                Pending.At[Command.A][Command.B] = static_cast<uint8_t>(Command.C);
+            }
+        } else if (!Rejected) {
+            if (Command.Kind == TCommandKind::Turn) {
+                AsksMove = true;
+                fuzz::Require(OnBoard(Command.A, Command.B) &&
+                                  Before.At[Command.A][Command.B] == BrainEmpty,
+                              "TURN was taken on a square that is not empty: " + Line);
+                Position.At[Command.A][Command.B] = BrainOpponent;
+            } else if (Command.Kind == TCommandKind::Begin) {
+                AsksMove = true;
+                fuzz::Require(Before == TCells{}, "BEGIN was taken on a board with stones");
+            }
+        }
+
+        if (HasMove || NoSquare) {
+            fuzz::Require(AsksMove, "a move was answered to a line that asks none: " + Line);
+            fuzz::Require(HasMove != NoSquare, "both a move and no square: " + Line);
+        }
+        if (AsksMove) {
+            fuzz::Require(HasMove || NoSquare, "no move was answered: " + Line);
+            if (NoSquare) {
+                fuzz::Require(Position.Full(), "no square answered on a board with room");
+                fuzz::Require(After == Position, "the board is not the position moved in");
+            } else {
+                fuzz::Require(OnBoard(MX, MY) && Position.At[MX][MY] == BrainEmpty,
+                              "the move " + Answers.back() + " is not an empty square");
+                Position.At[MX][MY] = BrainOwn;
+                fuzz::Require(After == Position, "the board is not the position plus the move");
+            }
+        } else if (!InBoard && Ok &&
+                   (Command.Kind == TCommandKind::Start ||
+                    Command.Kind == TCommandKind::RectStart ||
+                    Command.Kind == TCommandKind::Restart)) {
+            fuzz::Require(After == TCells{}, "a new game does not start on an empty board");
+        } else if (!InBoard && Ok && Command.Kind == TCommandKind::Takeback) {
+            fuzz::Require(Before.At[Command.A][Command.B] != BrainEmpty,
+                          "TAKEBACK of an empty square was taken: " + Line);
+            Position.At[Command.A][Command.B] = BrainEmpty;
+            fuzz::Require(After == Position, "TAKEBACK changed more than its square");
+        } else {
+            fuzz::Require(After == Before, "the board changed: " + Line);
+        }
+
+        if (!Going) break;
+        if (!InBoard && Command.Kind == TCommandKind::Board) {
+            InBoard = true;
+            Pending = TCells{};
+        } else if (InBoard && Command.Kind == TCommandKind::Done) {
+            InBoard = false;
+        }
+    }
+    return 0;
+}
