@@ -1,5 +1,8 @@
 #include "search/AlphaBeta.h"
 
+#include <array>
+#include <bitset>
+
 #include "board/Candidates.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
@@ -68,6 +71,47 @@ bool OpponentProves(uint8_t S, uint8_t O) {
     return Proved;
 }
 
+// The bounds of one node's loop over the replies of the next ply: B of the node, and the
+// running maximum over the replies seen so far, which starts at A of the node. Tried marks the
+// squares already searched as replies.
+struct TReplyRun {
+    int32_t B;
+    int32_t Running;
+    std::bitset<BoardSize * BoardSize> Tried;
+};
+
+// Searches the reply PlyMove[Ply] of the current ply and takes its value into BestReply[Ply];
+// true when the move above can no longer reach B, so the remaining replies are skipped.
+bool SearchReply(TReplyRun& Run) {
+    const int32_t P = Plies.Ply;
+    const TPlyMove Reply = Plies.PlyMove[P];
+    Run.Tried.set(size_t(Reply.X * BoardSize + Reply.Y));
+    Lists.ReplyLists[P - 1]->Clear();
+    const int32_t V = AlphaBeta(Run.B, Run.Running);
+    if (V > Plies.BestReply[P]) Plies.BestReply[P] = V;
+    if (Run.B > -Plies.BestReply[P]) return true;
+    if (V > Run.Running) Run.Running = V;
+    return false;
+}
+
+// Searches the fours of the side to move at the current ply that were not among its replies,
+// until one brings the move above below B.
+void SearchUntriedFours(TReplyRun& Run) {
+    const TCandidateList& Fours = *Lists.FourSquares[Plies.MoverIndex];
+    // A copy: every search below leaves the list with the same squares but perhaps reordered.
+    std::array<TPlyMove, BoardSize * BoardSize> Untried;
+    size_t Count = 0;
+    for (int32_t I = 0; I < Fours.Count(); ++I) {
+        const TXY* Square = Fours.At(I);
+        if (!Run.Tried.test(size_t(Square->X * BoardSize + Square->Y)))
+            Untried[Count++] = TPlyMove{int8_t(Square->X), int8_t(Square->Y)};
+    }
+    for (size_t I = 0; I < Count; ++I) {
+        Plies.PlyMove[Plies.Ply] = Untried[I];
+        if (SearchReply(Run)) return;
+    }
+}
+
 } // namespace
 
 int32_t AlphaBeta(int32_t A, int32_t B) {
@@ -78,6 +122,7 @@ int32_t AlphaBeta(int32_t A, int32_t B) {
     const TPlyMove Move = Plies.PlyMove[P];
     Plies.MovePath[P] = Plies.PlyBoards[P].Cell(Move.X, Move.Y);
     bool Regenerate = false;
+    bool ForcedBlock = false;
 
     // Decisions before the move: the lists describe the position before it.
     if (CountOf(Lists.FiveSquares[S]) > 0) return Restore(WinAt(P));
@@ -105,6 +150,7 @@ int32_t AlphaBeta(int32_t A, int32_t B) {
         Plies.PlyMoves[P + 1][0] = Block;
         Plies.PlyMoves[P + 1][1].Value[0] = -1;
         Plies.PlyMoves[P + 1][1].Value[1] = -1;
+        ForcedBlock = true;
     } else {
         if (CountOf(Lists.OpenFourSquares[O]) > 0) return Restore(LossAt(P));
         SearchNode->Reset(Lists.VisitedLists[P + 1].get());
@@ -149,17 +195,19 @@ int32_t AlphaBeta(int32_t A, int32_t B) {
     Plies.NextIndex[P + 1] = 0;
     Plies.MoverIndex = O;
     if (Regenerate) BuildMoveList(P + 1);
-    int32_t Running = A;
+    TReplyRun Run{B, A, {}};
     bool First = true;
-    while (NextSearchMove(Regenerate)) {
+    bool Cut = false;
+    while (!Cut && NextSearchMove(Regenerate)) {
         if (First) Plies.BestReply[P + 1] = -20000000;
         First = false;
-        Lists.ReplyLists[P]->Clear();
-        const int32_t V = AlphaBeta(B, Running);
-        if (V > Plies.BestReply[P + 1]) Plies.BestReply[P + 1] = V;
-        if (B > -Plies.BestReply[P + 1]) break;
-        if (V > Running) Running = V;
+        Cut = SearchReply(Run);
     }
+    // Every reply lost for the opponent; but a four it did not try forces an answer first and
+    // may still turn the game, so the win stands only once those fours have failed as well.
+    // The block of a single five square is the one reply that needs no such check.
+    if (!First && !Cut && !ForcedBlock && -Plies.BestReply[P + 1] >= ReportedWin)
+        SearchUntriedFours(Run);
     Value = -Plies.BestReply[P + 1];
     Plies.Ply = P;
     Plies.MoverIndex = S;

@@ -17,6 +17,10 @@ constexpr int32_t LossAt(int32_t P) {
     return P - WinBase;
 }
 
+// Values from here up are wins found by the search, at whatever ply; their negatives and below
+// are losses.
+constexpr int32_t ReportedWin = 10000000;
+
 // Hard ply limit of the search: a node at this ply is always a leaf.
 constexpr int32_t MaxSearchDepthPly = 14;
 // Bonus of a leaf whose mover still has more than two open-four squares.

@@ -190,9 +190,9 @@ void FinalChoice(int8_t& X, int8_t& Y, int32_t RootMoves) {
     int32_t N = 1;
     while (N < RootMoves && Root[static_cast<size_t>(N)].Value[M] == Root[0].Value[M]) ++N;
     const int32_t V = Root[0].Value[M];
-    if (V >= 10000000) {
+    if (V >= ReportedWin) {
         Turn.ChatMessage = Formatted("WIN AB %d ", Settings.SearchDepth) + DrawRemark(WinSuffix);
-    } else if (V <= -10000000) {
+    } else if (V <= -ReportedWin) {
         Turn.ChatMessage = DrawRemark(Gloomy);
     } else {
         char Text[96];

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "board/Board.h"
 #include "board/Evaluation.h"
+#include "engine/Settings.h"
+#include "engine/Turn.h"
 #include "proof/PNProof.h"
 #include "search/AlphaBeta.h"
 #include "search/MoveList.h"
@@ -242,6 +245,44 @@ TEST_F(AlphaBetaTest, DepthExtensionsAndThePlyLimit) {
             EXPECT_EQ(S.Nodes, 1u + uint64_t(Replies));
         }
     }
+}
+
+// Against an open three the defender's replies are the squares that stop it, but a four of the
+// defender's own forces the block first: a win is claimed only once those fours fail as well.
+TEST_F(AlphaBetaTest, TheDefendersFoursAreTriedBeforeAWinIsClaimed) {
+    // (7, 10) makes two open threes of 'x'; the closed three of 'o' on column 15 gives it the
+    // fours (15, 6) and (15, 7). Every block loses at once, so without the fours the win came
+    // at ply 2; the four and 'x''s forced block put it off to ply 4, and there it still stands.
+    Position(1, {{5, 10, 'x'},
+                 {6, 10, 'x'},
+                 {7, 11, 'x'},
+                 {7, 12, 'x'},
+                 {15, 2, 'x'},
+                 {15, 3, 'o'},
+                 {15, 4, 'o'},
+                 {15, 5, 'o'},
+                 {2, 16, 'o'}});
+    Settings.SearchDepth = 0;
+    EXPECT_EQ(Score(7, 10).Value, WinAt(4));
+
+    // A game of the soak, 'o' to move at the settings of 111 ms: 8,9 makes an open three, and
+    // 'o' wins by fours after each of its three blocks. 'x''s four 10,13 forces 10,16 and
+    // leaves 'o' no win; the search once claimed one here.
+    const int Moves[][2] = {{13, 10}, {8, 13},  {9, 13},  {12, 6},  {6, 13}, {11, 12},
+                            {12, 10}, {11, 10}, {12, 9},  {12, 12}, {11, 9}, {10, 9},
+                            {13, 12}, {13, 11}, {10, 14}, {8, 12},  {8, 14}, {9, 14},
+                            {10, 15}, {10, 11}, {10, 12}, {11, 11}, {12, 11}};
+    std::vector<TStone> Game;
+    for (size_t K = 0; K < std::size(Moves); ++K)
+        Game.push_back({Moves[K][0], Moves[K][1], K % 2 == 0 ? 'x' : 'o'});
+    Sides.MySide = SideO;
+    SetupSides();
+    Turn.StoneCount = int32_t(Game.size());
+    ApplyTimeBudget(555, 1000);
+    Position(1, Game);
+    const TScore Refuted = Score(8, 9);
+    EXPECT_LT(Refuted.Value, ReportedWin);
+    EXPECT_GT(Refuted.Nodes, 4u) << "more than the open three's three blocks were searched";
 }
 
 // The cut-off: once the replies seen so far bring the move's value below B, the rest are
