@@ -6,7 +6,7 @@
 // Checks: the lookup returns; no stone moves; an occupied square keeps its value; a square
 // whose value the book changed beyond the blend with the bonus is an empty square; without a
 // match every value is exactly the blend; with the position's own entry in the book a match
-// is found.
+// is found, unless a record of the same stone count has lists of other lengths.
 
 #include <filesystem>
 #include <string>
@@ -26,6 +26,21 @@ namespace {
 using namespace zivor;
 
 constexpr int32_t Bonus = 500;
+
+// Whether every record with as many stones as Position also has as many of each side. Records
+// are compared over the common length of their lists only, so one of the same stone count with
+// lists of other lengths (a damaged or hand-made record) can compare equal to records that
+// differ, and the halving search may then miss the position's own entry.
+bool SameStoneCountsMatchFully(const TOpenning_Book& Book, const TBookPosition& Position) {
+    const int32_t F = static_cast<int32_t>(Position.ToMove.size());
+    const int32_t S = static_cast<int32_t>(Position.Other.size());
+    for (int32_t I = 0; I < Book.Count(); ++I) {
+        const TOpenning& Op = *Book.Entry(I);
+        if (Op.MoveCount == F + S && (Op.FirstMoves.Count() != F || Op.SecondMoves.Count() != S))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -71,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                                BookBytes.size());
             PutBookEntry(Book, MakeBookEntry(Entry));
             BookBytes = EncodeBook(Book);
-            OwnEntry = BookBytes.size() <= MaxBookBytes;
+            OwnEntry = BookBytes.size() <= MaxBookBytes && SameStoneCountsMatchFully(Book, Entry);
         }
     }
     fuzz::WriteFile(BookFileName(Base, 0), BookBytes);
