@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "board/Board.h"
-#include "engine/Exchange.h"
 #include "engine/RunState.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
@@ -126,16 +124,27 @@ std::vector<TMoves> RandomPositions(int Count, uint64_t Seed, bool (*Keep)(const
     return Positions;
 }
 
-// Writes the exchange files of one turn into the working directory.
-void WriteTurnFiles(const TMoves& Moves, int BudgetMs) {
+// A generator seeded once, which keeps its sequence when the turn path reseeds it from the
+// clock, so a turn through the shared path draws from a fixed seed.
+class TPinnedRandom final : public IRandom {
+public:
+    explicit TPinnedRandom(uint64_t Seed) { Inner.Seed(Seed); }
+    void Seed(uint64_t) override {}
+    int32_t Next(int32_t N) override { return Inner.Next(N); }
+
+private:
+    TXoshiroRandom Inner;
+};
+
+// The engine's view of Moves: the side to move plays, every stone by its side code.
+TPosition EnginePosition(const TMoves& Moves) {
+    auto Code = [](char Side) -> uint8_t { return Side == 'x' ? 1 : Side == 'o' ? 2 : 0; };
     check::TPosition Board = PositionOf(Moves);
-    std::ofstream Plocha("Plocha.dat", std::ios::binary | std::ios::trunc);
-    for (const auto& Row : Board.Rows) Plocha << std::string(Row.begin(), Row.end()) << "\r\n";
-    std::ofstream("Tah.dat", std::ios::binary | std::ios::trunc) << SideToMove(Moves);
-    // Line 1 holds whole seconds, so a fraction of a second is given by line 2 (a fifth used).
-    std::ofstream("TimeOuts.dat", std::ios::binary | std::ios::trunc)
-        << (BudgetMs + 999) / 1000 << "\r\n"
-        << int64_t{BudgetMs} * 5 << "\r\n";
+    TPosition Position;
+    Position.MySide = Code(SideToMove(Moves));
+    for (int Y = 0; Y < check::Size; ++Y)
+        for (int X = 0; X < check::Size; ++X) Position.Stones[X][Y] = Code(Board.At({X, Y}));
+    return Position;
 }
 
 // The budget of the self-play moves.
@@ -206,26 +215,22 @@ std::vector<TMoves> TrapPositions(int Count, uint64_t Seed) {
 }
 
 TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed) {
-    WriteTurnFiles(Moves, BudgetMs);
     TFrozenClock Frozen;
-    ResetRunState();
+    TPinnedRandom Random(Seed);
     if (Clock == TClock::Frozen) SetClock(&Frozen);
-    TAnswer Answer;
-    // The steps of the turn driver, with the budget file read and a fixed seed in place of
-    // the clock's.
-    TimeControl.StartTime = NowDays();
-    CreateRunObjects();
-    if (ReadPosition(MainBoard)) {
-        SetupSides();
-        if (auto Budget = ReadTimeOutsFile()) ApplyTimeBudget(Budget->T2, Budget->T1ms);
-        Rng().Seed(Seed);
-        int8_t X = -1, Y = -1;
-        Answer.Moved = Think(X, Y, MainBoard);
-        Answer.Move = {X, Y};
-        Answer.Status = Turn.ChatMessage;
-    }
-    FreeRunObjects();
+    SetRandom(&Random);
+    // The one turn path, without book or learning files; a fifth of T2 is the budget.
+    TMoveRequest Request;
+    Request.Position = EnginePosition(Moves);
+    Request.StartTime = NowDays();
+    Request.Budget = TTimeBudget{int64_t{BudgetMs} * 5, BudgetMs};
+    TMoveAnswer Chosen = PlayMove(Request);
+    SetRandom(nullptr);
     SetClock(nullptr);
+    TAnswer Answer;
+    Answer.Moved = Chosen.Moved;
+    if (Chosen.Moved) Answer.Move = {Chosen.X, Chosen.Y};
+    Answer.Status = Chosen.Status;
     return Answer;
 }
 

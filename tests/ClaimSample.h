@@ -50,8 +50,8 @@ struct TAnswer {
 };
 
 // Runs one turn of the engine through the library's turn path on the position after Moves,
-// with "TimeOuts.dat" giving BudgetMs and the random generator seeded with Seed. Uses the
-// working directory for the exchange files; the prover must be created.
+// with a budget of BudgetMs and the random generator seeded with Seed; no book or learning
+// file is used. The prover must be created.
 TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed);
 
 // Whether the status text claims a win.
