@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "engine/EnginePaths.h"
-#include "platform/Files.h"
 
 #ifndef ZIVOR_VERSION
 #define ZIVOR_VERSION "unknown"
@@ -40,7 +39,7 @@ bool AnswerCommandLine(int Argc, const char* const* Argv, std::FILE* Out) {
             return true;
         }
         if (Arg == "--help" || Arg == "-h") {
-            std::string Folder = EngineFolder(BaseNameFromPath(ExecutablePath()));
+            std::string Folder = EngineFolder(ProgramBaseName());
             std::fprintf(Out, "%s\nOpening books and learning files: %s/\n", UsageText,
                          Folder.c_str());
             return true;

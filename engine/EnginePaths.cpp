@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Files.h"
+
 namespace zivor {
 
 std::string BaseNameFromPath(const std::string& ProgramPath) {
@@ -12,6 +14,10 @@ std::string BaseNameFromPath(const std::string& ProgramPath) {
     size_t Dot = ProgramPath.find('.', NameStart + 1);
     if (Dot != std::string::npos) return ProgramPath.substr(0, Dot);
     return ProgramPath.substr(0, NameStart) + DefaultBaseName;
+}
+
+std::string ProgramBaseName() {
+    return BaseNameFromPath(ExecutablePath());
 }
 
 std::string EngineFolder(const std::string& BaseName) {

@@ -18,6 +18,9 @@ inline constexpr const char* DefaultBaseName = "Zivor";
 // '/' and '\' separate folders; dots in folder names never count.
 std::string BaseNameFromPath(const std::string& ProgramPath);
 
+// The base name of the running program, by the rule of BaseNameFromPath over its own path.
+std::string ProgramBaseName();
+
 // The folder a base name stands for, with every '\' written as '/'.
 std::string EngineFolder(const std::string& BaseName);
 

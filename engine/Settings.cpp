@@ -15,10 +15,6 @@ namespace zivor {
 TSettings Settings;
 TTimeControl TimeControl;
 
-std::string ProgramBaseName() {
-    return BaseNameFromPath(ExecutablePath());
-}
-
 void LoadSettings(const std::string& BookBase, const std::string& LearningFolder,
                   const std::optional<TTimeBudget>& Budget) {
     RandomizeFromClock();

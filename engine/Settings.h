@@ -55,9 +55,6 @@ struct TTimeBudget {
 void LoadSettings(const std::string& BookBase, const std::string& LearningFolder,
                   const std::optional<TTimeBudget>& Budget);
 
-// The base name of the running program, by the rule of BaseNameFromPath over its own path.
-std::string ProgramBaseName();
-
 // Longest line of "TimeOuts.dat" read as a number; a longer line counts as no integer.
 constexpr size_t MaxTimeOutsLineBytes = 4096;
 
