@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "tools/ManagerOpenings.h"
+#include "manager/Openings.h"
 
 using namespace zivor::manager;
 

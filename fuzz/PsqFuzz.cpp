@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "tools/ManagerRecord.h"
+#include "manager/Record.h"
 
 using namespace zivor::manager;
 

@@ -8,4 +8,4 @@ tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
 
-exec build/tools/zivor-board "$@"
+exec build/webboard/zivor-board "$@"

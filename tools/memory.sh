@@ -29,12 +29,12 @@ while (($#)); do
     esac
     shift 2 || { echo "memory.sh: $1 needs a value" >&2; exit 2; }
 done
-for Program in engine/zivor engine/pbrain-zivor tools/zivor-manager; do
+for Program in engine/zivor engine/pbrain-zivor manager/zivor-manager; do
     [[ -x $Build/$Program ]] || { echo "memory.sh: $Build/$Program is missing; build first" >&2; exit 2; }
 done
 
 Table=$Build/memory-moves.tsv
-"$Build/tools/zivor-manager" --games "$Games" --jobs "$Jobs" --move-time "$MoveTime" \
+"$Build/manager/zivor-manager" --games "$Games" --jobs "$Jobs" --move-time "$MoveTime" \
     --moves "$Table" "$Build/engine/zivor" "stdio:$Build/engine/pbrain-zivor" >/dev/null
 echo "Peak resident memory over $Games games at $MoveTime s per move (move table: $Table)"
 for Player in 1 2; do

@@ -18,9 +18,9 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The web board in a real browser: Debian's Chromium driven by playwright-core from the
 # committed lock file. A browser that cannot start fails the run.
-(cd tests/browser && npm ci --no-audit --no-fund)
-ZIVOR_BOARD=build/tools/zivor-board ZIVOR_SCREENSHOT_DIR=build \
-    node --test tests/browser/board.test.mjs
+(cd tests/webboard/browser && npm ci --no-audit --no-fund)
+ZIVOR_BOARD=build/webboard/zivor-board ZIVOR_SCREENSHOT_DIR=build \
+    node --test tests/webboard/browser/board.test.mjs
 
 # Every fuzz target for a few seconds, built with clang; a finding fails the run.
 FUZZ_BUILD_JOBS="$jobs" tools/fuzz-ci.sh

@@ -14,4 +14,4 @@ cmake --build build -j "$(nproc)" |
     { grep --line-buffered -E '^\[ *[0-9]+(%|/[0-9]+)\] (Building|Linking)' || true; }
 echo "Build done."
 
-exec build/tools/zivor-manager --move-time 1 --show-board "$@" build/engine/zivor build/engine/zivor
+exec build/manager/zivor-manager --move-time 1 --show-board "$@" build/engine/zivor build/engine/zivor

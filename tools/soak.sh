@@ -43,7 +43,7 @@ done
 [[ -n $Seed ]] || Seed=$((RANDOM * 32768 + RANDOM))
 [[ -n $Out ]] || Out=$Build/soak
 Build=$(cd "$Build" && pwd)
-for Program in engine/zivor engine/pbrain-zivor tools/zivor-manager tools/zivor-book; do
+for Program in engine/zivor engine/pbrain-zivor manager/zivor-manager tools/zivor-book; do
     [[ -x $Build/$Program ]] || { echo "soak.sh: $Build/$Program is missing; build first" >&2; exit 2; }
 done
 rm -rf "$Out"
@@ -58,7 +58,7 @@ trap 'rm -rf "$Root"' EXIT
 Bin=$Root/bin
 mkdir -p "$Bin/Zivor" "$Root/tmp"
 cp "$Build/engine/zivor" "$Build/engine/pbrain-zivor" "$Bin/"
-Manager=$Build/tools/zivor-manager
+Manager=$Build/manager/zivor-manager
 BookTool=$Build/tools/zivor-book
 
 # Draws from the soak's own generator, seeded once, so a soak can be repeated.

@@ -1,0 +1,304 @@
+#include "manager/Match.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include "manager/Display.h"
+#include "manager/MoveTable.h"
+#include "manager/Process.h"
+
+namespace zivor::manager {
+
+namespace {
+
+// Loss reason recorded when the opponent completed a line.
+constexpr const char* FiveReason = "opponent's five";
+
+// The move line: number, side, square, time and the engine's log line.
+std::string MoveLine(int Number, char Side, const TPlayerMove& Move) {
+    char Head[64];
+    std::snprintf(Head, sizeof Head, "%4d. %c %-5s %6lld ms", Number, Side,
+                  SquareText(Move.Square).c_str(), static_cast<long long>(Move.Millis));
+    std::string Line = Head;
+    if (!Move.Log.empty()) Line += "  " + Move.Log;
+    return Line;
+}
+
+// The line of a move that failed: its reason and details instead of a square.
+std::string FailureLine(int Number, char Side, const TPlayerMove& Move) {
+    char Head[64];
+    std::snprintf(Head, sizeof Head, "%4d. %c %-5s %6lld ms  ", Number, Side, "--",
+                  static_cast<long long>(Move.Millis));
+    std::string Line = Head + std::string(FailureName(Move.Failure));
+    if (!Move.Detail.empty()) Line += ": " + Move.Detail;
+    if (!Move.Log.empty()) Line += "  [log: " + Move.Log + "]";
+    return Line;
+}
+
+// The words for a winning line of Length stones.
+std::string RunWords(int Length) {
+    static const char* const Names[] = {"five", "six", "seven", "eight", "nine"};
+    std::string Count = Length >= 5 && Length <= 9 ? Names[Length - 5] : std::to_string(Length);
+    return Count + " in a row";
+}
+
+// The seat that plays Side in a game where XSeat plays 'x'.
+int SeatOf(char Side, int XSeat) {
+    return Side == 'x' ? XSeat : 1 - XSeat;
+}
+
+// The seat that plays 'x' in game Game (from 1).
+int XSeatOfGame(int Game) {
+    return Game % 2 == 1 ? 0 : 1;
+}
+
+// Plays game Game of the plan on Out: its heading, the game, its result line, and the record
+// saved when the plan asks for it.
+TGameResult PlayPlannedGame(const std::array<TSeat, 2>& Seats, int Game, const TMatchPlan& Plan,
+                            std::ostream& Out) {
+    int XSeat = XSeatOfGame(Game);
+    TGameRules Rules = Plan.Rules;
+    if (!Plan.Openings.empty()) Rules.Opening = OpeningOfGame(Game, Plan.Openings);
+    Out << "Game " << Game << " of " << Plan.Games << ": x = " << Seats[XSeat].Name
+        << ", o = " << Seats[1 - XSeat].Name << "\n";
+    TGameResult Result = PlayGame(Seats, XSeat, Rules, Out);
+    Out << "Result of game " << Game << ": " << Result.Text << "\n";
+    if (!Plan.SaveDir.empty() && Result.End != TGameEnd::Abandoned) {
+        std::string Path = Plan.SaveDir + "/" + RecordFileName(Game, Plan.Games);
+        std::string Error;
+        if (WritePsqFile(Path, Result.Record, Error))
+            Out << "Saved as " << Path << "\n";
+        else
+            Out << "Not saved: " << Error << "\n";
+    }
+    Out << "\n" << std::flush;
+    return Result;
+}
+
+// Adds a counted game to the score.
+void CountGame(const TGameResult& Result, int XSeat, TMatchScore& Score) {
+    ++Score.Played;
+    const std::vector<TRecordMove>& Moves = Result.Record.Moves;
+    for (size_t I = static_cast<size_t>(Result.OpeningStones); I < Moves.size(); ++I)
+        Score.Seats[SeatOf(Moves[I].Side, XSeat)].MoveMillis.push_back(Moves[I].Millis);
+    if (Result.End == TGameEnd::Full) {
+        ++Score.Seats[0].Draws;
+        ++Score.Seats[1].Draws;
+        return;
+    }
+    ++Score.Seats[Result.Winner].Wins;
+    TSeatScore& Loser = Score.Seats[Result.Loser];
+    ++Loser.Losses;
+    ++Loser.LossReasons[Result.End == TGameEnd::Five ? FiveReason : FailureName(Result.Failure)];
+}
+
+// Prints the score table with every seat's loss reasons and move times.
+void PrintScore(const std::array<TSeat, 2>& Seats, const TMatchScore& Score, std::ostream& Out) {
+    Out << "Score after " << Score.Played << (Score.Played == 1 ? " game" : " games");
+    if (Score.Abandoned) Out << " (the match was abandoned)";
+    Out << ":\n";
+    for (int S = 0; S < 2; ++S) {
+        const TSeatScore& Seat = Score.Seats[S];
+        Out << "  " << Seats[S].Name << ": wins " << Seat.Wins << ", losses " << Seat.Losses
+            << ", draws " << Seat.Draws << "\n";
+        if (!Seat.LossReasons.empty()) {
+            Out << "      lost by:";
+            const char* Separator = " ";
+            for (const auto& [Reason, Count] : Seat.LossReasons) {
+                Out << Separator << Reason << " " << Count;
+                Separator = ", ";
+            }
+            Out << "\n";
+        }
+        if (!Seat.MoveMillis.empty())
+            Out << "      move times: median " << MedianMillis(Seat.MoveMillis) << " ms, worst "
+                << *std::max_element(Seat.MoveMillis.begin(), Seat.MoveMillis.end()) << " ms over "
+                << Seat.MoveMillis.size() << (Seat.MoveMillis.size() == 1 ? " move\n" : " moves\n");
+    }
+}
+
+} // namespace
+
+TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRules& Rules,
+                     std::ostream& Out) {
+    TGameResult Result;
+    TGameBoard Board;
+    std::optional<TSquare> Last;
+    char Side = 'x';
+    int Number = 1;
+    for (const TSquare& S : Rules.Opening) {
+        Board.Place(S.X, S.Y, Side);
+        Result.Record.Moves.push_back({S, Side, 0});
+        char Head[48];
+        std::snprintf(Head, sizeof Head, "%4d. %c %-5s (opening)", Number, Side,
+                      SquareText(S).c_str());
+        Out << Head << "\n";
+        Last = S;
+        Side = Side == 'x' ? 'o' : 'x';
+        ++Number;
+    }
+    Result.OpeningStones = static_cast<int>(Rules.Opening.size());
+    Result.Record.Names = {Seats[XSeat].RecordName, Seats[1 - XSeat].RecordName};
+    for (const TSeat& S : Seats) S.Player->NewGame();
+    // The match time left of each seat in this game.
+    std::array<std::optional<int64_t>, 2> MatchLeft = {Rules.Time.MatchMillis,
+                                                       Rules.Time.MatchMillis};
+
+    bool BoardShown = false;
+    auto ShowBoardIfWanted = [&](char ToMove) {
+        BoardShown = Rules.ShowBoard || Seats[SeatOf(ToMove, XSeat)].Player->IsHuman();
+        if (BoardShown) Out << BoardPicture(Board, Last);
+    };
+    ShowBoardIfWanted(Side);
+
+    for (;;) {
+        if (Board.Full()) {
+            Result.End = TGameEnd::Full;
+            Result.Text = "draw: the board is full";
+            break;
+        }
+        int Seat = SeatOf(Side, XSeat);
+        TPlayerMove Move;
+        TMoveLimits Limits{Rules.Time.MoveMillis, MatchLeft[Seat], Rules.Time.GraceMillis};
+        if (InterruptRequested()) {
+            Move.Failure = TMoveFailure::Interrupted;
+        } else {
+            Move = Seats[Seat].Player->Move(TMoveRequest{Board, Side, Last, Limits});
+            if (MatchLeft[Seat]) *MatchLeft[Seat] -= Move.Millis;
+        }
+        Result.Notes.push_back({Number, Side, Seat, Limits.AllowedMillis(), Move});
+        if (Move.Failure != TMoveFailure::None) {
+            Out << FailureLine(Number, Side, Move) << "\n";
+            Result.Failure = Move.Failure;
+            if (AbandonsGame(Move.Failure)) {
+                Result.End = TGameEnd::Abandoned;
+                Result.Text = std::string("abandoned: ") + FailureName(Move.Failure);
+            } else {
+                Result.End = TGameEnd::Failure;
+                Result.Loser = Seat;
+                Result.Winner = 1 - Seat;
+                char WinnerSide = Side == 'x' ? 'o' : 'x';
+                Result.Text = Seats[Result.Winner].Name + " (" + WinnerSide +
+                              ") wins: " + Seats[Seat].Name + " lost by " +
+                              FailureName(Move.Failure);
+                if (!Move.Detail.empty()) Result.Text += ", " + Move.Detail;
+            }
+            BoardShown = false;
+            break;
+        }
+        Board.Place(Move.Square.X, Move.Square.Y, Side);
+        Result.Record.Moves.push_back({Move.Square, Side, Move.Millis});
+        ++Result.Moves;
+        Last = Move.Square;
+        Out << MoveLine(Number, Side, Move) << "\n" << std::flush;
+        if (MakesFive(Board, Move.Square.X, Move.Square.Y)) {
+            TRun Run = Board.LongestRun(Move.Square.X, Move.Square.Y);
+            Result.End = TGameEnd::Five;
+            Result.Winner = Seat;
+            Result.Loser = 1 - Seat;
+            Result.Text = Seats[Seat].Name + " (" + Side + ") wins: " + RunWords(Run.Length) +
+                          " from " + SquareText(Run.From) + " to " + SquareText(Run.To);
+            BoardShown = false;
+            break;
+        }
+        Side = Side == 'x' ? 'o' : 'x';
+        ++Number;
+        ShowBoardIfWanted(Side);
+    }
+    for (int S = 0; S < 2; ++S) Result.Endings[S] = Seats[S].Player->EndGame();
+    if (!BoardShown) Out << BoardPicture(Board, Last);
+    return Result;
+}
+
+std::string RecordFileName(int Game, int Games) {
+    int Width = std::max<int>(3, static_cast<int>(std::to_string(Games).size()));
+    std::string Number = std::to_string(Game);
+    return "game-" +
+           std::string(
+               static_cast<size_t>(std::max<int>(0, Width - static_cast<int>(Number.size()))),
+               '0') +
+           Number + ".psq";
+}
+
+int64_t MedianMillis(std::vector<int64_t> Millis) {
+    if (Millis.empty()) return 0;
+    size_t Middle = Millis.size() / 2;
+    std::nth_element(Millis.begin(), Millis.begin() + static_cast<std::ptrdiff_t>(Middle),
+                     Millis.end());
+    int64_t Upper = Millis[Middle];
+    if (Millis.size() % 2 == 1) return Upper;
+    int64_t Lower =
+        *std::max_element(Millis.begin(), Millis.begin() + static_cast<std::ptrdiff_t>(Middle));
+    return (Lower + Upper) / 2;
+}
+
+TMatchScore PlayMatch(const std::vector<std::array<TSeat, 2>>& Crews, const TMatchPlan& Plan,
+                      std::ostream& Out) {
+    TMatchScore Score;
+    // A finished game waiting to be printed and counted in its turn.
+    struct TDoneGame {
+        bool Done = false;
+        std::string Text;
+        TGameResult Result;
+    };
+    std::vector<TDoneGame> Games(static_cast<size_t>(Plan.Games));
+    std::mutex Lock;
+    std::condition_variable Finished;
+    // Under Lock: the next game no crew has taken yet, and whether the match was stopped.
+    int NextGame = 1;
+    bool Stopped = false;
+
+    // One crew's loop: take the next game, play it, hand it over.
+    auto Work = [&](const std::array<TSeat, 2>& Seats, bool Live) {
+        for (;;) {
+            int Game = 0;
+            {
+                std::lock_guard<std::mutex> Guard(Lock);
+                if (Stopped || NextGame > Plan.Games) return;
+                Game = NextGame++;
+            }
+            std::ostringstream Buffer;
+            TGameResult Result = PlayPlannedGame(Seats, Game, Plan, Live ? Out : Buffer);
+            std::lock_guard<std::mutex> Guard(Lock);
+            if (Result.End == TGameEnd::Abandoned) Stopped = true;
+            TDoneGame& Slot = Games[static_cast<size_t>(Game - 1)];
+            Slot.Done = true;
+            Slot.Text = Buffer.str();
+            Slot.Result = std::move(Result);
+            Finished.notify_all();
+        }
+    };
+
+    std::vector<std::thread> Threads;
+    bool Live = Crews.size() == 1;
+    if (!Live)
+        for (const auto& Seats : Crews) Threads.emplace_back(Work, std::cref(Seats), false);
+    else
+        Work(Crews[0], true);
+
+    // Print and count the games in their order as they complete.
+    for (int Game = 1; Game <= Plan.Games; ++Game) {
+        std::unique_lock<std::mutex> Guard(Lock);
+        TDoneGame& Slot = Games[static_cast<size_t>(Game - 1)];
+        // A game nobody took before the match was stopped never completes.
+        Finished.wait(Guard, [&] { return Slot.Done || (Stopped && NextGame <= Game); });
+        if (!Slot.Done) break;
+        if (!Live) Out << Slot.Text << std::flush;
+        if (Plan.MoveTable) *Plan.MoveTable << MoveTableText(Game, Slot.Result) << std::flush;
+        if (Slot.Result.End == TGameEnd::Abandoned) {
+            Score.Abandoned = true;
+            break;
+        }
+        CountGame(Slot.Result, XSeatOfGame(Game), Score);
+    }
+    for (std::thread& T : Threads) T.join();
+    PrintScore(Crews[0], Score, Out);
+    return Score;
+}
+
+} // namespace zivor::manager

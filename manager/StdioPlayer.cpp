@@ -1,0 +1,225 @@
+#include "manager/StdioPlayer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "manager/Display.h"
+
+namespace zivor::manager {
+
+namespace {
+
+using TClock = TChildProcess::TClock;
+
+// The value of INFO time_left without a match time: the protocol's "unlimited".
+constexpr int64_t UnlimitedLeft = 2147483647;
+
+// The first blank-separated word of Line, in upper case, and the rest after the blanks.
+void SplitCommandWord(const std::string& Line, std::string& Word, std::string& Rest) {
+    size_t Start = Line.find_first_not_of(" \t");
+    if (Start == std::string::npos) Start = Line.size();
+    size_t End = Line.find_first_of(" \t", Start);
+    if (End == std::string::npos) End = Line.size();
+    Word.clear();
+    for (size_t I = Start; I < End; ++I)
+        Word += static_cast<char>(std::toupper(static_cast<unsigned char>(Line[I])));
+    size_t RestStart = Line.find_first_not_of(" \t", End);
+    Rest = RestStart == std::string::npos ? "" : Line.substr(RestStart);
+}
+
+// A move line with the blanks the protocol allows around the numbers taken out.
+std::string WithoutBlanks(const std::string& Line) {
+    std::string Out;
+    for (char C : Line)
+        if (C != ' ' && C != '\t') Out += C;
+    return Out;
+}
+
+// "A ms + G ms grace" for a time-out report.
+std::string LimitText(const TMoveLimits& Limits) {
+    return "allowed " + std::to_string(Limits.AllowedMillis()) + " ms + " +
+           std::to_string(Limits.GraceMillis) + " ms grace";
+}
+
+} // namespace
+
+std::string PositionCommand(const std::optional<TGameBoard>& Known, const TGameBoard& Board,
+                            char Side, const std::optional<TSquare>& Last) {
+    if (Board.StoneCount() == 0) return "BEGIN\n";
+    if (Known && Last && OnBoard(Last->X, Last->Y) && Known->At(Last->X, Last->Y) == EmptySquare) {
+        TGameBoard Expected = *Known;
+        Expected.Place(Last->X, Last->Y, Side == 'x' ? 'o' : 'x');
+        if (Expected == Board) return "TURN " + SquareText(*Last) + "\n";
+    }
+    std::string Command = "BOARD\n";
+    for (int Y = 0; Y < BoardSide; ++Y)
+        for (int X = 0; X < BoardSide; ++X) {
+            char Stone = Board.At(X, Y);
+            if (Stone == EmptySquare) continue;
+            Command += SquareText({X, Y}) + (Stone == Side ? ",1\n" : ",2\n");
+        }
+    return Command + "DONE\n";
+}
+
+TStdioPlayer::TStdioPlayer(const std::string& ProgramPath)
+    : Program(std::filesystem::absolute(ProgramPath).string()) {}
+
+void TStdioPlayer::NewGame() {
+    EndGame();
+}
+
+std::string TStdioPlayer::EndGame() {
+    std::string Ending;
+    if (Child.Running()) {
+        Child.Write("END\n", TClock::now() + std::chrono::milliseconds(EndWaitMillis));
+        Ending = Child.Stop(EndWaitMillis);
+    }
+    Known.reset();
+    SentMoveMillis = -1;
+    StartedThisGame = false;
+    return Ending;
+}
+
+void TStdioPlayer::Abort(TPlayerMove& Reply, bool Describe) {
+    std::string Ending = Child.Stop(Describe ? EndWaitMillis : 0);
+    if (Describe && !Ending.empty()) Reply.Detail += " (" + Ending + ")";
+}
+
+TChildRead TStdioPlayer::ReadAnswer(TClock::time_point Deadline, std::string& Line,
+                                    TPlayerMove& Reply) {
+    for (;;) {
+        TChildRead Read = Child.ReadLine(Deadline, Line);
+        if (Read != TChildRead::Line) return Read;
+        std::string Word, Rest;
+        SplitCommandWord(Line, Word, Rest);
+        if (Word.empty()) continue;
+        if (Word == "MESSAGE") {
+            Reply.Log = StatusTextForDisplay(Rest);
+            continue;
+        }
+        if (Word == "DEBUG") continue;
+        return TChildRead::Line;
+    }
+}
+
+bool TStdioPlayer::StartEngine(const TMoveLimits& Limits, TPlayerMove& Reply) {
+    std::string Error;
+    if (!Child.Start(Program, Work.Dir(), Error)) {
+        Reply.Failure = TMoveFailure::StartFailed;
+        Reply.Detail = Program + ": " + Error;
+        return false;
+    }
+    int64_t Wait = std::max(StartAnswerMillis, Limits.MoveMillis + Limits.GraceMillis);
+    auto Deadline = TClock::now() + std::chrono::milliseconds(Wait);
+    std::string Line;
+    TChildRead Read = TChildRead::Closed;
+    if (Child.Write("START " + std::to_string(BoardSide) + "\n", Deadline))
+        Read = ReadAnswer(Deadline, Line, Reply);
+    if (Read == TChildRead::Interrupted) {
+        Reply.Failure = TMoveFailure::Interrupted;
+        Abort(Reply, false);
+        return false;
+    }
+    std::string Word, Rest;
+    SplitCommandWord(Line, Word, Rest);
+    if (Read == TChildRead::Line && Word == "OK" && Rest.empty()) {
+        SentMoveMillis = Limits.MoveMillis;
+        std::string Info = "INFO timeout_turn " + std::to_string(Limits.MoveMillis) + "\n" +
+                           "INFO timeout_match " +
+                           std::to_string(Limits.MatchLeftMillis.value_or(0)) + "\n" +
+                           "INFO rule 0\nINFO folder " + Work.Dir() + "\n";
+        if (Child.Write(Info, Deadline)) return true;
+    }
+    Reply.Failure = TMoveFailure::StartFailed;
+    if (Read == TChildRead::TimedOut)
+        Reply.Detail = "no OK to START within " + std::to_string(Wait) + " ms";
+    else if (Read == TChildRead::Line)
+        Reply.Detail = "answered \"" + Printable(Line) + "\" to START";
+    else
+        Reply.Detail = "ended at START";
+    Abort(Reply, Read != TChildRead::TimedOut);
+    return false;
+}
+
+TPlayerMove TStdioPlayer::Move(const TMoveRequest& Request) {
+    TPlayerMove Reply;
+    const TMoveLimits& Limits = Request.Limits;
+    if (!Child.Running() && StartedThisGame) {
+        // A failure earlier in this game stopped the engine; it cannot be asked again.
+        Reply.Failure = TMoveFailure::Crashed;
+        Reply.Detail = "the engine was stopped earlier in this game";
+        return Reply;
+    }
+    if (!Child.Running()) {
+        StartedThisGame = true;
+        if (!StartEngine(Limits, Reply)) return Reply;
+        // A fresh engine knows the empty board.
+        Known = TGameBoard();
+    }
+
+    std::string Command;
+    if (Limits.MoveMillis != SentMoveMillis) {
+        Command += "INFO timeout_turn " + std::to_string(Limits.MoveMillis) + "\n";
+        SentMoveMillis = Limits.MoveMillis;
+    }
+    Command +=
+        "INFO time_left " +
+        std::to_string(std::min(Limits.MatchLeftMillis.value_or(UnlimitedLeft), UnlimitedLeft)) +
+        "\n";
+    Command += PositionCommand(Known, Request.Board, Request.Side, Request.Last);
+    // The engine's view is unknown from here until it answers legally.
+    Known.reset();
+
+    Child.DiscardPending();
+    auto Sent = TClock::now();
+    auto Deadline = Sent + std::chrono::milliseconds(Limits.AllowedMillis() + Limits.GraceMillis);
+    std::string Line;
+    TChildRead Read =
+        Child.Write(Command, Deadline) ? ReadAnswer(Deadline, Line, Reply) : TChildRead::Closed;
+    Reply.Millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Sent).count();
+    Reply.PeakKiB = Child.PeakResidentKiB();
+    switch (Read) {
+    case TChildRead::Interrupted:
+        Reply.Failure = TMoveFailure::Interrupted;
+        Abort(Reply, false);
+        return Reply;
+    case TChildRead::TimedOut:
+        Reply.Failure = TMoveFailure::TimedOut;
+        Reply.Detail =
+            "no answer after " + std::to_string(Reply.Millis) + " ms (" + LimitText(Limits) + ")";
+        Abort(Reply, false);
+        return Reply;
+    case TChildRead::Closed:
+        Reply.Failure = TMoveFailure::Crashed;
+        Reply.Detail = "the engine ended during the game";
+        Abort(Reply, true);
+        return Reply;
+    case TChildRead::TooLong:
+        Reply.Failure = TMoveFailure::Unparsable;
+        Reply.Detail = "answered a line longer than " + std::to_string(ChildLineLimit) + " bytes";
+        Abort(Reply, false);
+        return Reply;
+    case TChildRead::Line:
+        break;
+    }
+    if (MatchTimeOverrun(Limits, Reply)) {
+        Abort(Reply, false);
+        return Reply;
+    }
+    // ERROR and UNKNOWN lines, like any other text, are not moves.
+    TAnswer Answer = JudgeMoveLine(WithoutBlanks(Line), Request.Board);
+    Reply.Failure = FailureOf(Answer.Verdict);
+    Reply.Square = Answer.Square;
+    if (Reply.Failure != TMoveFailure::None) {
+        Reply.Detail = "answered \"" + Printable(Line) + "\"";
+        Abort(Reply, false);
+        return Reply;
+    }
+    Known = Request.Board;
+    Known->Place(Answer.Square.X, Answer.Square.Y, Request.Side);
+    return Reply;
+}
+
+} // namespace zivor::manager

@@ -1,0 +1,31 @@
+#include "tests/manager/ManagerRun.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/TestSupport.h"
+
+namespace zivor::test {
+
+TManagerRun RunManager(const std::vector<std::string>& Args, const std::string& Input) {
+    std::vector<std::string> Words = {ZIVOR_MANAGER_PATH};
+    Words.insert(Words.end(), Args.begin(), Args.end());
+    TProgramRun R = RunProgram(Words, std::filesystem::current_path().string(), Input);
+    return TManagerRun{R.Status, R.Out, R.Err};
+}
+
+std::string WriteScript(const std::string& Name, const std::string& Body) {
+    WriteFile(Name, "#!/bin/sh\n" + Body);
+    std::string Path = std::filesystem::absolute(Name).string();
+    chmod(Path.c_str(), 0755);
+    return Path;
+}
+
+std::string FakeStdioEngine(const std::string& Name, const std::string& Mode, int BadMove) {
+    std::string Log = std::filesystem::absolute(Name + ".log").string();
+    return WriteScript(Name, "exec '" + std::string(ZIVOR_FAKE_STDIO_ENGINE) + "' " + Mode + " " +
+                                 std::to_string(BadMove) + " '" + Log + "'\n");
+}
+
+} // namespace zivor::test

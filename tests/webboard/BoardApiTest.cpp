@@ -1,0 +1,486 @@
+// Tests of zivor-board's JSON API: the server runs in this process on a free port and is
+// reached through the HTTP library's client, with the shipped engine or small fake ones.
+
+#include <httplib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "tests/TestSupport.h"
+#include "webboard/Psq.h"
+#include "webboard/Server.h"
+
+namespace zivor::board {
+namespace {
+
+using nlohmann::json;
+
+// A reply: its status and its body, parsed when it is JSON (null otherwise).
+struct TReply {
+    int Status = 0;
+    json Body;
+    std::string Text;
+};
+
+// A server on a free port of 127.0.0.1 with the given engine, and a client for it.
+class TBoardRun {
+public:
+    explicit TBoardRun(const std::string& Engine, int64_t GraceMillis = 1000,
+                       TStoreLimits Limits = {}) {
+        TBoardOptions Options;
+        Options.EnginePath = Engine;
+        Options.GraceMillis = GraceMillis;
+        Options.Store = Limits;
+        Options.MaxBodyBytes = 16 * 1024;
+        Server = std::make_unique<TBoardServer>(Options);
+        Port = Server->Bind("127.0.0.1", 0);
+        Serving = std::thread([this] { Server->Serve(); });
+        Client = std::make_unique<httplib::Client>("127.0.0.1", Port);
+        Client->set_read_timeout(30);
+    }
+    ~TBoardRun() {
+        Server->Stop();
+        Serving.join();
+    }
+
+    TReply Send(const std::string& Method, const std::string& Path, const std::string& Body = "",
+                const char* Type = "application/json", const httplib::Headers& Headers = {}) {
+        httplib::Result R = Method == "GET" ? Client->Get(Path.c_str(), Headers)
+                                            : Client->Post(Path.c_str(), Headers, Body, Type);
+        TReply Reply;
+        if (!R) return Reply;
+        Reply.Status = R->status;
+        Reply.Text = R->body;
+        Reply.Body = json::parse(R->body, nullptr, false);
+        if (Reply.Body.is_discarded()) Reply.Body = nullptr;
+        return Reply;
+    }
+    TReply Post(const std::string& Path, const json& Body) {
+        return Send("POST", Path, Body.dump());
+    }
+
+    // A new game; its state.
+    json NewGame(const std::string& EngineSide, int MoveSeconds = 0) {
+        TReply R = Post("/api/games", {{"engineSide", EngineSide}, {"moveSeconds", MoveSeconds}});
+        EXPECT_EQ(R.Status, 201) << R.Text;
+        return R.Body;
+    }
+    std::string GamePath(const json& Game) { return "/api/games/" + Game["id"].get<std::string>(); }
+
+    // The game's state once its engine has stopped thinking (at most a minute of polling).
+    json Settled(const json& Game) {
+        auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            TReply R = Send("GET", GamePath(Game));
+            if (R.Status != 200 || !R.Body["thinking"].get<bool>() ||
+                std::chrono::steady_clock::now() > Deadline)
+                return R.Body;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    int Port = -1;
+
+private:
+    std::unique_ptr<TBoardServer> Server;
+    std::thread Serving;
+    std::unique_ptr<httplib::Client> Client;
+};
+
+// Scratch folder with fake engines written as shell scripts.
+class BoardApiTest : public ::testing::Test {
+protected:
+    std::string Script(const std::string& Name, const std::string& Body) {
+        test::WriteFile(Name, "#!/bin/sh\n" + Body);
+        std::string Path = Dir.Path() + "/" + Name;
+        chmod(Path.c_str(), 0755);
+        return Path;
+    }
+    // An engine that thinks for a while, then answers (n, 0) on its n-th run with a
+    // Windows-1250 log line.
+    std::string SlowEngine(const std::string& Seconds) {
+        return Script("slow", "sleep " + Seconds + R"(
+n=$(cat count 2>/dev/null || echo 0)
+echo $((n+1)) > count
+printf '%d,0\r\n' $n > Tah.dat
+printf 'Ahoj \350\r\n' > msg.dat
+)");
+    }
+    test::TScratchDir Dir;
+};
+
+// The stones of a state's moves, checked to alternate x, o from x and to lie on empty squares.
+void ExpectLegalMoves(const json& State) {
+    std::set<std::pair<int, int>> Taken;
+    for (size_t I = 0; I < State["moves"].size(); ++I) {
+        const json& M = State["moves"][I];
+        EXPECT_EQ(M["side"], I % 2 == 0 ? "x" : "o") << I;
+        EXPECT_TRUE(OnBoard(M["x"], M["y"])) << M;
+        std::pair<int, int> Square{M["x"].get<int>(), M["y"].get<int>()};
+        EXPECT_TRUE(Taken.insert(Square).second) << "square taken twice: " << M;
+    }
+}
+
+TEST_F(BoardApiTest, TheEnginePlaysAWholeGameToAFinishThroughTheApi) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    json Game = Run.NewGame("none");
+    // The engine plays both sides, one request per move, until the game is decided.
+    json State = Game;
+    for (int Move = 0; Move < 400 && State["result"].is_null(); ++Move) {
+        TReply R = Run.Post(Run.GamePath(Game) + "/engine-move", json::object());
+        ASSERT_EQ(R.Status, 200) << R.Text;
+        EXPECT_TRUE(R.Body["thinking"].get<bool>());
+        State = Run.Settled(Game);
+        ASSERT_TRUE(State["engineError"].is_null()) << State["engineError"];
+        ASSERT_EQ(State["moves"].size(), static_cast<size_t>(Move + 1));
+        EXPECT_EQ(State["moves"].back()["by"], "engine");
+    }
+    ASSERT_FALSE(State["result"].is_null());
+    ExpectLegalMoves(State);
+    const json& Result = State["result"];
+    const json& Last = State["moves"].back();
+    if (!Result["winner"].is_null()) {
+        // The winning line is the winner's stones in a straight row through the last move.
+        EXPECT_EQ(Result["winner"], Last["side"]);
+        ASSERT_GE(Result["line"].size(), 5u);
+        std::set<std::pair<int, int>> Winner;
+        for (const json& M : State["moves"])
+            if (M["side"] == Last["side"]) Winner.insert({M["x"].get<int>(), M["y"].get<int>()});
+        bool ThroughLast = false;
+        for (const json& S : Result["line"]) {
+            EXPECT_TRUE(Winner.count({S[0].get<int>(), S[1].get<int>()})) << S;
+            ThroughLast |= S[0] == Last["x"] && S[1] == Last["y"];
+        }
+        EXPECT_TRUE(ThroughLast);
+    }
+    // A finished game takes no more moves, from either player.
+    EXPECT_EQ(Run.Post(Run.GamePath(Game) + "/moves", {{"x", 0}, {"y", 0}}).Body["error"],
+              "game_over");
+    EXPECT_EQ(Run.Post(Run.GamePath(Game) + "/engine-move", json::object()).Status, 409);
+}
+
+TEST_F(BoardApiTest, APersonsMoveIsAnsweredByTheEngineAndTakeBackUndoesThePair) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    // An engine playing x opens at once, on the centre.
+    json First = Run.Settled(Run.NewGame("x"));
+    ASSERT_EQ(First["moves"].size(), 1u);
+    EXPECT_EQ(First["moves"][0]["by"], "engine");
+
+    json Game = Run.NewGame("o");
+    TReply R = Run.Post(Run.GamePath(Game) + "/moves", {{"x", 9}, {"y", 9}});
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_TRUE(R.Body["thinking"].get<bool>());
+    json State = Run.Settled(Game);
+    ASSERT_EQ(State["moves"].size(), 2u);
+    EXPECT_EQ(State["moves"][0]["by"], "person");
+    EXPECT_EQ(State["moves"][1]["by"], "engine");
+    EXPECT_FALSE(State["moves"][1]["log"].get<std::string>().empty());
+    ASSERT_EQ(Run.Post(Run.GamePath(Game) + "/moves", {{"x", 3}, {"y", 3}}).Status, 200);
+    State = Run.Settled(Game);
+    ASSERT_EQ(State["moves"].size(), 4u);
+
+    R = Run.Post(Run.GamePath(Game) + "/takeback", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_EQ(R.Body["moves"].size(), 2u);
+    EXPECT_EQ(R.Body["toMove"], "x");
+    R = Run.Post(Run.GamePath(Game) + "/takeback", json::object());
+    EXPECT_EQ(R.Body["moves"].size(), 0u);
+    EXPECT_EQ(Run.Post(Run.GamePath(Game) + "/takeback", json::object()).Body["error"], "no_moves");
+}
+
+TEST_F(BoardApiTest, BadRequestsGetAJsonErrorAndLeaveTheGameAsItWas) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    json Game = Run.NewGame("none");
+    std::string Path = Run.GamePath(Game);
+    ASSERT_EQ(Run.Post(Path + "/moves", {{"x", 5}, {"y", 5}}).Status, 200);
+    struct TCase {
+        std::string Method, Path, Body;
+        int Status;
+        std::string Error;
+    };
+    const std::vector<TCase> Cases = {
+        {"POST", Path + "/moves", "{\"x\": 1,", 400, "malformed_json"},
+        {"POST", Path + "/moves", "[1, 2]", 400, "bad_request"},
+        {"POST", Path + "/moves", "{\"y\": 1}", 400, "bad_request"},
+        {"POST", Path + "/moves", "{\"x\": \"1\", \"y\": 1}", 400, "bad_request"},
+        {"POST", Path + "/moves", "{\"x\": 1.5, \"y\": 1}", 400, "bad_request"},
+        {"POST", Path + "/moves", "{\"x\": 20, \"y\": 0}", 400, "off_board"},
+        {"POST", Path + "/moves", "{\"x\": 0, \"y\": -1}", 400, "off_board"},
+        {"POST", Path + "/moves", "{\"x\": 99999999999, \"y\": 0}", 400, "bad_request"},
+        {"POST", Path + "/moves", "{\"x\": 5, \"y\": 5}", 409, "occupied"},
+        {"POST", Path + "/moves", std::string(20000, ' '), 413, "body_too_large"},
+        {"POST", Path + "/psq", "Piskvorky 10x10, 11:11, 0\r\n1,1,0\r\n", 400, "not_psq"},
+        {"POST", Path + "/psq", "hello", 400, "not_psq"},
+        {"POST", Path + "/psq", "Piskvorky 20x20, 11:11, 0\n21,1,0\n", 400, "not_psq"},
+        {"POST", Path + "/psq", "Piskvorky 20x20, 11:11, 0\n3,3,0\n3,3,0\n", 400, "not_psq"},
+        {"POST", "/api/games", "{\"engineSide\": \"y\"}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"engineSide\": 1}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"moveSeconds\": -1}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"moveSeconds\": 100000}", 400, "bad_request"},
+        {"GET", "/api/games/0123456789abcdef0123456789abcdef", "", 404, "no_game"},
+        {"POST", "/api/games/nosuchgame/moves", "{\"x\": 1, \"y\": 1}", 404, "no_game"},
+        {"GET", "/api/nothing", "", 404, "not_found"},
+    };
+    for (const TCase& C : Cases) {
+        TReply R = Run.Send(C.Method, C.Path, C.Body);
+        EXPECT_EQ(R.Status, C.Status) << C.Path << " " << C.Body.substr(0, 60);
+        EXPECT_EQ(R.Body.value("error", ""), C.Error) << C.Path << " " << C.Body.substr(0, 60);
+        EXPECT_FALSE(R.Body.value("message", "").empty());
+    }
+    // Requests from another web site's page, or addressed to another machine's name, are
+    // refused before they reach the game.
+    const std::string Own = "127.0.0.1:" + std::to_string(Run.Port);
+    const std::vector<std::pair<httplib::Headers, std::string>> Foreign = {
+        {{{"Origin", "http://attacker.example"}}, "cross_origin"},
+        {{{"Origin", "http://" + Own + ".attacker.example"}}, "cross_origin"},
+        {{{"Host", "attacker.example:" + std::to_string(Run.Port)}}, "bad_host"},
+    };
+    for (const auto& [Headers, Error] : Foreign) {
+        TReply R = Run.Send("POST", Path + "/moves", "{\"x\": 6, \"y\": 6}", "text/plain", Headers);
+        EXPECT_EQ(R.Status, 403) << Error;
+        EXPECT_EQ(R.Body.value("error", ""), Error);
+    }
+    EXPECT_EQ(Run.Send("GET", Path, "", "", {{"Origin", "http://" + Own}}).Status, 200);
+    json State = Run.Send("GET", Path).Body;
+    ASSERT_EQ(State["moves"].size(), 1u);
+    EXPECT_EQ(State["moves"][0]["x"], 5);
+}
+
+TEST_F(BoardApiTest, WhileTheEngineThinksTheGameRefusesChangesButAnswersQuestions) {
+    TBoardRun Run(SlowEngine("0.5"), 3000);
+    json Game = Run.NewGame("o", 1);
+    std::string Path = Run.GamePath(Game);
+    ASSERT_EQ(Run.Post(Path + "/moves", {{"x", 9}, {"y", 9}}).Body["thinking"], true);
+    for (const char* Call : {"/moves", "/takeback", "/engine-move"}) {
+        TReply R = Run.Post(Path + Call, {{"x", 1}, {"y", 1}});
+        EXPECT_EQ(R.Status, 409) << Call;
+        EXPECT_EQ(R.Body["error"], "engine_thinking") << Call;
+    }
+    TReply Load = Run.Send("POST", Path + "/psq", "Piskvorky 20x20, 11:11, 0\r\n", "text/plain");
+    EXPECT_EQ(Load.Body["error"], "engine_thinking");
+    EXPECT_EQ(Run.Send("GET", Path).Body["thinking"], true);
+    EXPECT_EQ(Run.Send("GET", Path + "/psq").Status, 200);
+    json State = Run.Settled(Game);
+    ASSERT_EQ(State["moves"].size(), 2u);
+    // The engine's Windows-1250 remark arrives as UTF-8.
+    EXPECT_EQ(State["moves"][1]["log"], "Ahoj \xc4\x8d");
+}
+
+TEST_F(BoardApiTest, AnEngineThatCrashesOrHangsLeavesTheGameAndSaysWhy) {
+    struct TCase {
+        std::string Name, Body, Expected;
+    };
+    const std::vector<TCase> Cases = {
+        {"crash", "exit 3\n", "engine: crash (exit status 3)"},
+        {"hang", "sleep 30\n", "engine: time-out (killed after"},
+        {"silent", "true\n", "engine: no answer"},
+        {"taken", "printf '9,9\\r\\n' > Tah.dat\n", "engine: occupied square"},
+    };
+    for (const TCase& C : Cases) {
+        TBoardRun Run(Script(C.Name, C.Body), 200);
+        json Game = Run.NewGame("o", 0);
+        ASSERT_EQ(Run.Post(Run.GamePath(Game) + "/moves", {{"x", 9}, {"y", 9}}).Status, 200);
+        json State = Run.Settled(Game);
+        EXPECT_EQ(State["moves"].size(), 1u) << C.Name;
+        EXPECT_EQ(State["toMove"], "o");
+        ASSERT_TRUE(State["engineError"].is_string()) << C.Name;
+        std::string Error = State["engineError"];
+        EXPECT_EQ(Error.rfind(C.Expected, 0), 0u) << Error;
+        // The game goes on: the person may take the move back or ask the engine again.
+        EXPECT_EQ(Run.Post(Run.GamePath(Game) + "/engine-move", json::object()).Status, 200);
+        Run.Settled(Game);
+        EXPECT_EQ(Run.Post(Run.GamePath(Game) + "/takeback", json::object()).Status, 200);
+    }
+}
+
+TEST_F(BoardApiTest, TwoGamesAtOnceStayApartAndThinkAtTheSameTime) {
+    TBoardRun Run(SlowEngine("0.3"), 3000);
+    json A = Run.NewGame("o", 1);
+    json B = Run.NewGame("o", 1);
+    EXPECT_NE(A["id"], B["id"]);
+    EXPECT_EQ(A["id"].get<std::string>().size(), 32u);
+    ASSERT_EQ(Run.Post(Run.GamePath(A) + "/moves", {{"x", 5}, {"y", 5}}).Status, 200);
+    ASSERT_EQ(Run.Post(Run.GamePath(B) + "/moves", {{"x", 7}, {"y", 7}}).Status, 200);
+    // Both engines are thinking at once: neither waits for the other.
+    EXPECT_EQ(Run.Send("GET", Run.GamePath(A)).Body["thinking"], true);
+    EXPECT_EQ(Run.Send("GET", Run.GamePath(B)).Body["thinking"], true);
+    json StateA = Run.Settled(A), StateB = Run.Settled(B);
+    ASSERT_EQ(StateA["moves"].size(), 2u);
+    ASSERT_EQ(StateB["moves"].size(), 2u);
+    EXPECT_EQ(StateA["moves"][0]["x"], 5);
+    EXPECT_EQ(StateB["moves"][0]["x"], 7);
+    // Each game has a working folder of its own: both engines were on their first run.
+    EXPECT_EQ(StateA["moves"][1]["x"], 0);
+    EXPECT_EQ(StateB["moves"][1]["x"], 0);
+}
+
+TEST_F(BoardApiTest, PsqRecordsRoundTripWithOrWithoutFooter) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    json Game = Run.NewGame("o");
+    std::string Path = Run.GamePath(Game);
+    // x wins on the column X = 4 (1-based 5), o plays on row 1; LF line ends, no footer.
+    std::string Record = "Piskvorky 20x20, 11:11, 0\n";
+    for (int I = 0; I < 5; ++I) {
+        Record += "5," + std::to_string(I + 1) + ",100\n";
+        if (I < 4) Record += std::to_string(I + 10) + ",1,7\n";
+    }
+    TReply R = Run.Send("POST", Path + "/psq", Record, "text/plain");
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_EQ(R.Body["moves"].size(), 9u);
+    EXPECT_EQ(R.Body["moves"][2]["x"], 4);
+    EXPECT_EQ(R.Body["moves"][2]["y"], 1);
+    EXPECT_EQ(R.Body["moves"][1]["ms"], 7);
+    ASSERT_FALSE(R.Body["result"].is_null());
+    EXPECT_EQ(R.Body["result"]["winner"], "x");
+    EXPECT_EQ(R.Body["result"]["line"].size(), 5u);
+
+    TReply Saved = Run.Send("GET", Path + "/psq");
+    ASSERT_EQ(Saved.Status, 200);
+    EXPECT_EQ(Saved.Text.rfind("Piskvorky 20x20, 11:11, 0\r\n5,1,100\r\n10,1,7\r\n", 0), 0u)
+        << Saved.Text;
+    EXPECT_NE(Saved.Text.find("\r\nperson\r\nzivor\r\n"), std::string::npos) << Saved.Text;
+    // The saved record, footer and all, loads into another game as the same moves.
+    json Other = Run.NewGame("x");
+    Run.Settled(Other);
+    R = Run.Send("POST", Run.GamePath(Other) + "/psq", Saved.Text, "text/plain");
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_EQ(R.Body["moves"], Run.Send("GET", Path).Body["moves"]);
+    // A game loaded half-way goes on from there.
+    R = Run.Send("POST", Path + "/psq", "Piskvorky 20x20, 11:11, 0\r\n10,10,0\r\n", "text/plain");
+    ASSERT_EQ(R.Body["toMove"], "o");
+    ASSERT_EQ(Run.Post(Path + "/engine-move", json::object()).Status, 200);
+    EXPECT_EQ(Run.Settled(Game)["moves"].size(), 2u);
+}
+
+TEST(BoardPsqTest, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
+    std::vector<TPsqMove> Moves = {{0, 0, 5}, {19, 19, 0}, {9, 10, 123456}};
+    std::string Error;
+    std::optional<std::vector<TPsqMove>> Back = ReadPsq(WritePsq(Moves, "a", "b"), Error);
+    ASSERT_TRUE(Back) << Error;
+    ASSERT_EQ(Back->size(), 3u);
+    EXPECT_EQ((*Back)[2].X, 9);
+    EXPECT_EQ((*Back)[2].Y, 10);
+    EXPECT_EQ((*Back)[2].Millis, 123456);
+    for (const char* Bad :
+         {"", "Piskvorky 15x15, 8:8, 0\n", "1,1,0\n", "Piskvorky 20x20, 11:11, 0\n0,1,0\n",
+          "Piskvorky 20x20, 11:11, 0\n1,1,0\n2,2,0\n1,1,0\n"}) {
+        EXPECT_FALSE(ReadPsq(Bad, Error)) << Bad;
+        EXPECT_FALSE(Error.empty());
+    }
+    // Five in a row ends the record: a further move is refused, a footer is not.
+    std::string Won = "Piskvorky 20x20, 11:11, 0\n";
+    for (int I = 1; I <= 5; ++I)
+        Won += "1," + std::to_string(I) + ",0\n3," + std::to_string(I) + ",0\n";
+    EXPECT_FALSE(ReadPsq(Won, Error));
+    EXPECT_TRUE(ReadPsq(Won.substr(0, Won.rfind("3,5")) + "engine one\n-1\n", Error)) << Error;
+}
+
+TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
+    int Next = 0;
+    TGameStore Store({2, 1000}, [&Next] { return std::to_string(Next++); });
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 0, 1000};
+    auto A = Store.Create('o', Engine, 0);
+    auto B = Store.Create('o', Engine, 10);
+    ASSERT_TRUE(A && B);
+    // Full: the game left alone longest makes room.
+    Store.Find("0", 20);
+    auto C = Store.Create('o', Engine, 30);
+    EXPECT_TRUE(Store.Find("0", 40));
+    EXPECT_FALSE(Store.Find("1", 40));
+    EXPECT_EQ(Store.Count(), 2u);
+    // Untouched for longer than the limit: gone.
+    A->Play(1, 1, 500);
+    EXPECT_TRUE(Store.Find("0", 1400));
+    EXPECT_FALSE(Store.Find("2", 1400));
+    EXPECT_FALSE(Store.Find("0", 2401));
+}
+
+} // namespace
+} // namespace zivor::board
+
+namespace zivor::board {
+namespace {
+
+// The output of a zivor-board process started with the given arguments, read until it has
+// printed its address; stopped with Signal, then its exit status.
+struct TBoardProcess {
+    std::string Out;
+    std::string Err;
+    int Port = -1;
+    int Status = -1;
+    bool PageServed = false;
+};
+
+TBoardProcess RunBoardProgram(const std::vector<std::string>& Args, int Signal) {
+    TBoardProcess Result;
+    std::string Command = "exec " ZIVOR_BOARD_PATH;
+    for (const std::string& A : Args) Command += " " + A;
+    Command += " 2>board-err.txt";
+    int Pipe[2];
+    if (pipe(Pipe) != 0) return Result;
+    pid_t Pid = fork();
+    if (Pid == 0) {
+        dup2(Pipe[1], STDOUT_FILENO);
+        close(Pipe[0]);
+        close(Pipe[1]);
+        execl("/bin/sh", "sh", "-c", Command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(Pipe[1]);
+    char Buffer[256];
+    while (Result.Out.find('\n') == std::string::npos) {
+        ssize_t N = read(Pipe[0], Buffer, sizeof Buffer);
+        if (N <= 0) break;
+        Result.Out.append(Buffer, static_cast<size_t>(N));
+    }
+    if (size_t At = Result.Out.find("http://"); At != std::string::npos) {
+        size_t Colon = Result.Out.find(':', At + 7);
+        Result.Port = std::atoi(Result.Out.c_str() + Colon + 1);
+        std::string Host = Result.Out.substr(At + 7, Colon - At - 7);
+        httplib::Client Client(Host, Result.Port);
+        httplib::Result Page = Client.Get("/");
+        Result.PageServed = Page && Page->status == 200 &&
+                            Page->body.find("<canvas") != std::string::npos &&
+                            Client.Get("/board.js")->status == 200;
+    }
+    kill(Pid, Signal);
+    while (ssize_t N = read(Pipe[0], Buffer, sizeof Buffer)) {
+        if (N < 0) break;
+        Result.Out.append(Buffer, static_cast<size_t>(N));
+    }
+    close(Pipe[0]);
+    int Status = 0;
+    if (waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) Result.Status = WEXITSTATUS(Status);
+    Result.Err = test::ReadFile("board-err.txt");
+    return Result;
+}
+
+TEST(BoardProgramTest, ServesItsPageUntilInterruptedAndWarnsOfAnotherHost) {
+    test::TScratchDir Dir;
+    for (int Signal : {SIGINT, SIGTERM}) {
+        TBoardProcess Run = RunBoardProgram({"--port", "0"}, Signal);
+        EXPECT_GT(Run.Port, 0) << Run.Out << Run.Err;
+        EXPECT_TRUE(Run.PageServed);
+        EXPECT_EQ(Run.Status, 0) << Run.Err;
+        EXPECT_NE(Run.Out.find("stopped"), std::string::npos) << Run.Out;
+        EXPECT_EQ(Run.Err.find("warning"), std::string::npos) << Run.Err;
+    }
+    TBoardProcess Other = RunBoardProgram({"--port", "0", "--host", "127.0.0.2"}, SIGTERM);
+    EXPECT_TRUE(Other.PageServed) << Other.Out << Other.Err;
+    EXPECT_NE(Other.Err.find("warning"), std::string::npos) << Other.Err;
+    for (const std::vector<std::string>& Bad : std::vector<std::vector<std::string>>{
+             {"--port", "70000"}, {"--frobnicate"}, {"--engine", "/nonexistent"}, {"--port"}}) {
+        TBoardProcess Run = RunBoardProgram(Bad, SIGTERM);
+        EXPECT_EQ(Run.Status, 2) << Bad[0];
+        EXPECT_NE(Run.Err.find("zivor-board:"), std::string::npos) << Run.Err;
+    }
+}
+
+} // namespace
+} // namespace zivor::board

@@ -1,0 +1,84 @@
+#include "webboard/EngineRunner.h"
+
+#include <signal.h>
+
+#include "manager/FilePlayer.h"
+#include "manager/Process.h"
+#include "manager/Rules.h"
+
+namespace zivor::board {
+
+namespace {
+
+// The position as the manager's rules and runner take it.
+manager::TGameBoard ManagerBoard(const TCells& Cells) {
+    manager::TGameBoard Board;
+    for (int Y = 0; Y < BoardSize; ++Y)
+        for (int X = 0; X < BoardSize; ++X)
+            if (Cells[Y][X] != Empty) Board.Place(X, Y, Cells[Y][X]);
+    return Board;
+}
+
+// The manager's wording of a failed move, as the page shows it.
+std::string FailureText(const manager::TPlayerMove& Move) {
+    std::string Text = std::string("engine: ") + manager::FailureName(Move.Failure);
+    if (!Move.Detail.empty()) Text += " (" + Move.Detail + ")";
+    return Text;
+}
+
+} // namespace
+
+TCells EmptyCells() {
+    TCells Cells;
+    for (auto& Row : Cells) Row.fill(Empty);
+    return Cells;
+}
+
+bool OnBoard(int X, int Y) {
+    return manager::OnBoard(X, Y);
+}
+
+TLine LongestLine(const TCells& Cells, int X, int Y) {
+    manager::TRun Run = ManagerBoard(Cells).LongestRun(X, Y);
+    return {Run.Length, Run.From.X, Run.From.Y, Run.To.X, Run.To.Y};
+}
+
+TEngineRunner::TEngineRunner(const TEngineSettings& Settings)
+    : Player(std::make_unique<manager::TEnginePlayer>(Settings.Program)) {
+    Limits.MoveMillis = int64_t{Settings.MoveSeconds} * 1000;
+    Limits.GraceMillis = Settings.GraceMillis;
+}
+
+TEngineRunner::~TEngineRunner() = default;
+
+TEngineMove TEngineRunner::Move(const TCells& Cells, char Side) {
+    TEngineMove Result;
+    if (!Player->Ready()) {
+        Result.Error = "engine: its working folder could not be made";
+        return Result;
+    }
+    const manager::TGameBoard Board = ManagerBoard(Cells);
+    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Limits});
+    Result.Millis = Move.Millis;
+    Result.Log = Move.Log;
+    if (Move.Failure != manager::TMoveFailure::None) {
+        Result.Error = FailureText(Move);
+        return Result;
+    }
+    Result.Played = true;
+    Result.X = Move.Square.X;
+    Result.Y = Move.Square.Y;
+    return Result;
+}
+
+void InstallStopSignals() {
+    manager::InstallInterruptHandler();
+    // A browser that closes its connection early must not stop the server.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+bool StopRequested() {
+    return manager::InterruptRequested();
+}
+
+} // namespace zivor::board

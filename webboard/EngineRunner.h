@@ -1,0 +1,86 @@
+#pragma once
+// The web board's one link to the game manager's code: the five-in-a-row rule the manager
+// applies, its exchange-file engine runner for each engine move, and its reaction to the
+// terminal's stop signals. Nothing else of the board calls manager code.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "manager/Player.h"
+
+namespace zivor::manager {
+class TEnginePlayer;
+}
+
+namespace zivor::board {
+
+// Number of squares along each side of the board.
+constexpr int BoardSize = 20;
+
+// Character of an empty square.
+constexpr char Empty = '.';
+
+// A position: 'x', 'o' or Empty on every square, indexed [Y][X] (Y the row, X the column).
+using TCells = std::array<std::array<char, BoardSize>, BoardSize>;
+
+// A position with no stone on it.
+TCells EmptyCells();
+
+// True when (X, Y) lies on the board.
+bool OnBoard(int X, int Y);
+
+// The longest line of one side's stones through a square and its two end squares; length 0
+// for an empty square.
+struct TLine {
+    int Length = 0;
+    int FromX = -1, FromY = -1, ToX = -1, ToY = -1;
+};
+
+// The longest line, in any of the four directions, through the stone on (X, Y).
+TLine LongestLine(const TCells& Cells, int X, int Y);
+
+// How the engine of one game is run: the program, the whole seconds per move written to
+// "TimeOuts.dat", and how long past that it may run before it is killed.
+struct TEngineSettings {
+    std::string Program;
+    int MoveSeconds = 1;
+    int64_t GraceMillis = 1000;
+};
+
+// What one engine run gave: a legal square (Played), or the reason it gave none (Error);
+// its wall-clock time and its log line as UTF-8 (the runner converts it from Windows-1250).
+struct TEngineMove {
+    bool Played = false;
+    int X = -1, Y = -1;
+    int64_t Millis = 0;
+    std::string Log;
+    std::string Error;
+};
+
+// The engine of one game: a working folder of that game, kept for the game's life, in which
+// every move runs the engine exactly as zivor-manager does.
+class TEngineRunner {
+public:
+    explicit TEngineRunner(const TEngineSettings& Settings);
+    ~TEngineRunner();
+    TEngineRunner(const TEngineRunner&) = delete;
+    TEngineRunner& operator=(const TEngineRunner&) = delete;
+
+    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer.
+    TEngineMove Move(const TCells& Cells, char Side);
+
+private:
+    std::unique_ptr<manager::TEnginePlayer> Player;
+    manager::TMoveLimits Limits; // the game's time per move, no match time
+};
+
+// Makes SIGINT and SIGTERM (and SIGHUP, SIGPIPE) only raise a flag, which also kills any
+// engine that is running, so the server can stop in order.
+void InstallStopSignals();
+
+// True once one of those signals has arrived.
+bool StopRequested();
+
+} // namespace zivor::board

@@ -1,0 +1,330 @@
+#include "webboard/Server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "webboard/Page.h"
+#include "webboard/Psq.h"
+
+namespace zivor::board {
+
+namespace {
+
+using nlohmann::json;
+
+// Threads that answer HTTP requests; a browser keeps a few connections open per tab.
+constexpr size_t HttpThreads = 16;
+
+// Pattern of a game's path: the id is what a store makes, 32 hex digits, or anything else
+// that the store then does not know.
+constexpr const char* GamePath = R"(/api/games/([0-9A-Za-z]{1,64}))";
+
+// Sends a JSON error: a short code for programs and a sentence for people.
+void Fail(httplib::Response& Res, int Status, const std::string& Code, const std::string& Text) {
+    Res.status = Status;
+    Res.set_content(json{{"error", Code}, {"message", Text}}.dump(), "application/json");
+}
+
+// Answers a refusal of the game with its status and words.
+void Refuse(httplib::Response& Res, TRefusal Why) {
+    switch (Why) {
+    case TRefusal::OffBoard:
+        return Fail(Res, 400, "off_board", "the square lies off the 20x20 board (X and Y 0-19)");
+    case TRefusal::Occupied:
+        return Fail(Res, 409, "occupied", "the square is taken");
+    case TRefusal::GameOver:
+        return Fail(Res, 409, "game_over", "the game is over");
+    case TRefusal::EngineThinking:
+        return Fail(Res, 409, "engine_thinking", "the engine is thinking; wait for its move");
+    case TRefusal::NothingToTakeBack:
+        return Fail(Res, 409, "no_moves", "there is no move to take back");
+    case TRefusal::None:
+        break;
+    }
+}
+
+// The text of a side for the API: "x", "o" or "none".
+std::string SideName(char Side) {
+    return Side == 'x' ? "x" : Side == 'o' ? "o" : "none";
+}
+
+// The game as the page reads it.
+json StateJson(const TGameView& View) {
+    json Moves = json::array();
+    for (const TBoardMove& M : View.Moves)
+        Moves.push_back({{"x", M.X},
+                         {"y", M.Y},
+                         {"side", SideName(M.Side)},
+                         {"ms", M.Millis},
+                         {"by", M.ByEngine ? "engine" : "person"},
+                         {"log", M.Log}});
+    json Result = nullptr;
+    if (View.Result) {
+        json Line = json::array();
+        const TLine& L = View.Result->Line;
+        if (View.Result->Winner) {
+            int StepX = (L.ToX > L.FromX) - (L.ToX < L.FromX);
+            int StepY = (L.ToY > L.FromY) - (L.ToY < L.FromY);
+            for (int I = 0; I < L.Length; ++I)
+                Line.push_back({L.FromX + I * StepX, L.FromY + I * StepY});
+        }
+        std::string Text = View.Result->Winner ? SideName(*View.Result->Winner) + " wins with " +
+                                                     std::to_string(L.Length) + " in a row"
+                                               : "draw: the board is full";
+        Result = {{"winner", View.Result->Winner ? json(SideName(*View.Result->Winner)) : json()},
+                  {"text", Text},
+                  {"line", Line}};
+    }
+    return {{"id", View.Id},
+            {"engineSide", SideName(View.EngineSide)},
+            {"moveSeconds", View.MoveSeconds},
+            {"toMove", SideName(View.ToMove)},
+            {"thinking", View.Thinking},
+            {"version", View.Version},
+            {"moves", Moves},
+            {"result", Result},
+            {"engineError", View.EngineError.empty() ? json() : json(View.EngineError)}};
+}
+
+// The request body as a JSON object (an empty body counts as {}); answers 400 itself when it
+// is not one.
+std::optional<json> BodyObject(const httplib::Request& Req, httplib::Response& Res) {
+    if (Req.body.empty()) return json::object();
+    json Body = json::parse(Req.body, nullptr, false);
+    if (Body.is_discarded()) {
+        Fail(Res, 400, "malformed_json", "the request body is not valid JSON");
+        return std::nullopt;
+    }
+    if (!Body.is_object()) {
+        Fail(Res, 400, "bad_request", "the request body must be a JSON object");
+        return std::nullopt;
+    }
+    return Body;
+}
+
+// Reads the whole number Body[Name] within [Low, High]; answers 400 itself otherwise. Absent,
+// it is Default when one is given.
+std::optional<int> IntField(const json& Body, const char* Name, int Low, int High,
+                            httplib::Response& Res, std::optional<int> Default = std::nullopt) {
+    auto It = Body.find(Name);
+    if (It == Body.end() && Default) return Default;
+    if (It == Body.end() || !It->is_number_integer()) {
+        Fail(Res, 400, "bad_request", std::string("\"") + Name + "\" must be a whole number");
+        return std::nullopt;
+    }
+    long long Value = It->get<long long>();
+    if (Value < Low || Value > High) {
+        Fail(Res, 400, "bad_request",
+             std::string("\"") + Name + "\" must lie within " + std::to_string(Low) + "-" +
+                 std::to_string(High));
+        return std::nullopt;
+    }
+    return static_cast<int>(Value);
+}
+
+// True when a Host header ("name" or "name:port") names this machine's loopback interface.
+bool LoopbackHost(const std::string& Host) {
+    std::string Name =
+        Host[0] == '[' ? Host.substr(0, Host.find(']') + 1) : Host.substr(0, Host.find(':'));
+    if (Name == "localhost" || Name == "[::1]" || Name == "::1") return true;
+    return Name.rfind("127.", 0) == 0 && Name.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+// Milliseconds on the steady clock, for move times and expiry.
+int64_t SteadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TBoardServer::TBoardServer(const TBoardOptions& BoardOptions)
+    : Options(BoardOptions), Now(SteadyMillis), Http(std::make_unique<httplib::Server>()),
+      Games(Options.Store, RandomIdSource()), Workers(Options.MaxThinking) {
+    Http->new_task_queue = [] { return new httplib::ThreadPool(HttpThreads); };
+    Http->set_payload_max_length(Options.MaxBodyBytes);
+    Http->set_keep_alive_timeout(2);
+    Http->set_read_timeout(10);
+    Routes();
+}
+
+TBoardServer::~TBoardServer() {
+    Stop();
+}
+
+int TBoardServer::Bind(const std::string& Host, int Port) {
+    LoopbackOnly = !Host.empty() && LoopbackHost(Host);
+    if (Port == 0) return Http->bind_to_any_port(Host);
+    return Http->bind_to_port(Host, Port) ? Port : -1;
+}
+
+void TBoardServer::Serve() {
+    Http->listen_after_bind();
+}
+
+void TBoardServer::Stop() {
+    Http->stop();
+}
+
+void TBoardServer::Routes() {
+    for (size_t I = 0; I < PageFileCount; ++I) {
+        const TPageFile& File = PageFiles[I];
+        Http->Get(File.Path, [&File](const httplib::Request&, httplib::Response& Res) {
+            Res.set_content(reinterpret_cast<const char*>(File.Bytes), File.Size, File.ContentType);
+            Res.set_header("Cache-Control", "no-store");
+        });
+    }
+    const std::string Game = GamePath;
+    using Handler = void (TBoardServer::*)(const httplib::Request&, httplib::Response&);
+    auto Bound = [this](Handler Method) {
+        return [this, Method](const httplib::Request& Req, httplib::Response& Res) {
+            (this->*Method)(Req, Res);
+        };
+    };
+    Http->Post("/api/games", Bound(&TBoardServer::CreateGame));
+    Http->Get(Game, [this](const httplib::Request& Req, httplib::Response& Res) {
+        if (auto G = GameOf(Req, Res))
+            Res.set_content(StateJson(G->View()).dump(), "application/json");
+    });
+    Http->Post(Game + "/moves", Bound(&TBoardServer::PlayMove));
+    Http->Post(Game + "/engine-move", Bound(&TBoardServer::EngineMove));
+    Http->Post(Game + "/takeback", Bound(&TBoardServer::TakeBack));
+    Http->Get(Game + "/psq", Bound(&TBoardServer::ExportPsq));
+    Http->Post(Game + "/psq", Bound(&TBoardServer::ImportPsq));
+
+    // Another web site open in the same browser must not drive the board: a request from a
+    // page of another origin is refused, and so, on the loopback interface, is one whose Host
+    // names another machine (a name of the attacker's that resolves to 127.0.0.1).
+    Http->set_pre_routing_handler([this](const httplib::Request& Req, httplib::Response& Res) {
+        std::string Host = Req.get_header_value("Host");
+        std::string Origin = Req.get_header_value("Origin");
+        if (Host.empty() || (LoopbackOnly && !LoopbackHost(Host))) {
+            Fail(Res, 403, "bad_host", "the board answers only requests addressed to this machine");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (!Origin.empty() && Origin != "http://" + Host) {
+            Fail(Res, 403, "cross_origin", "the board answers only its own page");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    // Errors the library finds itself (an unknown path, a body over the limit) get the same
+    // JSON form as the API's own.
+    Http->set_error_handler([](const httplib::Request&, httplib::Response& Res) {
+        if (!Res.body.empty()) return;
+        if (Res.status == 413)
+            Fail(Res, 413, "body_too_large", "the request body is too large");
+        else if (Res.status == 404)
+            Fail(Res, 404, "not_found", "no such page or API call");
+        else
+            Fail(Res, Res.status, "bad_request",
+                 "the request cannot be read (a POST needs a body: send {} when it has none)");
+    });
+    Http->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& Res, std::exception_ptr) {
+            Fail(Res, 500, "internal", "the server failed on this request");
+        });
+}
+
+std::shared_ptr<TBoardGame> TBoardServer::GameOf(const httplib::Request& Req,
+                                                 httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = Games.Find(Req.matches[1], Now());
+    if (!Game) Fail(Res, 404, "no_game", "no such game (it may have expired): start a new one");
+    return Game;
+}
+
+bool TBoardServer::StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res) {
+    TCells Cells;
+    char Side = 'x';
+    if (TRefusal Why = Game->BeginEngineMove(Cells, Side); Why != TRefusal::None) {
+        Refuse(Res, Why);
+        return false;
+    }
+    bool Started = Workers.Start([this, Game, Cells, Side]() {
+        TEngineMove Move = Game->Engine().Move(Cells, Side);
+        Game->EndEngineMove(Move, Now());
+    });
+    if (!Started) {
+        TEngineMove None;
+        None.Error = "the server runs too many engines at once: ask for the engine's move again";
+        Game->EndEngineMove(None, Now());
+    }
+    return Started;
+}
+
+void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Res) {
+    std::optional<json> Body = BodyObject(Req, Res);
+    if (!Body) return;
+    std::string Side = "o";
+    if (auto It = Body->find("engineSide"); It != Body->end())
+        Side = It->is_string() ? It->get<std::string>() : "";
+    if (Side != "x" && Side != "o" && Side != "none")
+        return Fail(Res, 400, "bad_request", "\"engineSide\" must be \"x\", \"o\" or \"none\"");
+    std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 1);
+    if (!Seconds) return;
+    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis};
+    std::shared_ptr<TBoardGame> Game = Games.Create(Side == "none" ? '-' : Side[0], Engine, Now());
+    if (!Game) return Fail(Res, 429, "too_many_games", "every game the server can hold is in use");
+    if (Game->EngineToMove()) StartEngine(Game, Res);
+    Res.status = 201;
+    Res.set_content(StateJson(Game->View()).dump(), "application/json");
+}
+
+void TBoardServer::PlayMove(const httplib::Request& Req, httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
+    if (!Game) return;
+    std::optional<json> Body = BodyObject(Req, Res);
+    if (!Body) return;
+    // Coordinates far off the board are still whole numbers: they are refused as off-board.
+    std::optional<int> X = IntField(*Body, "x", -1000000, 1000000, Res);
+    if (!X) return;
+    std::optional<int> Y = IntField(*Body, "y", -1000000, 1000000, Res);
+    if (!Y) return;
+    if (TRefusal Why = Game->Play(*X, *Y, Now()); Why != TRefusal::None) return Refuse(Res, Why);
+    if (Game->EngineToMove()) StartEngine(Game, Res);
+    Res.status = 200;
+    Res.set_content(StateJson(Game->View()).dump(), "application/json");
+}
+
+void TBoardServer::EngineMove(const httplib::Request& Req, httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
+    if (!Game) return;
+    if (!StartEngine(Game, Res)) {
+        if (Res.body.empty())
+            Fail(Res, 429, "too_many_engines", "the server runs too many engines at once");
+        return;
+    }
+    Res.set_content(StateJson(Game->View()).dump(), "application/json");
+}
+
+void TBoardServer::TakeBack(const httplib::Request& Req, httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
+    if (!Game) return;
+    if (TRefusal Why = Game->TakeBack(Now()); Why != TRefusal::None) return Refuse(Res, Why);
+    Res.set_content(StateJson(Game->View()).dump(), "application/json");
+}
+
+void TBoardServer::ExportPsq(const httplib::Request& Req, httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
+    if (!Game) return;
+    TGameView View = Game->View();
+    auto Name = [&](char Side) { return View.EngineSide == Side ? "zivor" : "person"; };
+    Res.set_content(WritePsq(Game->Record(), Name('x'), Name('o')), "text/plain; charset=utf-8");
+    Res.set_header("Content-Disposition", "attachment; filename=\"zivor-game.psq\"");
+}
+
+void TBoardServer::ImportPsq(const httplib::Request& Req, httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
+    if (!Game) return;
+    std::string Error;
+    std::optional<std::vector<TPsqMove>> Record = ReadPsq(Req.body, Error);
+    if (!Record) return Fail(Res, 400, "not_psq", Error);
+    if (TRefusal Why = Game->Load(*Record, Now()); Why != TRefusal::None) return Refuse(Res, Why);
+    Res.set_content(StateJson(Game->View()).dump(), "application/json");
+}
+
+} // namespace zivor::board

@@ -1,0 +1,70 @@
+#pragma once
+// The web board's HTTP server: the embedded page and the JSON API over the games in memory,
+// with engine moves run on worker threads.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "webboard/Store.h"
+#include "webboard/Workers.h"
+
+namespace httplib {
+class Server;
+class Request;
+class Response;
+} // namespace httplib
+
+namespace zivor::board {
+
+// Everything the server is set up with.
+struct TBoardOptions {
+    std::string EnginePath;
+    int64_t GraceMillis = 1000;
+    int MaxMoveSeconds = 600;
+    size_t MaxThinking = 8;
+    size_t MaxBodyBytes = 64 * 1024;
+    TStoreLimits Store;
+};
+
+// The server. Bind, then Serve on one thread; Stop from any other.
+class TBoardServer {
+public:
+    explicit TBoardServer(const TBoardOptions& Options);
+    ~TBoardServer();
+    TBoardServer(const TBoardServer&) = delete;
+    TBoardServer& operator=(const TBoardServer&) = delete;
+
+    // Listens on Host and Port (0: any free port); the port, or -1 when it cannot listen.
+    int Bind(const std::string& Host, int Port);
+    // Answers requests until Stop.
+    void Serve();
+    void Stop();
+
+private:
+    void Routes();
+    // The game the request's path names; answers 404 itself when there is none.
+    std::shared_ptr<TBoardGame> GameOf(const httplib::Request& Req, httplib::Response& Res);
+    // Starts the engine on the side to move in a worker; false when refused (Res then holds
+    // the error) or when no worker is free (recorded as the game's engine error).
+    bool StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res);
+    void CreateGame(const httplib::Request& Req, httplib::Response& Res);
+    void PlayMove(const httplib::Request& Req, httplib::Response& Res);
+    void EngineMove(const httplib::Request& Req, httplib::Response& Res);
+    void TakeBack(const httplib::Request& Req, httplib::Response& Res);
+    void ExportPsq(const httplib::Request& Req, httplib::Response& Res);
+    void ImportPsq(const httplib::Request& Req, httplib::Response& Res);
+
+    TBoardOptions Options;
+    // True when bound to a loopback address, where only requests for this machine's names
+    // are answered.
+    bool LoopbackOnly = true;
+    std::function<int64_t()> Now;
+    std::unique_ptr<httplib::Server> Http;
+    TGameStore Games;
+    // Declared last: its destructor waits for the engines, which still use the games.
+    TEngineWorkers Workers;
+};
+
+} // namespace zivor::board
