@@ -32,6 +32,13 @@ extern TTurn Turn;
 // The position as read; the searches work on copies and never change it.
 extern TBoard MainBoard;
 
+// The two ways of choosing a move: the staircase of fixed depths and node budgets set by the
+// time budget, and the full-time search that deepens while its time lasts.
+enum class TSearchKind : uint8_t { Staircase, Full };
+
+// Transposition table size of the full-time search when no setting names one, in MiB.
+constexpr int32_t DefaultHashMiB = 128;
+
 // One move asked of the engine, whichever front end asks: the position, when the request
 // arrived, the time budget and where the book and learning files lie.
 struct TMoveRequest {
@@ -40,6 +47,8 @@ struct TMoveRequest {
     std::optional<TTimeBudget> Budget; // none: the settings' defaults
     std::string BookBase = DefaultBaseName; // base name of the book files
     std::string LearningFolder;             // folder of the learning files; empty: none are used
+    TSearchKind Search = TSearchKind::Staircase; // how the move is chosen
+    int32_t HashMiB = DefaultHashMiB;            // transposition table of the full-time search
 };
 
 // The engine's answer to a move request.
