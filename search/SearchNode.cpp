@@ -23,6 +23,14 @@ inline int AttackerOf(uint8_t Side) {
     return Side == 0 ? 0 : 1;
 }
 
+// Whether a stone on (BX, BY) lies in one of the four line windows of (QX, QY): on a line
+// through it and at most four steps away, or on the square itself. Only such a stone can
+// change what a stone on (QX, QY) would make.
+inline bool WithinLineReach(int QX, int QY, int BX, int BY) {
+    const int DX = QX > BX ? QX - BX : BX - QX, DY = QY > BY ? QY - BY : BY - QY;
+    return DX <= 4 && DY <= 4 && (DX == 0 || DY == 0 || DX == DY);
+}
+
 // Re-evaluates (X, Y) of Board in direction Dir, leaving the candidate lists alone, and returns
 // its cell.
 inline const TCell& Refreshed(TBoard& Board, int X, int Y, int Dir) {
@@ -181,10 +189,16 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
     std::memcpy(&P, &M, sizeof P);
     PlaceStoneOnMasks(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
 
+    // The attacker's codes around X with his stone placed, in scan order. Once the defender
+    // has answered, only the squares whose lines reach the answer can read differently.
+    uint8_t BeforeAnswer[32];
+    int Scanned = 0;
     int RX = -1, RY = -1;
     if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
             uint8_t Other;
-            if (MaskCode(P, QX, QY, A, Other) != CodeFive) return false;
+            const uint8_t Code = MaskCode(P, QX, QY, A, Other);
+            BeforeAnswer[Scanned++] = Code;
+            if (Code != CodeFive) return false;
             if (Other == CodeFive) return true;
             RX = QX;
             RY = QY;
@@ -196,6 +210,10 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
 
     int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
     uint8_t B = 0; // the attacker's code at the defender's five-square, as found
+    // The attacker's codes around X in the final position, in scan order: the search for the
+    // next four visits the same squares in the same position, so it reads them from here.
+    uint8_t AroundX[32];
+    int Visited = 0;
     if (ScanLineNeighbours(RX, RY, [&](int QX, int QY, int) {
             uint8_t Other;
             const uint8_t Code = MaskCode(P, QX, QY, A, Other);
@@ -212,7 +230,9 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
         return true;
     if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
             uint8_t Other;
-            const uint8_t Code = MaskCode(P, QX, QY, A, Other);
+            const uint8_t Code = WithinLineReach(QX, QY, RX, RY) ? MaskCode(P, QX, QY, A, Other)
+                                                                 : BeforeAnswer[Visited];
+            AroundX[Visited++] = Code;
             if (Code == CodeFive) return true;
             if (Code == CodeOpenFour) ++OpenFours;
             return false;
@@ -226,9 +246,9 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
         return MaskStep(P, KX, KY, A, Level + 1);
     }
     if (OpenFours >= 1) return true;
+    int Next = 0;
     return ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-        uint8_t Other;
-        return MaskCode(P, QX, QY, A, Other) == CodeFour && MaskStep(P, QX, QY, A, Level + 1);
+        return AroundX[Next++] == CodeFour && MaskStep(P, QX, QY, A, Level + 1);
     });
 }
 
