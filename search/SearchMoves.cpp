@@ -48,6 +48,7 @@ void MakeSearchMove() {
     const int X = Plies.PlyMove[P].X, Y = Plies.PlyMove[P].Y;
     // The new position is built in place in the next ply's board.
     TBoard& W = Plies.PlyBoards[P + 1];
+    NoteBoardWritten(P + 1);
     std::memcpy(&W, &Plies.PlyBoards[P], sizeof W);
 
     if (!OnBoard(X, Y) || W.Cell(X, Y).Content != SideNone) {
