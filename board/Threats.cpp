@@ -1,6 +1,7 @@
 #include "board/Threats.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "board/Patterns.h"
 #include "board/RunLists.h"
@@ -54,7 +55,43 @@ void RankDirections(const uint8_t (&Code)[4], int& BestDir, int& SecondDir) {
     }
 }
 
+// The number of stones in each 9-square window.
+constexpr struct TWindowStones {
+    uint8_t Of[512];
+} WindowStones = [] {
+    TWindowStones T{};
+    for (int W = 0; W < 512; ++W) T.Of[W] = static_cast<uint8_t>(std::popcount(unsigned(W)));
+    return T;
+}();
+
+// The colour-K code in direction Dir through the empty square (X, Y), or 0 when the window
+// holds fewer than Need of the colour's stones. The words are addressed by K directly rather
+// than picked from a pair, which would go through memory.
+template <int Dir>
+inline uint8_t CodeInFrom(const TLineMasks& Masks, int X, int Y, int K, int Need) {
+    const TLineLayout& Layout = LineLayouts[Dir];
+    const uint32_t* Words = reinterpret_cast<const uint32_t*>(&Masks);
+    const int Line = X * Layout.LineOfX + Y * Layout.LineOfY + Layout.LineBias;
+    const int Pos = Y + (X - Y) * Layout.PosOfX;
+    const uint32_t Own = Window(Words[Layout.ColourBase + K * Layout.ColourStride + Line], Pos);
+    if (WindowStones.Of[Own] < Need) return 0;
+    const uint32_t Other = Words[Layout.ColourBase + (1 - K) * Layout.ColourStride + Line];
+    const uint32_t Blockers = Window(Other, Pos) | Window(Words[Layout.EdgeBase + Line], Pos);
+    return CompactLineCodeTable[EmptySquareIndex(Own, Blockers)];
+}
+
 } // namespace
+
+uint8_t CodeFrom(int Colour, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t Floor) {
+    if (Floor > CodeFive || !OnBoard(X, Y)) return 0;
+    if (((Masks.ByX(0)[X] | Masks.ByX(1)[X]) & CellBit(Y)) != 0) return 0;
+    const int K = Colour == 0 ? 0 : 1;
+    const int Need = StonesForCode[Floor];
+    const uint8_t Best = std::max(
+        std::max(CodeInFrom<0>(Masks, X, Y, K, Need), CodeInFrom<1>(Masks, X, Y, K, Need)),
+        std::max(CodeInFrom<2>(Masks, X, Y, K, Need), CodeInFrom<3>(Masks, X, Y, K, Need)));
+    return Best >= Floor ? Best : 0;
+}
 
 void FindThreat(uint8_t Side, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t (&Codes)[2],
                 bool& Double, TList* Replies) {

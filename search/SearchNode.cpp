@@ -66,11 +66,8 @@ TLineMasks& TSearchNode::MaskCopy(int Level) {
     return Masks[Level];
 }
 
-uint8_t TSearchNode::MaskCode(const TLineMasks& M, int X, int Y, int K, uint8_t& OtherCode) {
-    uint8_t Codes[2];
-    FindThreat(uint8_t(K), int16_t(X), int16_t(Y), M, Codes, DoubleFlag, nullptr);
-    OtherCode = Codes[1 - K];
-    return Codes[K];
+uint8_t TSearchNode::MaskCode(const TLineMasks& M, int X, int Y, int K, uint8_t Floor) {
+    return CodeFrom(K, int16_t(X), int16_t(Y), M, Floor);
 }
 
 template <bool Bounded>
@@ -177,8 +174,7 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
     const int D = 1 - A;
     if (TimeUp()) return false;
     if (!OnBoard(X, Y)) return false;
-    uint8_t DefenderCode;
-    const uint8_t Own = MaskCode(M, X, Y, A, DefenderCode);
+    const uint8_t Own = MaskCode(M, X, Y, A, CodeFour);
     if (Own == CodeFive) return true;
     // Only fours and open fours start or continue a sequence; anything else is not recorded.
     if (Own < CodeFour) return false;
@@ -195,11 +191,10 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
     int Scanned = 0;
     int RX = -1, RY = -1;
     if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-            uint8_t Other;
-            const uint8_t Code = MaskCode(P, QX, QY, A, Other);
+            const uint8_t Code = MaskCode(P, QX, QY, A, CodeFour);
             BeforeAnswer[Scanned++] = Code;
             if (Code != CodeFive) return false;
-            if (Other == CodeFive) return true;
+            if (MaskCode(P, QX, QY, D, CodeFive) == CodeFive) return true;
             RX = QX;
             RY = QY;
             return false;
@@ -215,10 +210,9 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
     uint8_t AroundX[32];
     int Visited = 0;
     if (ScanLineNeighbours(RX, RY, [&](int QX, int QY, int) {
-            uint8_t Other;
-            const uint8_t Code = MaskCode(P, QX, QY, A, Other);
+            const uint8_t Code = MaskCode(P, QX, QY, A, CodeFour);
             if (Code == CodeFive) return true;
-            if (Other == CodeFive) {
+            if (MaskCode(P, QX, QY, D, CodeFive) == CodeFive) {
                 ++Counter;
                 KX = QX;
                 KY = QY;
@@ -229,8 +223,7 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
         }))
         return true;
     if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-            uint8_t Other;
-            const uint8_t Code = WithinLineReach(QX, QY, RX, RY) ? MaskCode(P, QX, QY, A, Other)
+            const uint8_t Code = WithinLineReach(QX, QY, RX, RY) ? MaskCode(P, QX, QY, A, CodeFour)
                                                                  : BeforeAnswer[Visited];
             AroundX[Visited++] = Code;
             if (Code == CodeFive) return true;

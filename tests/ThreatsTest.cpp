@@ -324,5 +324,33 @@ TEST_F(ThreatsTest, AgreesWithThePlainDetectorOnRandomPositions) {
     }
 }
 
+TEST_F(ThreatsTest, CodeFromGivesTheDetectorsCodeFromItsFloorUp) {
+    for (uint32_t Seed = 1; Seed <= 40; ++Seed) {
+        test::RandomPosition(Board, Seed, 8 + int(Seed) % 30);
+        for (int X = -1; X <= BoardSize; ++X)
+            for (int Y = -1; Y <= BoardSize; ++Y) {
+                uint8_t Codes[2];
+                bool Double = false;
+                FindThreat(0, int16_t(X), int16_t(Y), Board.Masks, Codes, Double, nullptr);
+                for (int K = 0; K < 2; ++K)
+                    for (int Floor = 0; Floor <= 10; ++Floor)
+                        ASSERT_EQ(CodeFrom(K, int16_t(X), int16_t(Y), Board.Masks, uint8_t(Floor)),
+                                  Codes[K] >= Floor ? Codes[K] : 0)
+                            << Seed << " " << X << "," << Y << " colour " << K << " floor "
+                            << Floor;
+            }
+    }
+}
+
+TEST(ThreatsTableTest, EveryCodeHasTheStonesItNeeds) {
+    // What CodeFrom leaves out: a line whose window holds fewer of the colour's stones (the
+    // square itself not counted) than StonesForCode[c] never has code c.
+    for (uint32_t Index = 1u << 13; Index < PatternTableSize; ++Index) {
+        if ((Index & (1u << 13)) == 0) continue;
+        const int Stones = __builtin_popcount((Index >> 9) & ~16u);
+        ASSERT_GE(Stones, StonesForCode[LineCodeTable[Index]]) << Index;
+    }
+}
+
 } // namespace
 } // namespace zivor
