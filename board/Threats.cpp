@@ -64,20 +64,27 @@ constexpr struct TWindowStones {
     return T;
 }();
 
-// The colour-K code in direction Dir through the empty square (X, Y), or 0 when the window
-// holds fewer than Need of the colour's stones. The words are addressed by K directly rather
-// than picked from a pair, which would go through memory.
-template <int Dir>
-inline uint8_t CodeInFrom(const TLineMasks& Masks, int X, int Y, int K, int Need) {
+// The words and the position of the line of direction Dir through (X, Y), for colour K: the
+// words are addressed by K directly rather than picked from a pair, which would go through
+// memory.
+struct TColourLine {
+    uint32_t Own, Other, Edge; // whole line words
+    int Pos;
+};
+
+template <int Dir> inline TColourLine ColourLineAt(const TLineMasks& Masks, int X, int Y, int K) {
     const TLineLayout& Layout = LineLayouts[Dir];
     const uint32_t* Words = reinterpret_cast<const uint32_t*>(&Masks);
     const int Line = X * Layout.LineOfX + Y * Layout.LineOfY + Layout.LineBias;
-    const int Pos = Y + (X - Y) * Layout.PosOfX;
-    const uint32_t Own = Window(Words[Layout.ColourBase + K * Layout.ColourStride + Line], Pos);
-    if (WindowStones.Of[Own] < Need) return 0;
-    const uint32_t Other = Words[Layout.ColourBase + (1 - K) * Layout.ColourStride + Line];
-    const uint32_t Blockers = Window(Other, Pos) | Window(Words[Layout.EdgeBase + Line], Pos);
-    return CompactLineCodeTable[EmptySquareIndex(Own, Blockers)];
+    return TColourLine{Words[Layout.ColourBase + K * Layout.ColourStride + Line],
+                       Words[Layout.ColourBase + (1 - K) * Layout.ColourStride + Line],
+                       Words[Layout.EdgeBase + Line], Y + (X - Y) * Layout.PosOfX};
+}
+
+// The colour's code in one line through an empty square.
+inline uint8_t LineCode(const TColourLine& L) {
+    const uint32_t Blockers = Window(L.Other, L.Pos) | Window(L.Edge, L.Pos);
+    return CompactLineCodeTable[EmptySquareIndex(Window(L.Own, L.Pos), Blockers)];
 }
 
 } // namespace
@@ -87,9 +94,17 @@ uint8_t CodeFrom(int Colour, int16_t X, int16_t Y, const TLineMasks& Masks, uint
     if (((Masks.ByX(0)[X] | Masks.ByX(1)[X]) & CellBit(Y)) != 0) return 0;
     const int K = Colour == 0 ? 0 : 1;
     const int Need = StonesForCode[Floor];
-    const uint8_t Best = std::max(
-        std::max(CodeInFrom<0>(Masks, X, Y, K, Need), CodeInFrom<1>(Masks, X, Y, K, Need)),
-        std::max(CodeInFrom<2>(Masks, X, Y, K, Need), CodeInFrom<3>(Masks, X, Y, K, Need)));
+    const TColourLine Lines[4] = {ColourLineAt<0>(Masks, X, Y, K), ColourLineAt<1>(Masks, X, Y, K),
+                                  ColourLineAt<2>(Masks, X, Y, K), ColourLineAt<3>(Masks, X, Y, K)};
+    // Most squares asked about fall short in every line: the stone counts of all four lines
+    // are taken without a branch, and only the lines that hold enough are looked up.
+    unsigned Enough = 0;
+    for (int D = 0; D < 4; ++D)
+        Enough |= unsigned(WindowStones.Of[Window(Lines[D].Own, Lines[D].Pos)] >= Need) << D;
+    if (Enough == 0) return 0;
+    uint8_t Best = 0;
+    for (int D = 0; D < 4; ++D)
+        if (Enough & (1u << D)) Best = std::max(Best, LineCode(Lines[D]));
     return Best >= Floor ? Best : 0;
 }
 

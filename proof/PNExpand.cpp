@@ -184,7 +184,8 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         Node.Disproof = 0;
         UpdateAncestors(N);
     } else {
-        UpdateAncestors(NodeCount);
+        // Every new move already agrees with its replies; the walk starts at the expanded node.
+        UpdateAncestors(Node.FirstChild);
     }
 }
 
@@ -291,6 +292,12 @@ int32_t TPNProof::AddReplyChild(int32_t M, int32_t Previous, const TXY* Square) 
 
 void TPNProof::SetNodeStatus(int32_t K) {
     TPNNode& Node = PNNodes[K];
+    if (Node.IsOr) {
+        // A reply's status is the defender's code alone.
+        const uint8_t Code = CodeFrom(Defender, Node.X, Node.Y, PNMasks[Node.Slot], 0);
+        Node.Status = Code == 9 ? PNStatusDead : Code;
+        return;
+    }
     uint8_t C[2];
     FindThreat(Defender, Node.X, Node.Y, PNMasks[Node.Slot], C, DoubleFlag, nullptr);
     if (Node.IsOr)

@@ -190,9 +190,14 @@ void TPNProof::UpdateParent(int32_t K) {
 }
 
 void TPNProof::UpdateAncestors(int32_t K) {
+    // Every node above K agrees with its children before the walk; so once a parent comes out
+    // with the numbers it had, nothing above it can change, and the walk ends there.
     while (K != 0) {
+        const int32_t P = PNNodes[K].Parent;
+        const int32_t Proof = PNNodes[P].Proof, Disproof = PNNodes[P].Disproof;
         UpdateParent(K);
-        K = PNNodes[K].Parent;
+        if (PNNodes[P].Proof == Proof && PNNodes[P].Disproof == Disproof) return;
+        K = P;
     }
 }
 

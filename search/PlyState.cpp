@@ -23,6 +23,7 @@ void ResetPlyState() {
     for (int32_t& Value : Plies.BestReply) Value = 0;
     Plies.BoardsWritten = 0;
     Plies.SpareWritten = false;
+    Plies.FramedBoards = 0;
 }
 
 } // namespace zivor

@@ -43,6 +43,7 @@ struct TPlyState {
     int32_t BestReply[MaxSearchPly + 1] = {}; // best value among the searched replies per ply
     int32_t BoardsWritten = 0; // PlyBoards[0 … BoardsWritten − 1] may hold a run's positions
     bool SpareWritten = false; // SpareBoard may hold a run's position
+    uint32_t FramedBoards = 0; // bit p: PlyBoards[p] holds a whole position copied this run
 };
 
 // The run's per-ply search state.

@@ -55,9 +55,12 @@ void TSearchNode::Record(int X, int Y) {
 }
 
 TBoard& TSearchNode::BoardCopy(int Level) {
-    // Left uninitialised: a level's copy is written whole before it is read, and pages of
-    // levels never reached are never touched.
-    if (!Boards) Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
+    // Left uninitialised: a level's copy is written whole at its first use and only its
+    // position later, and pages of levels never reached are never touched.
+    if (!Boards) {
+        Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
+        Framed = std::make_unique<bool[]>(MaxLevels);
+    }
     return Boards[Level];
 }
 
@@ -115,7 +118,12 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     if (First.Content != SideNone || Level >= MaxLevels) return false;
 
     TBoard& P = BoardCopy(Level);
-    std::memcpy(&P, &Board, sizeof P);
+    if (Framed[Level]) {
+        CopyPosition(Board, P);
+    } else {
+        std::memcpy(&P, &Board, sizeof P);
+        Framed[Level] = true;
+    }
     PlaceStone(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
 
     // The forced reply: the last five-square of the attacker, unless the defender completes

@@ -71,6 +71,8 @@ private:
 
     // One position copy per recursion level; untouched until a search reaches the level.
     std::unique_ptr<TBoard[]> Boards;
+    // Whether a level's board copy holds a whole record yet: later copies take only the position.
+    std::unique_ptr<bool[]> Framed;
     std::unique_ptr<TLineMasks[]> Masks;
 };
 
