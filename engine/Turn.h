@@ -63,8 +63,8 @@ struct TMoveAnswer {
 TMoveAnswer PlayMove(const TMoveRequest& Request);
 
 // The static evaluation's balance of Position from the view of Position.MySide: over the empty
-// squares, the line weights that side's stones would make less the opponent's. Like PlayMove it
-// starts from the run state of program start.
+// squares, the line weights that side's stones would make less the opponent's. It sets up the
+// sides and the turn's facts for Position, as PlayMove does, and leaves the main board alone.
 int32_t StaticBalance(const TPosition& Position);
 
 // Runs one turn of the exchange-file front end: reads the position, chooses a move through

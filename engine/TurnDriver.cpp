@@ -90,8 +90,13 @@ void SetUpRun(const TPosition& Position, double StartTime) {
 } // namespace
 
 int32_t StaticBalance(const TPosition& Position) {
-    SetUpRun(Position, NowDays());
-    EvaluateBoard(MainBoard);
+    // The evaluation reads only the board, the sides and the lists it files squares in, so the
+    // rest of the run state (the 800 KB of the searches' plies above all) is left alone.
+    static TBoard Board; // 44 KB: kept off the stack
+    Evaluation = TEvaluationTotals{};
+    CreateRunObjects();
+    SetUpPosition(Position, Board);
+    EvaluateBoard(Board);
     const int32_t Balance = Evaluation.BoardBalance;
     FreeRunObjects();
     return Balance;

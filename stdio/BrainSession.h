@@ -30,9 +30,10 @@ struct TBrainInfo {
 enum : uint8_t { BrainEmpty = 0, BrainOwn = 1, BrainOpponent = 2 };
 
 // The most memory a move is found to touch, in bytes: the largest resident peak measured over
-// whole games at long move times (tools/memory.sh: 72 MB at 10 and 30 s per move, when the
-// proof searches fill their pools), with a margin. The fixed pools are reserved in full but
-// touched only as far as a search needs them, so their size alone is no measure.
+// whole games at long move times (tools/memory.sh: 72 MB in 12 games at 10 s per move, when the
+// proof searches had filled their pools; 44 MB in 6 games at 30 s), with a margin. The fixed
+// pools are reserved in full but touched only as far as a search needs them, so their size
+// alone is no measure.
 constexpr int64_t MoveTouchBytes = int64_t{80} << 20;
 
 // The memory the engine may need in this process, in bytes: MoveTouchBytes, or the process's
