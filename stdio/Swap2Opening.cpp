@@ -178,8 +178,9 @@ std::vector<TCandidate> OpeningCandidates() {
     for (int DX = -Reach; DX <= Reach; ++DX)
         for (int DY = -Reach; DY <= Reach; ++DY)
             if (DX != 0 || DY != 0) Near.push_back({DX, DY});
+    constexpr int Span = 2 * Reach + 1;
     auto Key = [](TSquare W, TSquare B) {
-        return ((W.X + Reach) * 5 + W.Y + Reach) * 25 + (B.X + Reach) * 5 + B.Y + Reach;
+        return (((W.X + Reach) * Span + W.Y + Reach) * Span + B.X + Reach) * Span + B.Y + Reach;
     };
     std::vector<TCandidate> Candidates;
     for (TSquare W : Near)
