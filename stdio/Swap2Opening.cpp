@@ -33,6 +33,7 @@ struct TGrid {
     uint8_t At[BoardSize][BoardSize] = {};
 };
 
+// Grid as a position for the turn path, with Mover as the engine's side.
 TPosition ToPosition(const TGrid& Grid, uint8_t Mover) {
     TPosition Position;
     Position.MySide = Mover;
@@ -116,6 +117,7 @@ struct TCandidate {
     bool Judged = false; // Balance is the searches' judgement, not the static balance
 };
 
+// Grid with the stones Placed added, each of the side at its index in Sides.
 TGrid WithStones(const TGrid& Grid, const std::vector<TSquare>& Placed,
                  const std::vector<uint8_t>& Sides) {
     TGrid Out = Grid;
@@ -213,6 +215,7 @@ std::vector<TSquare> SquaresNear(const TGrid& Grid) {
     return Squares;
 }
 
+// The number of stones on Grid.
 int CountStones(const TGrid& Grid) {
     int N = 0;
     for (const auto& Column : Grid.At)
