@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <regex>
+
 #include "manager/FilePlayer.h"
 #include "manager/Process.h"
 #include "manager/Rules.h"
@@ -28,6 +30,23 @@ std::string FailureText(const manager::TPlayerMove& Move) {
 
 } // namespace
 
+const char* SearchName(TSearchChoice Search) {
+    return Search == TSearchChoice::Full ? "full" : "staircase";
+}
+
+std::optional<TSearchChoice> SearchByName(const std::string& Name) {
+    for (TSearchChoice Search : {TSearchChoice::Staircase, TSearchChoice::Full})
+        if (Name == SearchName(Search)) return Search;
+    return std::nullopt;
+}
+
+std::string LogStatusText(const std::string& Log) {
+    static const std::regex Head(R"(^\s*\d+\.\[\s*\d+,\s*\d+\]\s*\d+\s*ms\.\.\.)");
+    std::smatch Match;
+    if (!std::regex_search(Log, Match, Head)) return Log;
+    return Log.substr(static_cast<size_t>(Match.length(0)));
+}
+
 TCells EmptyCells() {
     TCells Cells;
     for (auto& Row : Cells) Row.fill(Empty);
@@ -44,7 +63,8 @@ TLine LongestLine(const TCells& Cells, int X, int Y) {
 }
 
 TEngineRunner::TEngineRunner(const TEngineSettings& Settings)
-    : Player(std::make_unique<manager::TEnginePlayer>(Settings.Program)) {
+    : Player(std::make_unique<manager::TEnginePlayer>(
+          Settings.Program, std::vector<std::string>{"--search", SearchName(Settings.Search)})) {
     Limits.MoveMillis = int64_t{Settings.MoveSeconds} * 1000;
     Limits.GraceMillis = Settings.GraceMillis;
 }
@@ -61,6 +81,7 @@ TEngineMove TEngineRunner::Move(const TCells& Cells, char Side) {
     manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Limits});
     Result.Millis = Move.Millis;
     Result.Log = Move.Log;
+    Result.Status = LogStatusText(Move.Log);
     if (Move.Failure != manager::TMoveFailure::None) {
         Result.Error = FailureText(Move);
         return Result;
