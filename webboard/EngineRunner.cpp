@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include <regex>
+#include <string_view>
 
 #include "manager/FilePlayer.h"
 #include "manager/Process.h"
@@ -41,10 +41,32 @@ std::optional<TSearchChoice> SearchByName(const std::string& Name) {
 }
 
 std::string LogStatusText(const std::string& Log) {
-    static const std::regex Head(R"(^\s*\d+\.\[\s*\d+,\s*\d+\]\s*\d+\s*ms\.\.\.)");
-    std::smatch Match;
-    if (!std::regex_search(Log, Match, Head)) return Log;
-    return Log.substr(static_cast<size_t>(Match.length(0)));
+    // The head is "%3d.[%2d,%2d] %5d ms...": the stone count, the move, the time.
+    size_t At = 0;
+    auto Blanks = [&] {
+        while (At < Log.size() && Log[At] == ' ') ++At;
+    };
+    auto Number = [&] {
+        size_t From = At;
+        while (At < Log.size() && Log[At] >= '0' && Log[At] <= '9') ++At;
+        return At > From;
+    };
+    auto Literal = [&](std::string_view Text) {
+        if (Log.compare(At, Text.size(), Text) != 0) return false;
+        At += Text.size();
+        return true;
+    };
+    Blanks();
+    bool Head = Number() && Literal(".[");
+    Blanks();
+    Head = Head && Number() && Literal(",");
+    Blanks();
+    Head = Head && Number() && Literal("]");
+    Blanks();
+    Head = Head && Number();
+    Blanks();
+    Head = Head && Literal("ms...");
+    return Head ? Log.substr(At) : Log;
 }
 
 TCells EmptyCells() {

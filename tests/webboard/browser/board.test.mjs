@@ -86,7 +86,7 @@ printf '  3.[ 0, 0]  1000 ms...slow and steady\\r\\n' > msg.dat
     headless: true,
     args,
     acceptDownloads: true,
-    viewport: { width: 1200, height: 800 },
+    viewport: { width: 1200, height: 840 },
   });
   context.setDefaultTimeout(Wait);
   mkdirSync(shotDir, { recursive: true });
