@@ -212,7 +212,7 @@ function describe() {
   if (!game) return "";
   const n = game.moves.length;
   if (view !== null && view < n)
-    return "Showing move " + view + " of " + n + ": the game is unchanged; ⏭ or End goes back to it.";
+    return "Showing move " + view + " of " + n + ", for viewing only: End or the last button returns to the game.";
   if (game.result) {
     const winner = game.result.winner;
     if (!winner) return "Draw: the board is full.";
