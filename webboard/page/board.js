@@ -355,6 +355,9 @@ async function act(method, suffix, body, raw) {
   } catch (e) {
     showError(e.message, e.code === "engine_thinking" ? "wait" : "request");
     render();
+    // The engine thinks, which this page had not seen yet: follow it, so the message goes
+    // once its move is in.
+    if (e.code === "engine_thinking") poll();
   } finally {
     pending = false;
   }

@@ -37,7 +37,8 @@ function findChromium() {
 
 const boards = [];
 let boardUrl = "";   // the board with the real engine
-let slowUrl = "";    // a board whose engine thinks for a second and plays the first empty square
+let slowUrl = "";    // a board whose engine waits for the gate file, then plays the first empty square
+let gate = "";
 let context = null;
 let profile = "";
 
@@ -61,8 +62,9 @@ function startBoard(args) {
 before(async () => {
   profile = mkdtempSync(path.join(tmpdir(), "zivor-chromium-"));
   const slowEngine = path.join(profile, "slow-engine");
+  gate = path.join(profile, "gate");
   writeFileSync(slowEngine, `#!/bin/sh
-sleep 1
+while [ ! -e '${gate}' ]; do sleep 0.05; done
 awk '{ i = index($0, "."); if (i && !done) { printf "%d,%d\\r\\n", i - 1, NR - 1; done = 1 } }' Plocha.dat > Tah.dat
 printf '  3.[ 0, 0]  1000 ms...slow and steady\\r\\n' > msg.dat
 `);
@@ -309,10 +311,12 @@ test("a loaded record with the engine to move gets its move", async () => {
 
 test("clicks while the engine thinks play nothing and leave no message behind", async () => {
   const { page, errors } = await open(slowUrl);
-  let game = await newGame(page, "o", 1);
+  let game = await newGame(page, "o", 60);
   await clickSquare(page, 10, 10);
   await page.waitForFunction(() => document.body.dataset.thinking === "yes");
+  // The engine answers only once the gate opens, after these clicks.
   for (const [x, y] of [[5, 5], [6, 6], [7, 7]]) await clickSquare(page, x, y);
+  writeFileSync(gate, "");
   await movesShown(page, 2);
   game = await settled(page);
   assert.deepEqual(game.moves.map((m) => [m.x, m.y]), [[10, 10], [0, 0]]);
@@ -327,7 +331,25 @@ test("clicks while the engine thinks play nothing and leave no message behind", 
   const preview = await pixel(page, 12, 12);
   assert.ok(preview[0] < wood[0] - 40, `a faint black stone under the mouse: ${wood} -> ${preview}`);
   assert.equal((await state(page)).moves.length, 2);
+
+  // A second tab on the same game has not seen the engine start thinking: its click is
+  // refused with "wait for its move", and that message goes once the engine's move is in.
+  rmSync(gate);
+  const other = await open(slowUrl);
+  await other.page.evaluate((id) => sessionStorage.setItem("zivor-game", id), game.id);
+  await other.page.reload();
+  await movesShown(other.page, 2);
+  await clickSquare(page, 12, 12);
+  await page.waitForFunction(() => document.body.dataset.thinking === "yes");
+  await clickSquare(other.page, 5, 5);
+  await other.page.locator("#error").filter({ hasText: "wait for its move" }).waitFor();
+  writeFileSync(gate, "");
+  await movesShown(other.page, 4);
+  await other.page.locator("#error").waitFor({ state: "hidden" });
+  assert.deepEqual((await state(page)).moves.map((m) => [m.x, m.y]), [[10, 10], [0, 0], [12, 12], [1, 0]]);
   assert.deepEqual(errors, []);
+  assert.deepEqual(other.errors, []);
+  await other.page.close();
   await page.close();
 });
 
