@@ -42,7 +42,7 @@ void Refuse(httplib::Response& Res, TRefusal Why) {
         return Fail(Res, 409, "engines_turn",
                     "it is the engine's turn: ask it to play again, or take back your move");
     case TRefusal::NothingToTakeBack:
-        return Fail(Res, 409, "no_moves", "there is no move to take back");
+        return Fail(Res, 409, "no_moves", "there is no move of yours to take back");
     case TRefusal::None:
         break;
     }
