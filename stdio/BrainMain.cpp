@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CommandLine.h"
 #include "engine/Settings.h"
 #include "proof/PNProof.h"
 #include "stdio/BrainCommands.h"
@@ -40,11 +41,16 @@ void Serve(zivor::TBrainSession& Session) {
 
 } // namespace
 
-int main() {
+int main(int Argc, char** Argv) {
     // A manager that closes the pipe ends the game; the failed write ends the loop instead.
     std::signal(SIGPIPE, SIG_IGN);
+    // The brain plays the full-time search unless its settings or its command line say
+    // otherwise.
+    std::string BookBase = zivor::ProgramBaseName();
+    zivor::TConfigResult Config =
+        zivor::LoadEngineConfig(zivor::TSearchKind::Full, BookBase, Argc, Argv);
     zivor::CreateProver();
-    zivor::TBrainSession Session(zivor::ProgramBaseName());
+    zivor::TBrainSession Session(BookBase, std::move(Config));
     Serve(Session);
     zivor::FreeProver();
     return 0;
