@@ -1,6 +1,7 @@
 // Program entry: the game manager starts the engine once per move in its working directory.
 
 #include <cstdio>
+#include <string>
 
 #include "engine/CommandLine.h"
 #include "engine/EnginePaths.h"
