@@ -79,6 +79,17 @@ void CopyPosition(const TBoard& From, TBoard& To) {
     std::memcpy(&To.Masks, &From.Masks, Tail);
 }
 
+void CopyStoneWords(const TLineMasks& From, TLineMasks& To) {
+    // The stone words come first in the record, the off-board words after them.
+    std::memcpy(&To, &From, offsetof(TLineMasks, EdgeByX));
+}
+
+bool SameEdgeWords(const TLineMasks& A, const TLineMasks& B) {
+    const size_t Edges = offsetof(TLineMasks, EdgeByX);
+    return std::memcmp(reinterpret_cast<const char*>(&A) + Edges,
+                       reinterpret_cast<const char*>(&B) + Edges, sizeof(TLineMasks) - Edges) == 0;
+}
+
 namespace {
 
 // Sets the four colour-Ci bits of (X, Y).

@@ -42,6 +42,13 @@ void ResetBoard(TBoard& Board);
 // leaves it out: less than half of the record is moved.
 void CopyPosition(const TBoard& From, TBoard& To);
 
+// Copies the stone words of From (both colours' straight and diagonal lines) into To and
+// leaves To's off-board words as they are: for records that already hold the same ones.
+void CopyStoneWords(const TLineMasks& From, TLineMasks& To);
+
+// Whether two mask records hold the same off-board words.
+bool SameEdgeWords(const TLineMasks& A, const TLineMasks& B);
+
 // Places a stone of Side on (X, Y): cell values, content and line bits, and the bounding box.
 // Squares off the board are ignored. Always returns true.
 bool PlaceStone(uint8_t Side, int8_t X, int8_t Y, TBoard& Board);

@@ -85,7 +85,12 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
     TPNNode& Node = PNNodes[N];
     Expanding = N;
     LastChild = 0;
-    WorkMasks = PNMasks[Node.Slot];
+    // Every position of a search has the root's off-board words: once the root's expansion
+    // has put them into WorkMasks, the stone words are all that change.
+    if (N == 0)
+        WorkMasks = PNMasks[Node.Slot];
+    else
+        CopyStoneWords(PNMasks[Node.Slot], WorkMasks);
     const uint8_t AfterReply = ThresholdAfterReply(Node.Status);
 
     if (N != 0) {
@@ -240,7 +245,7 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
         return M;
     }
     ++SlotCount;
-    PNMasks[SlotCount] = WorkMasks; // the position before the move
+    WriteSlot(SlotCount, WorkMasks); // the position before the move
     Move.Slot = SlotCount;
     if (A == 8) {
         Move.Proof = 0;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "board/Board.h"
+
 #include "engine/Settings.h"
 #include "search/SearchStats.h"
 
@@ -77,6 +79,11 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
     } CountNodes{NodeCount};
     RootMasks = Masks;
     PNMasks[0] = Masks;
+    // Slots framed for other off-board words must be written whole again.
+    if (!SameEdgeWords(Masks, FramedEdges)) {
+        FramedEdges = Masks;
+        FramedSlots = 0;
+    }
     Attacker = Side == 0 ? 0 : 1;
     Defender = 1 - Attacker;
     AttackerStone = Stone;
@@ -120,6 +127,16 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
         }
     }
     return false;
+}
+
+void TPNProof::WriteSlot(int32_t Slot, const TLineMasks& Masks) {
+    if (Slot >= 1 && Slot <= FramedSlots) {
+        CopyStoneWords(Masks, PNMasks[Slot]);
+        return;
+    }
+    PNMasks[Slot] = Masks;
+    // Slots are taken in order from 1, so the framed ones stay one run.
+    if (Slot == FramedSlots + 1) FramedSlots = Slot;
 }
 
 bool TPNProof::MayContinue() {
