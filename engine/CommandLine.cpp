@@ -4,10 +4,7 @@
 #include <string_view>
 
 #include "engine/EnginePaths.h"
-
-#ifndef ZIVOR_VERSION
-#define ZIVOR_VERSION "unknown"
-#endif
+#include "engine/Version.h"
 
 namespace zivor {
 
@@ -35,7 +32,7 @@ bool AnswerCommandLine(int Argc, const char* const* Argv, std::FILE* Out) {
     for (int I = 1; I < Argc; ++I) {
         std::string_view Arg = Argv[I];
         if (Arg == "--version") {
-            std::fprintf(Out, "zivor %s\n", ZIVOR_VERSION);
+            std::fprintf(Out, "zivor %s\n", Version);
             return true;
         }
         if (Arg == "--help" || Arg == "-h") {

@@ -1,15 +1,14 @@
 // Program entry of pbrain-zivor: the engine as a brain that a manager starts once per game and
 // talks to over standard input and output, one command a line.
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Settings.h"
+#include "engine/Version.h"
+#include "platform/Process.h"
 #include "proof/PNProof.h"
 #include "stdio/BrainCommands.h"
 #include "stdio/BrainSession.h"
@@ -22,17 +21,14 @@ void Serve(zivor::TBrainSession& Session) {
     std::vector<std::string> Lines;
     char Buffer[4096];
     for (;;) {
-        ssize_t Got = read(STDIN_FILENO, Buffer, sizeof Buffer);
-        if (Got < 0 && errno == EINTR) continue;
+        long Got = zivor::ReadStandardInput(Buffer, sizeof Buffer);
         if (Got <= 0) return;
         Lines.clear();
         Splitter.Feed({Buffer, static_cast<size_t>(Got)}, Lines);
         for (const std::string& Line : Lines) {
             std::string Out;
             bool Going = Session.Handle(Line, Out);
-            if (!Out.empty() && (std::fwrite(Out.data(), 1, Out.size(), stdout) != Out.size() ||
-                                 std::fflush(stdout) != 0))
-                return; // the manager is gone
+            if (!Out.empty() && !zivor::WriteStandardOutput(Out)) return; // the manager is gone
             if (!Going) return;
         }
     }
@@ -40,9 +36,13 @@ void Serve(zivor::TBrainSession& Session) {
 
 } // namespace
 
-int main() {
-    // A manager that closes the pipe ends the game; the failed write ends the loop instead.
-    std::signal(SIGPIPE, SIG_IGN);
+int main(int Argc, char** Argv) {
+    // Managers start the brain without arguments; --version is for a person checking a copy.
+    if (Argc > 1 && std::string_view(Argv[1]) == "--version") {
+        std::printf("pbrain-zivor %s\n", zivor::Version);
+        return 0;
+    }
+    zivor::PrepareStandardStreams();
     zivor::CreateProver();
     zivor::TBrainSession Session(zivor::ProgramBaseName());
     Serve(Session);

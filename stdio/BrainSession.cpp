@@ -1,18 +1,14 @@
 #include "stdio/BrainSession.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/Turn.h"
+#include "engine/Version.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
+#include "platform/Files.h"
 #include "proof/PNProof.h"
 #include "search/PlyState.h"
-
-#ifndef ZIVOR_VERSION
-#define ZIVOR_VERSION "unknown"
-#endif
 
 namespace zivor {
 
@@ -66,7 +62,7 @@ std::optional<TTimeBudget> TBrainSession::MoveBudget() const {
 
 std::string TBrainSession::LearningFolder() const {
     if (Limits.Folder.empty()) return "";
-    return (std::filesystem::path(Limits.Folder) / LearnSubfolder).string();
+    return JoinPath(Limits.Folder, LearnSubfolder);
 }
 
 void TBrainSession::Clear() {
@@ -166,8 +162,8 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         HandleInfo(Command, Out);
         return true;
     case TCommandKind::About:
-        Answer(Out, "name=\"zivor\", version=\"" ZIVOR_VERSION
-                    "\", author=\"zivor developers\", country=\"CZ\"");
+        Answer(Out, std::string("name=\"zivor\", version=\"") + Version +
+                        "\", author=\"zivor developers\", country=\"CZ\"");
         return true;
     case TCommandKind::Unknown:
         Answer(Out, "UNKNOWN command " + Echo(Command.Text) + " is not supported");
@@ -252,10 +248,8 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
     Request.Budget = MoveBudget();
     Request.BookBase = BookBase;
     Request.LearningFolder = LearningFolder();
-    if (!Request.LearningFolder.empty()) {
-        std::error_code Ignored; // without the folder the learning files are simply not kept
-        std::filesystem::create_directories(Request.LearningFolder, Ignored);
-    }
+    // Without the folder the learning files are simply not kept.
+    if (!Request.LearningFolder.empty()) CreateFolders(Request.LearningFolder);
     // x moves first: with as many stones as the opponent the engine is x, with fewer it is o.
     int Own = 0, Opponent = 0;
     for (int X = 0; X < BoardSize; ++X)
