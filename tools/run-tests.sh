@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and runs every test twice, in an optimised build and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the web board's test in a browser and
-# every fuzz target for a short time.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows engines under Wine, then the web
+# board's test in a browser and every fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -10,6 +10,10 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The Windows engines: cross-built with MinGW-w64 into build-windows/ and run under Wine
+# against the Linux programs just built.
+BUILD_JOBS="$jobs" tools/wine-tests.sh build build-windows
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVOR_SANITIZE=ON -DZIVOR_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
