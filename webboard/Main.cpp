@@ -28,14 +28,18 @@ constexpr const char* Usage = R"(Usage: zivor-board [--port 8020] [--host 127.0.
 Serves a board in the browser on which you play the engine, until interrupted (Ctrl-C).
   --port N       TCP port to listen on (default 8020; 0 picks a free one)
   --host ADDR    address to listen on (default 127.0.0.1, this machine only)
-  --engine PATH  the engine program (default: engine/zivor of this build)
+  --engine PATH  the engine program (default: zivor beside this program when there is one,
+                 as in an install, otherwise engine/zivor of this build)
 )";
 
-// The engine of the same build: <build>/engine/zivor beside <build>/webboard/zivor-board.
+// The engine beside the board in an install (bin/zivor beside bin/zivor-board), otherwise the
+// engine of the same build: <build>/engine/zivor beside <build>/webboard/zivor-board.
 std::string DefaultEngine() {
     std::error_code Error;
     std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Error);
     if (Error) return "engine/zivor";
+    std::filesystem::path Beside = Self.parent_path() / "zivor";
+    if (std::filesystem::is_regular_file(Beside, Error)) return Beside.string();
     return (Self.parent_path().parent_path() / "engine" / "zivor").string();
 }
 
