@@ -39,6 +39,8 @@ done
 
 scratch="$(mktemp -d)"
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEARCH=win64
+# No .NET or HTML engine: the first start would offer to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine maps Unix file names to Windows ones through the locale: UTF-8 keeps non-ASCII names.
 export LC_ALL=C.UTF-8
 cleanup() {
