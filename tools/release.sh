@@ -59,7 +59,8 @@ linux_name="zivor-$version-linux-x86_64"
 windows_zip="zivor-$version-windows-x64.zip"
 cmake --install "$work/linux" --prefix "$work/stage/$linux_name" --strip >/dev/null
 cp "$work/src/README.md" "$work/stage/$linux_name/"
-cmake --install "$work/windows" --prefix "$work/stage/windows" --strip >/dev/null
+# The Windows programs are stripped as they are linked (CMakeLists.txt).
+cmake --install "$work/windows" --prefix "$work/stage/windows" >/dev/null
 
 mkdir -p dist
 rm -f "dist/$linux_name.tar.gz" "dist/$windows_zip" dist/SHA256SUMS
