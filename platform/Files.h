@@ -16,6 +16,8 @@ namespace zivor {
 bool FileExists(const std::string& Path);
 // Whether anything of that name exists, readable or not.
 bool PathExists(const std::string& Path);
+// Whether that name is a regular file (after symbolic links), readable or not.
+bool IsRegularFile(const std::string& Path);
 
 // Sequential reader of a text file, line by line. A line ends at LF or CR LF. Only the first
 // KeepBytes bytes of a line are returned; the rest of the line is skipped without being kept.

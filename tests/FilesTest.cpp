@@ -1,6 +1,7 @@
 // The file layer's own work: lines read through its buffer whatever falls on a buffer edge,
-// the scan limit, folder creation and joined paths.
+// the scan limit, folder creation, telling files from the rest and joined paths.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ TEST_F(FilesTest, FoldersAreCreatedWithEveryParentUnlessAFileIsInTheWay) {
     test::WriteFile("file", "x");
     EXPECT_FALSE(CreateFolders("file"));
     EXPECT_FALSE(CreateFolders("file/below"));
+}
+
+TEST_F(FilesTest, OnlyFilesAndLinksToFilesAreRegularFiles) {
+    test::WriteFile("file", "x");
+    ASSERT_TRUE(CreateFolders("folder"));
+    std::filesystem::create_symlink("file", "link");
+    std::filesystem::create_symlink("folder", "folder-link");
+    std::filesystem::create_symlink("missing", "dangling");
+    for (const char* Name : {"file", "link"}) EXPECT_TRUE(IsRegularFile(Name)) << Name;
+    for (const char* Name : {"folder", "folder-link", "dangling", "missing"})
+        EXPECT_FALSE(IsRegularFile(Name)) << Name;
 }
 
 TEST_F(FilesTest, JoinedPathsHaveOneSeparator) {

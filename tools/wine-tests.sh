@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows engines under Wine, against the Linux build: the same bench signature, the
-# exchange-file answer with CR LF, the book and learning files in the folder beside the
-# program (also in a folder with non-ASCII letters), the brain protocol's line ends, and whole
+# exchange-file answer with CR LF, the book, learning and settings files in the folder beside
+# the program (also in a folder with non-ASCII letters), the brain protocol's line ends, and whole
 # games of pbrain-zivor.exe against the Linux pbrain-zivor through zivor-manager.
 set -euo pipefail
 
@@ -135,10 +135,10 @@ book_x="9,9 10,10"
 book_o="10,9 8,8"
 book_reply="11,8"
 
-# zivor.exe in folder $1 follows the book that zivor-book made in $1/zivor/ and writes its
-# learning file there.
+# zivor.exe in folder $1 follows the book that zivor-book made in $1/zivor/, writes its
+# learning file there and reads its settings file there.
 book_and_learning_in() {
-    local dir="$1" before after
+    local dir="$1" before after work report
     mkdir -p "$dir"
     cp "$windows/engine/zivor.exe" "$dir/"
     before="$(exchange_move "$dir/zivor.exe" x "$book_x" "$book_o")"
@@ -150,7 +150,15 @@ book_and_learning_in() {
     [ "$before" != "$book_reply\\r" ] && [ "$after" = "$book_reply\\r" ] || return 1
     # The first reply to a lone stone is remembered in the learning file.
     exchange_move "$dir/zivor.exe" o "9,9" "" >/dev/null || return 1
-    [ "$(stat -c %s "$dir/zivor/LaEnBg.ziv" 2>/dev/null)" = 4 ]
+    [ "$(stat -c %s "$dir/zivor/LaEnBg.ziv" 2>/dev/null)" = 4 ] || return 1
+    # A line of zivor.conf that it cannot use is reported on standard error.
+    printf 'colour = blue\r\n' >"$dir/zivor/zivor.conf"
+    work="$(mktemp -d "$scratch/work.XXXX")"
+    cp examples/midgame/* "$work/"
+    report="$(wine_in "$work" "$dir/zivor.exe" 2>&1 >/dev/null | tr -d '\r')"
+    rm "$dir/zivor/zivor.conf"
+    echo "  settings: $report"
+    [[ "$report" == *'zivor.conf line 1: unknown key "colour"'* ]]
 }
 
 book_and_learning() {

@@ -27,6 +27,11 @@ bool PathExists(const std::string& Path) {
     return stat(Path.c_str(), &Info) == 0;
 }
 
+bool IsRegularFile(const std::string& Path) {
+    struct stat Info;
+    return stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+
 namespace {
 
 // Signals that end the process by default and that a manager sends to stop an engine.

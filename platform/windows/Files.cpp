@@ -22,6 +22,12 @@ bool PathExists(const std::string& Path) {
     return GetFileAttributesW(native::Widen(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsRegularFile(const std::string& Path) {
+    DWORD Attributes = GetFileAttributesW(native::Widen(Path).c_str());
+    return Attributes != INVALID_FILE_ATTRIBUTES && !(Attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(Attributes & FILE_ATTRIBUTE_DEVICE);
+}
+
 namespace {
 
 // The lock a file write holds and the console's stop handler waits for. Ctrl+C, Ctrl+Break and
