@@ -37,7 +37,7 @@ public:
         Options.EnginePath = Engine;
         Options.GraceMillis = GraceMillis;
         Options.Store = Limits;
-        Options.MaxBodyBytes = 16 * 1024;
+        Options.Http.Request.MaxBodyBytes = 16 * 1024;
         Server = std::make_unique<TBoardServer>(Options);
         Port = Server->Bind("127.0.0.1", 0);
         Serving = std::thread([this] { Server->Serve(); });
