@@ -810,18 +810,17 @@ TEST_F(BoardApiTest, ConnectionsAreBoundedPerPeerAndInAll) {
     for (int I = 0; I < 4; ++I)
         Held.push_back(std::make_unique<TRawConnection>(Run.Port, "127.0.0.2"));
     EXPECT_TRUE(Refused("127.0.0.2"));
-    // Another peer is still served while the first is at its limit.
-    EXPECT_EQ(Run.Send("GET", "/").Status, 200);
-    for (int I = 0; I < 2; ++I)
-        Held.push_back(std::make_unique<TRawConnection>(Run.Port, "127.0.0.3"));
-    // Six connections in all (the client's own has been closed by now or counts among them).
-    auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMillis);
-    bool Full = false;
-    while (!Full && std::chrono::steady_clock::now() < Deadline) Full = Refused("127.0.0.4");
-    EXPECT_TRUE(Full);
+    // Another peer is still served while the first is at its limit, and its connection stays.
+    Held.push_back(std::make_unique<TRawConnection>(Run.Port, "127.0.0.3"));
+    Held.back()->Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(StatusOf(Held.back()->Answer()), 200);
+    Held.push_back(std::make_unique<TRawConnection>(Run.Port, "127.0.0.3"));
+    // Six connections in all: the next one is refused, whoever makes it.
+    EXPECT_TRUE(Refused("127.0.0.4"));
     for (auto& H : Held) EXPECT_TRUE(H->OpenAndSilent());
     // A closed connection frees its place.
     Held.erase(Held.begin());
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMillis);
     bool Served = false;
     while (!Served && std::chrono::steady_clock::now() < Deadline) {
         TRawConnection Raw(Run.Port, "127.0.0.4");
