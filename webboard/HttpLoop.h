@@ -76,14 +76,21 @@ public:
 private:
     struct TConnection;
 
+    // Takes the waiting connections, refusing those over the limits.
     void Accept(int64_t Now);
+    // Closes the connection and forgets it.
     void Close(uint64_t Id);
+    // Reads what the connection has sent (and throws it away when it is closing).
     void Receive(TConnection& Conn, int64_t Now);
     // Moves a connection on after its reader has taken bytes.
     void Advance(TConnection& Conn, int64_t Now);
+    // Starts sending an answer; CloseAfter closes the connection once it is sent.
     void Respond(TConnection& Conn, std::string Bytes, bool CloseAfter, int64_t Now);
+    // Sends what the socket takes of the answer, then reads the next request or closes.
     void Send(TConnection& Conn, int64_t Now);
+    // Ends a connection whose time is up: a request begun is answered 408, the rest closed.
     void Expire(TConnection& Conn, int64_t Now);
+    // Starts sending the answers the answering threads have finished.
     void TakeAnswers(int64_t Now);
     // The body of an answering thread.
     void AnswerRequests();

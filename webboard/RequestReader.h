@@ -53,9 +53,12 @@ private:
 
     // Steps through the bytes held while they complete a part.
     void Parse();
+    // Reads the head that ends at End in Held: the request line, the headers, how the body
+    // comes.
     void ParseHead(size_t End);
     // The next line in Held from Pos, without its CR LF or LF; false while it has not ended.
     bool TakeLine(std::string& Line, size_t MaxLength);
+    // Refuses the request; the reader takes nothing more.
     void Fail(int Status, const std::string& Code, const std::string& Message);
     // The body is all there: the request is complete.
     void Finish();

@@ -211,6 +211,8 @@ int64_t SteadyMillis() {
 // reads the requests and sends the answers.
 class TRouter final : public httplib::Server {
 public:
+    // Routes a complete request and gives the answer's bytes; the connection closes after it
+    // when the request asks so or cannot be read.
     THttpAnswer Answer(const THttpRequest& Request) {
         TMemoryStream Stream(Request);
         bool Closed = false;
