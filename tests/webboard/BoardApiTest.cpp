@@ -844,7 +844,8 @@ TEST_F(BoardApiTest, TheHostMustBeOneOfTheBoardsNamesOnEveryAddress) {
         {"127.0.0.1", "board.example", true},
         {"127.0.0.1", "BOARD.Example.", true},
         {"127.0.0.1", "attacker.example", false},
-        {"127.0.0.1", Own, false},
+        // The host name passes on a loopback address only when it is a loopback name itself.
+        {"127.0.0.1", Own, IsLoopbackName(HostName(Own))},
         {"0.0.0.0", "127.0.0.1", true},
         {"0.0.0.0", "[::1]", true},
         {"0.0.0.0", "0.0.0.0", true},
