@@ -23,7 +23,7 @@ const httplib::Headers CommonHeaders = {
     {"X-Content-Type-Options", "nosniff"},
 };
 
-// Seconds a browser is told it may keep an idle connection; the loop gives it a little more.
+// Seconds a browser is told it may keep an idle connection open.
 constexpr time_t KeepAliveSeconds = 2;
 
 // Pattern of a game's path: the id is what a store makes, 32 hex digits, or anything else
@@ -224,6 +224,8 @@ public:
 TBoardServer::TBoardServer(const TBoardOptions& BoardOptions)
     : Options(BoardOptions), Now(SteadyMillis), Http(std::make_unique<TRouter>()),
       Games(Options.Store, RandomIdSource()), Workers(Options.MaxThinking) {
+    // An idle connection lives at least as long as browsers are told, so none reuses one that
+    // the board has just closed.
     Options.Http.HeadMillis = std::max<int64_t>(Options.Http.HeadMillis, KeepAliveSeconds * 1000);
     Loop = std::make_unique<THttpLoop>(
         Options.Http, [this](const THttpRequest& Request) { return Http->Answer(Request); },
