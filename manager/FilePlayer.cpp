@@ -71,7 +71,7 @@ TPlayerMove TEnginePlayer::Move(const TMoveRequest& Request) {
 
     const TMoveLimits& Limits = Request.Limits;
     int64_t Allowed = Limits.AllowedMillis();
-    TRunResult Run = RunWithLimit(Program, Work.Dir(), Allowed + Limits.GraceMillis);
+    TRunResult Run = RunWithLimit({Program}, Work.Dir(), Allowed + Limits.GraceMillis);
     Reply.Millis = Run.Millis;
     Reply.PeakKiB = Run.PeakKiB;
 
