@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,51 +108,72 @@ template <typename TDone> bool WaitFor(TDone Done) {
     return Done();
 }
 
+// The pids of a file with one number a line.
+std::vector<int> PidsIn(const std::string& Path) {
+    std::vector<int> Pids;
+    std::istringstream In(test::ReadFile(Path));
+    for (int Pid = 0; In >> Pid;) Pids.push_back(Pid);
+    return Pids;
+}
+
 TEST_F(ManagerProcessTest, AKilledManagerLeavesNoEngineAndTheNextStartRemovesItsFolder) {
-    // x never answers its first move, so the manager waits for it with the engine running.
-    std::string PidFile = Dir.Path() + "/engine.pid";
-    std::string Engine = test::WriteScript("silent", "echo $$ > '" + PidFile + "'\nexec '" +
+    // x never answers its first move, so the manager waits for it with the engine running. With
+    // two games at once the engines are started by the games' threads.
+    std::string PidFile = Dir.Path() + "/engine.pids";
+    std::string Engine = test::WriteScript("silent", "echo $$ >> '" + PidFile + "'\nexec '" +
                                                          ZIVOR_FAKE_STDIO_ENGINE + "' silent 1\n");
-    std::string Other = test::FakeStdioEngine("other", "play");
-    std::vector<std::string> Words = {
-        "/usr/bin/env", "TMPDIR=" + Temp,  ZIVOR_MANAGER_PATH, "--move-time",
-        "600",          "stdio:" + Engine, "stdio:" + Other};
-    std::vector<char*> Argv;
-    for (std::string& W : Words) Argv.push_back(W.data());
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t Manager = 0;
-    ASSERT_EQ(posix_spawn(&Manager, Argv[0], &Actions, nullptr, Argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&Actions);
+    for (int Jobs : {1, 2}) {
+        SCOPED_TRACE(Jobs);
+        fs::remove(PidFile);
+        std::vector<std::string> Words = {"/usr/bin/env",
+                                          "TMPDIR=" + Temp,
+                                          ZIVOR_MANAGER_PATH,
+                                          "--move-time",
+                                          "600",
+                                          "-g",
+                                          "2",
+                                          "-j",
+                                          std::to_string(Jobs),
+                                          "stdio:" + Engine,
+                                          "stdio:" + Engine};
+        std::vector<char*> Argv;
+        for (std::string& W : Words) Argv.push_back(W.data());
+        Argv.push_back(nullptr);
+        posix_spawn_file_actions_t Actions;
+        posix_spawn_file_actions_init(&Actions);
+        // Not the test's own output: an engine left behind would hold it open.
+        posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t Manager = 0;
+        ASSERT_EQ(posix_spawn(&Manager, Argv[0], &Actions, nullptr, Argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&Actions);
 
-    int EnginePid = 0;
-    bool Started = WaitFor([&] {
-        std::string Text = test::ReadFile(PidFile);
-        EnginePid = Text == "<missing>" ? 0 : std::atoi(Text.c_str());
-        return EnginePid > 0;
-    });
-    ASSERT_TRUE(Started);
-    std::vector<std::string> Live = TempEntries();
-    ASSERT_EQ(Live.size(), 1u);
-    EXPECT_EQ(Live[0].rfind(RunFolderPrefix, 0), 0u);
-    EXPECT_TRUE(fs::is_regular_file(Temp + "/" + Live[0] + "/" + OwnerLockName));
-    // A live manager's folder is left alone by the next start.
-    EXPECT_EQ(RemoveStaleRunFolders(Temp), 0);
-    EXPECT_EQ(TempEntries(), Live);
+        ASSERT_TRUE(WaitFor([&] { return PidsIn(PidFile).size() == static_cast<size_t>(Jobs); }));
+        std::vector<std::string> Live = TempEntries();
+        ASSERT_EQ(Live.size(), 1u);
+        EXPECT_EQ(Live[0].rfind(RunFolderPrefix, 0), 0u);
+        EXPECT_TRUE(fs::is_regular_file(Temp + "/" + Live[0] + "/" + OwnerLockName));
+        // A live manager's folder is left alone by the next start.
+        EXPECT_EQ(RemoveStaleRunFolders(Temp), 0);
+        EXPECT_EQ(TempEntries(), Live);
 
-    ASSERT_EQ(kill(Manager, SIGKILL), 0);
-    int Status = 0;
-    ASSERT_EQ(waitpid(Manager, &Status, 0), Manager);
-    EXPECT_TRUE(WIFSIGNALED(Status));
-    EXPECT_TRUE(WaitFor([&] { return !ProcessRuns(EnginePid); })) << "engine " << EnginePid;
-    // The dead manager's folder is still there, until the next manager starts.
-    EXPECT_EQ(TempEntries(), Live);
-    test::TManagerRun Next = RunWithTemp(
-        {"--move-time", "0.1", "stdio:" + Other, "stdio:" + test::FakeStdioEngine("o", "play")});
-    ASSERT_EQ(Next.Status, 0) << Next.Err;
-    EXPECT_EQ(TempEntries(), std::vector<std::string>{});
+        ASSERT_EQ(kill(Manager, SIGKILL), 0);
+        int Status = 0;
+        ASSERT_EQ(waitpid(Manager, &Status, 0), Manager);
+        EXPECT_TRUE(WIFSIGNALED(Status));
+        for (int Pid : PidsIn(PidFile)) {
+            EXPECT_TRUE(WaitFor([&] { return !ProcessRuns(Pid); })) << "engine " << Pid;
+            // A failed check leaves no engine running either.
+            if (ProcessRuns(Pid)) kill(Pid, SIGKILL);
+        }
+        // The dead manager's folder is still there, until the next manager starts.
+        EXPECT_EQ(TempEntries(), Live);
+        std::string Fake = test::FakeStdioEngine("fake", "play");
+        test::TManagerRun Next =
+            RunWithTemp({"--move-time", "0.1", "stdio:" + Fake, "stdio:" + Fake});
+        ASSERT_EQ(Next.Status, 0) << Next.Err;
+        EXPECT_EQ(TempEntries(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(ManagerProcessTest, KeptFoldersStayAndOnlyStaleFoldersOfThisUserGo) {
@@ -262,8 +284,9 @@ TEST_F(ManagerProcessTest, TheShippedBrainsComplaintBeforeItsMoveIsLoggedNotALos
     std::string RuleOne = "stdio:/bin/sh -c 'while read -r l; do case \"$l\" in BEGIN*) echo "
                           "\"INFO rule 1\";; esac; printf \"%s\\n\" \"$l\"; done | exec \"$0\"' '" +
                           Brain + "'";
-    test::TManagerRun R = RunWithTemp({"-v", "--move-time", "0.1", "--moves", "table.tsv", RuleOne,
-                                       "stdio:" + test::FakeStdioEngine("o", "play")});
+    test::TManagerRun R =
+        RunWithTemp({"-v", "--move-time", "0.1", "--grace", "5000", "--moves", "table.tsv", RuleOne,
+                     "stdio:" + test::FakeStdioEngine("o", "play")});
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(R.Out.find(" lost by "), std::string::npos) << R.Out;
     EXPECT_NE(R.Out.find(" wins: "), std::string::npos) << R.Out;
