@@ -13,8 +13,8 @@ namespace zivor {
 
 namespace {
 
-// The usage text; the folder of the books and learning files follows it.
-constexpr const char* UsageText =
+// The usage text of zivor; the folder of the books and learning files follows it.
+constexpr const char* EngineUsageText =
     R"(zivor: a five-in-a-row engine for a 20 x 20 board, freestyle rules.
 
 Usage: zivor            play one move in the working directory
@@ -31,17 +31,19 @@ arguments are ignored.
 
 } // namespace
 
-bool AnswerCommandLine(int Argc, const char* const* Argv, std::FILE* Out) {
+const TProgramUsage EngineUsage = {"zivor", EngineUsageText, "Opening books and learning files"};
+
+bool AnswerCommandLine(int Argc, const char* const* Argv, std::FILE* Out,
+                       const TProgramUsage& Usage) {
     for (int I = 1; I < Argc; ++I) {
         std::string_view Arg = Argv[I];
         if (Arg == "--version") {
-            std::fprintf(Out, "zivor %s\n", ZIVOR_VERSION);
+            std::fprintf(Out, "%s %s\n", Usage.Name, ZIVOR_VERSION);
             return true;
         }
         if (Arg == "--help" || Arg == "-h") {
             std::string Folder = EngineFolder(ProgramBaseName());
-            std::fprintf(Out, "%s\nOpening books and learning files: %s/\n", UsageText,
-                         Folder.c_str());
+            std::fprintf(Out, "%s\n%s: %s/\n", Usage.UsageText, Usage.FolderText, Folder.c_str());
             return true;
         }
     }

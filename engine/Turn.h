@@ -62,6 +62,11 @@ struct TMoveAnswer {
 // position and the settings of the request, chooses the move and frees the run objects.
 TMoveAnswer PlayMove(const TMoveRequest& Request);
 
+// The static evaluation's balance of Position from the view of Position.MySide: over the empty
+// squares, the line weights that side's stones would make less the opponent's. It sets up the
+// sides and the turn's facts for Position, as PlayMove does, and leaves the main board alone.
+int32_t StaticBalance(const TPosition& Position);
+
 // Runs one turn of the exchange-file front end: reads the position, chooses a move through
 // PlayMove and writes the answer. The books and learning files are those of BookBase.
 void RunTurn(const std::string& BookBase);

@@ -9,12 +9,32 @@
 #include <string>
 #include <vector>
 
+#include "engine/CommandLine.h"
 #include "engine/Settings.h"
 #include "proof/PNProof.h"
 #include "stdio/BrainCommands.h"
 #include "stdio/BrainSession.h"
 
 namespace {
+
+// The usage text of pbrain-zivor; the folder of the books follows it.
+constexpr const char* BrainUsageText =
+    R"(pbrain-zivor: a five-in-a-row engine for a 20 x 20 board, freestyle rules, speaking the
+brain protocol of the Gomocup managers.
+
+Usage: pbrain-zivor            play games over standard input and output
+       pbrain-zivor --help     show this text
+       pbrain-zivor --version  show the version
+
+A game manager starts the engine once per game and sends it one command a line
+(START 20, INFO key value, BEGIN, TURN X,Y, BOARD ... DONE, SWAP2BOARD ... DONE,
+TAKEBACK X,Y, RESTART, ABOUT, END); the engine answers each move with a MESSAGE line
+and the move X,Y. Learning files are kept under the folder named by INFO folder.
+Other arguments are ignored.
+)";
+
+// What pbrain-zivor says about itself.
+constexpr zivor::TProgramUsage BrainUsage = {"pbrain-zivor", BrainUsageText, "Opening books"};
 
 // Reads commands until END or the end of the input, writing and flushing every answer.
 void Serve(zivor::TBrainSession& Session) {
@@ -40,7 +60,8 @@ void Serve(zivor::TBrainSession& Session) {
 
 } // namespace
 
-int main() {
+int main(int Argc, char** Argv) {
+    if (zivor::AnswerCommandLine(Argc, Argv, stdout, BrainUsage)) return 0;
     // A manager that closes the pipe ends the game; the failed write ends the loop instead.
     std::signal(SIGPIPE, SIG_IGN);
     zivor::CreateProver();

@@ -78,13 +78,19 @@ done
 failed=0
 i=0
 for t in $targets; do
-    if ! wait "${pids[$i]}"; then failed=1; fi
+    status=0
+    wait "${pids[$i]}" || status=$?
     i=$((i + 1))
     runs=$(cat "$build_dir"/logs/"$t"/*.log | sed -n 's/^stat::number_of_executed_units: //p' |
            awk '{s += $1} END {print s + 0}')
     found=$(find "$build_dir"/findings/"$t" -type f -newer "$mark" | wc -l)
-    echo "fuzz-$t: $runs executions in ${seconds} s x $workers, $found finding(s)"
-    [ "$found" -eq 0 ] || failed=1
+    # The last word is the target's verdict, which tools/run-tests.sh counts.
+    verdict=passed
+    if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+        verdict="FAILED (exit status $status)"
+        failed=1
+    fi
+    echo "fuzz-$t: $runs executions in ${seconds} s x $workers, $found finding(s): $verdict"
 done
 
 if [ "$merge" -eq 1 ]; then
