@@ -1,8 +1,11 @@
 #pragma once
-// The command line of the engine's programs. A game manager starts them without arguments; a
-// person may ask them for their usage text or their version.
+// The engine's command line. A game manager starts it without arguments; a person may ask it
+// for its usage text or its version, and a script may choose the search of one run.
 
 #include <cstdio>
+#include <string>
+
+#include "engine/Config.h"
 
 namespace zivor {
 
@@ -18,9 +21,19 @@ struct TProgramUsage {
 extern const TProgramUsage EngineUsage;
 
 // Answers --help (or -h) and --version on Out as Usage says and returns true when one was
-// given, so the program ends without playing. Any other arguments are ignored: the program
-// plays as usual.
+// given, so the program ends without playing. Any other arguments are left to ApplySearchOptions or
+// ignored: the program plays as usual.
 bool AnswerCommandLine(int Argc, const char* const* Argv, std::FILE* Out,
                        const TProgramUsage& Usage = EngineUsage);
+
+// Applies the search options of a command line to Result: "--search KIND" and "--hash MIB", or
+// the same with '=' before the value. A bad or missing value is reported and ignored; every
+// other argument is ignored.
+void ApplySearchOptions(int Argc, const char* const* Argv, TConfigResult& Result);
+
+// The settings of a program run: Default (the program's own choice of search), then the
+// settings file in the folder of BookBase, then the command line.
+TConfigResult LoadEngineConfig(TSearchKind Default, const std::string& BookBase, int Argc,
+                               const char* const* Argv);
 
 } // namespace zivor

@@ -68,8 +68,10 @@ TMoveAnswer PlayMove(const TMoveRequest& Request);
 int32_t StaticBalance(const TPosition& Position);
 
 // Runs one turn of the exchange-file front end: reads the position, chooses a move through
-// PlayMove and writes the answer. The books and learning files are those of BookBase.
-void RunTurn(const std::string& BookBase);
+// PlayMove with the search Search and a table of HashMiB, and writes the answer. The books and
+// learning files are those of BookBase.
+void RunTurn(const std::string& BookBase, TSearchKind Search = TSearchKind::Staircase,
+             int32_t HashMiB = DefaultHashMiB);
 // RunTurn with the books and learning files of the running program.
 void RunTurn();
 

@@ -112,8 +112,10 @@ TMoveAnswer PlayMove(const TMoveRequest& Request) {
     return Answer;
 }
 
-void RunTurn(const std::string& BookBase) {
+void RunTurn(const std::string& BookBase, TSearchKind Search, int32_t HashMiB) {
     TMoveRequest Request;
+    Request.Search = Search;
+    Request.HashMiB = HashMiB;
     Request.StartTime = NowDays(); // reading the files counts against the budget
     if (!ReadPositionFiles(Request.Position)) return;
     Request.Budget = ReadTimeOutsFile();

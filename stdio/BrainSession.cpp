@@ -9,6 +9,9 @@
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
 #include "platform/Memory.h"
+#include "proof/PNProof.h"
+#include "search/PlyState.h"
+#include "stdio/HashLimit.h"
 #include "stdio/Swap2Opening.h"
 
 #ifndef ZIVOR_VERSION
@@ -47,7 +50,9 @@ int64_t MemoryNeedBytes() {
     return std::max(MoveTouchBytes, ResidentPeakBytes().value_or(0));
 }
 
-TBrainSession::TBrainSession(std::string Base) : BookBase(std::move(Base)) {}
+TBrainSession::TBrainSession(std::string Base, TConfigResult Config)
+    : BookBase(std::move(Base)), Choice(Config.Config), ConfigProblems(std::move(Config.Problems)) {
+}
 
 std::optional<TTimeBudget> TBrainSession::MoveBudget() const {
     bool MatchLimit = Limits.TimeoutMatch && *Limits.TimeoutMatch > 0;
@@ -58,6 +63,12 @@ std::optional<TTimeBudget> TBrainSession::MoveBudget() const {
                                 : UnlimitedMs;
     Budget.T1ms = Limits.TimeoutTurn ? *Limits.TimeoutTurn : UnlimitedMs;
     return Budget;
+}
+
+TEngineConfig TBrainSession::MoveSearch() const {
+    TEngineConfig Search = Choice;
+    Search.HashMiB = HashMiBWithin(Limits.MaxMemory.value_or(0), Choice.HashMiB);
+    return Search;
 }
 
 std::string TBrainSession::LearningFolder() const {
@@ -243,6 +254,10 @@ void TBrainSession::HandleInfo(const TCommand& Command) {
 }
 
 void TBrainSession::Warn(std::string& Out) {
+    // What the settings got wrong is told once, before the first answer, where a manager
+    // reads every line up to the move.
+    for (const std::string& Problem : ConfigProblems) Answer(Out, "MESSAGE " + Problem);
+    ConfigProblems.clear();
     if (RuleWarning) {
         Answer(Out, "ERROR only freestyle (rule 0) is played; playing freestyle");
         RuleWarning = false;
@@ -266,6 +281,9 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
     Request.Budget = MoveBudget();
     Request.BookBase = BookBase;
     Request.LearningFolder = LearningFolder();
+    TEngineConfig Search = MoveSearch();
+    Request.Search = Search.Search;
+    Request.HashMiB = Search.HashMiB;
     if (!Request.LearningFolder.empty()) {
         std::error_code Ignored; // without the folder the learning files are simply not kept
         std::filesystem::create_directories(Request.LearningFolder, Ignored);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/ZivorTypes.h"
+#include "engine/Config.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "stdio/BrainCommands.h"
@@ -44,8 +45,9 @@ int64_t MemoryNeedBytes();
 // answers one command line at a time.
 class TBrainSession {
 public:
-    // A session whose book files are found under BookBase.
-    explicit TBrainSession(std::string BookBase);
+    // A session whose book files are found under BookBase, choosing its moves as Config says;
+    // Config's problems are sent as MESSAGE lines before the first move.
+    explicit TBrainSession(std::string BookBase, TConfigResult Config = {});
 
     // Handles one line; the answer lines (each ending in "\n") are appended to Out. Returns
     // false when the engine is to exit at once.
@@ -60,6 +62,9 @@ public:
     std::optional<TTimeBudget> MoveBudget() const;
     // The learning folder: the subfolder "pbrain-zivor" of INFO folder, empty without it.
     std::string LearningFolder() const;
+    // The search of the next move and its table: the settings' size, cut down so that the
+    // whole process stays within INFO max_memory.
+    TEngineConfig MoveSearch() const;
 
 private:
     // Handles a line outside BOARD … DONE.
@@ -83,6 +88,8 @@ private:
     void Clear();
 
     std::string BookBase;
+    TEngineConfig Choice;
+    std::vector<std::string> ConfigProblems; // not yet sent
     TBrainInfo Limits;
     bool Started = false;                // a START or RECTSTART of a 20 × 20 board was accepted
     bool InBoard = false;                // between BOARD (or SWAP2BOARD) and DONE

@@ -134,7 +134,7 @@ TEST_F(BrainProcessTest, HelpAndVersionAnswerAndExit) {
     }
     test::TProgramRun Help = test::RunProgram({ZIVOR_BRAIN_PATH, "--help"}, Dir.Path());
     EXPECT_NE(Help.Out.find("Usage: pbrain-zivor"), std::string::npos) << Help.Out;
-    EXPECT_NE(Help.Out.find("Opening books: "), std::string::npos) << Help.Out;
+    EXPECT_NE(Help.Out.find("Opening books and zivor.conf: "), std::string::npos) << Help.Out;
     test::TProgramRun Other =
         test::RunProgram({ZIVOR_BRAIN_PATH, "--frobnicate"}, Dir.Path(), "ABOUT\nEND\n");
     EXPECT_EQ(Other.Status, 0);

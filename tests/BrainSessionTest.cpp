@@ -580,3 +580,63 @@ TEST_F(BrainSessionTest, RandomAndHostileLinesNeverBreakTheGame) {
 
 } // namespace
 } // namespace zivor
+
+namespace zivor {
+namespace {
+
+// What the settings got wrong is told in MESSAGE lines before the first move's answer, once, and
+// never in answer to START or INFO; the move goes on with the settings that were usable.
+TEST_F(BrainSessionTest, SettingsProblemsAreMessagesBeforeTheFirstMove) {
+    TConfigResult Config;
+    Config.Config = {TSearchKind::Full, 64};
+    Config.Problems = {"zivor.conf line 2: unknown key \"depth\" (known: search, hash); ignored",
+                       "command line: bad value \"deep\" for --search (staircase or full); "
+                       "ignored"};
+    TBrainSession Configured("Zivor", Config);
+    auto Send = [&](const std::string& Line) {
+        std::string Out;
+        Configured.Handle(Line, Out);
+        return Out;
+    };
+    EXPECT_EQ(Send("START 20"), "OK\n");
+    EXPECT_EQ(Send("INFO timeout_turn 0"), "");
+    EXPECT_EQ(Send("INFO rule 1"), "");
+    std::vector<std::string> First = Lines(Send("TURN 9,9"));
+    ASSERT_EQ(First.size(), 5u);
+    EXPECT_EQ(First[0], "MESSAGE " + Config.Problems[0]);
+    EXPECT_EQ(First[1], "MESSAGE " + Config.Problems[1]);
+    EXPECT_EQ(First[2].rfind("ERROR only freestyle", 0), 0u) << First[2];
+    EXPECT_EQ(First[3].rfind("MESSAGE ", 0), 0u);
+    EXPECT_NE(MoveOf(First[4] + "\n").first, -1) << First[4];
+    EXPECT_EQ(Configured.MoveSearch(), Config.Config);
+    // Told once: the next move is an ordinary answer.
+    EXPECT_EQ(Lines(Send("TURN 0,0")).size(), 2u);
+}
+
+// INFO max_memory cuts the settings' table down so that the whole process stays within it; the
+// search itself stays as the settings chose it.
+TEST_F(BrainSessionTest, MemoryLimitBoundsTheTableOfTheSettings) {
+    TConfigResult Config;
+    Config.Config = {TSearchKind::Full, 256};
+    TBrainSession Configured("Zivor", Config);
+    std::string Out;
+    EXPECT_EQ(Configured.MoveSearch(), Config.Config);
+    const std::pair<int64_t, int32_t> Cases[] = {
+        {0, 256},
+        {int64_t{1} << 40, 256},
+        {int64_t{350} * 1000 * 1000, 237},
+        {int64_t{100} << 20, 4},
+        {1000, 1},
+    };
+    for (auto [Limit, HashMiB] : Cases) {
+        Configured.Handle("INFO max_memory " + std::to_string(Limit), Out);
+        EXPECT_EQ(Configured.MoveSearch(), (TEngineConfig{TSearchKind::Full, HashMiB})) << Limit;
+    }
+    // A value that is no number leaves the last limit in force.
+    Configured.Handle("INFO max_memory lots", Out);
+    EXPECT_EQ(Configured.MoveSearch().HashMiB, 1);
+    EXPECT_EQ(Session.MoveSearch(), (TEngineConfig{TSearchKind::Staircase, DefaultHashMiB}));
+}
+
+} // namespace
+} // namespace zivor

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/TestSupport.h"
 #include "manager/Display.h"
 #include "manager/Openings.h"
 #include "manager/Record.h"
 #include "manager/StdioPlayer.h"
+#include "tests/TestSupport.h"
 
 namespace zivor::manager {
 namespace {
@@ -220,13 +220,27 @@ TEST(ManagerStdioCommandTest, TurnWhenTheEngineKnowsAllButTheLastMoveElseTheBoar
     EXPECT_EQ(PositionCommand(Known, Now, 'o', TSquare{3, 4}), "TURN 3,4\r\n");
     // Anything else gets the whole board, the engine's own stones as 1: an unknown view, a
     // last move that does not explain the difference, or a wrong side.
-    // Row by row, as the protocol allows any order.
-    const std::string Board = "BOARD\r\n3,4,2\r\n9,9,2\r\n10,10,1\r\nDONE\r\n";
+    // The sides alternately and the opponent's stone last, as in a game: an engine may take the
+    // side to move from the last line.
+    const std::string Board = "BOARD\r\n3,4,2\r\n10,10,1\r\n9,9,2\r\nDONE\r\n";
     EXPECT_EQ(PositionCommand(std::nullopt, Now, 'o', TSquare{3, 4}), Board);
     EXPECT_EQ(PositionCommand(Empty, Now, 'o', TSquare{3, 4}), Board);
     EXPECT_EQ(PositionCommand(Known, Now, 'o', TSquare{9, 9}), Board);
+    // Stones that no game could have placed in turn still end with the opponent's.
     EXPECT_EQ(PositionCommand(Known, Now, 'x', TSquare{3, 4}),
               "BOARD\r\n3,4,1\r\n9,9,1\r\n10,10,2\r\nDONE\r\n");
+    // Four stones each, x to move: o, x, o, x ... would end with its own; so x first.
+    TGameBoard Even;
+    for (int K = 0; K < 4; ++K) {
+        Even.Place(K, 0, 'x');
+        Even.Place(K, 1, 'o');
+    }
+    EXPECT_EQ(PositionCommand(std::nullopt, Even, 'x', std::nullopt),
+              "BOARD\r\n0,0,1\r\n0,1,2\r\n1,0,1\r\n1,1,2\r\n"
+              "2,0,1\r\n2,1,2\r\n3,0,1\r\n3,1,2\r\nDONE\r\n");
+    EXPECT_EQ(PositionCommand(std::nullopt, Even, 'o', std::nullopt),
+              "BOARD\r\n0,1,1\r\n0,0,2\r\n1,1,1\r\n1,0,2\r\n"
+              "2,1,1\r\n2,0,2\r\n3,1,1\r\n3,0,2\r\nDONE\r\n");
 }
 
 } // namespace
