@@ -472,6 +472,10 @@ TEST(BoardPsqTest, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
     EXPECT_EQ((*Back)[2].X, 9);
     EXPECT_EQ((*Back)[2].Y, 10);
     EXPECT_EQ((*Back)[2].Millis, 123456);
+    // A record an editor saved with a UTF-8 byte-order mark reads the same.
+    Back = ReadPsq("\xEF\xBB\xBF" + WritePsq(Moves, "a", "b"), Error);
+    ASSERT_TRUE(Back) << Error;
+    EXPECT_EQ(Back->size(), 3u);
     for (const char* Bad :
          {"", "Piskvorky 15x15, 8:8, 0\n", "1,1,0\n", "Piskvorky 20x20, 11:11, 0\n0,1,0\n",
           "Piskvorky 20x20, 11:11, 0\n1,1,0\n2,2,0\n1,1,0\n"}) {
