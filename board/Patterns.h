@@ -95,8 +95,10 @@ inline void LookupLineCodes(int Dir, int Pos, uint32_t OwnWord, uint32_t OtherWo
     const uint32_t A = Window(OwnWord, Pos);
     const uint32_t O = Window(OtherWord, Pos);
     const uint32_t E = Window(EdgeWord, Pos);
-    OwnCode = CompactLineCodeTable[CompactIndex(A, O | E)];
-    OtherCode = CompactLineCodeTable[CompactIndex(O, A | E)];
+    // The evaluation's lookups stay with the full table: one index from two shifts, where the
+    // compact index costs two more reads, and the evaluation's searches keep it in the cache.
+    OwnCode = LineCodeTable[PatternIndex(A, O | E)];
+    OtherCode = LineCodeTable[PatternIndex(O, A | E)];
 }
 
 // Replaces byte Dir of Codes by code0 + 16 × code1, the two line codes of the square in
