@@ -305,10 +305,7 @@ void TPNProof::SetNodeStatus(int32_t K) {
     }
     uint8_t C[2];
     FindThreat(Defender, Node.X, Node.Y, PNMasks[Node.Slot], C, DoubleFlag, nullptr);
-    if (Node.IsOr)
-        Node.Status = C[Defender] == 9 ? PNStatusDead : C[Defender];
-    else
-        Node.Status = C[Defender] == 9 ? PNStatusFive : C[Attacker];
+    Node.Status = C[Defender] == 9 ? PNStatusFive : C[Attacker];
 }
 
 } // namespace zivor
