@@ -318,7 +318,7 @@ TEST_F(ManagerStdioTest, TheShippedEngineBeatsAStdioEngineAndTheSavedGameReplays
     test::WriteFile("bad.psq", "Piskvorky 20x20, 11:11, 0\n1,1,0\n1,1,0\n");
     test::TManagerRun Bad = test::RunManager({"--replay", "bad.psq"});
     EXPECT_EQ(Bad.Status, 2);
-    EXPECT_EQ(Bad.Err, "zivor-manager: bad.psq: line 3: square 1,1,0 is taken already\n");
+    EXPECT_EQ(Bad.Err, "zivor-manager: bad.psq: line 3: square 1,1 is taken already\n");
     EXPECT_EQ(test::RunManager({"--replay", "missing.psq"}).Status, 2);
 }
 
