@@ -3,8 +3,6 @@
 // move, the status text, the nodes searched and the time, then the total nodes as a signature.
 // The signature changes whenever the engine's behaviour changes.
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -14,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchPositions.h"
 #include "board/Board.h"
 #include "engine/Exchange.h"
 #include "engine/RunState.h"
@@ -22,6 +20,7 @@
 #include "engine/Turn.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
+#include "platform/Process.h"
 #include "platform/Random.h"
 #include "proof/PNProof.h"
 #include "search/SearchStats.h"
@@ -59,7 +58,8 @@ int main(int Argc, char** Argv) {
         std::fprintf(stderr, "zivor-bench: cannot read %s\n", PositionsPath.c_str());
         return 2;
     }
-    auto Dir = std::filesystem::temp_directory_path() / ("zivor-bench-" + std::to_string(getpid()));
+    auto Dir =
+        std::filesystem::temp_directory_path() / ("zivor-bench-" + std::to_string(ProcessId()));
     std::filesystem::create_directories(Dir);
     std::filesystem::current_path(Dir);
 

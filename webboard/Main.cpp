@@ -33,7 +33,8 @@ Serves a board in the browser on which you play the engine, until interrupted (C
   --allow-host NAME  a further name under which the board is addressed (for example its name
                      in the local network), besides the address, the machine's host name and
                      its addresses; may be given more than once
-  --engine PATH      the engine program (default: engine/zivor of this build)
+  --engine PATH      the engine program (default: zivor beside this program when there is
+                     one, as in an install, otherwise engine/zivor of this build)
 )";
 
 // True when Name can be a host name or address in a Host header: letters, digits, dots,
@@ -44,11 +45,14 @@ bool IsHostName(const std::string& Name) {
                                   "0123456789.-:[]") == std::string::npos;
 }
 
-// The engine of the same build: <build>/engine/zivor beside <build>/webboard/zivor-board.
+// The engine beside the board in an install (bin/zivor beside bin/zivor-board), otherwise the
+// engine of the same build: <build>/engine/zivor beside <build>/webboard/zivor-board.
 std::string DefaultEngine() {
     std::error_code Error;
     std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Error);
     if (Error) return "engine/zivor";
+    std::filesystem::path Beside = Self.parent_path() / "zivor";
+    if (std::filesystem::is_regular_file(Beside, Error)) return Beside.string();
     return (Self.parent_path().parent_path() / "engine" / "zivor").string();
 }
 
