@@ -116,7 +116,8 @@ TEST(ManagerRecordTest, MalformedRecordsAreRefusedWithTheLine) {
         {"\xEF\xBB\xBF\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\n",
          "line 1: not a record of a 20x20 game"},
         {"\xEF\xBB\xBF", "line 1: the file is empty"},
-        {"\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\r\n1,1,0\r\n1,1,0\r\n", "line 3: square 1,1 is taken"},
+        {"\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\r\n1,1,0\r\n1,1,0\r\n",
+         "line 3: square 1,1 is taken"},
     };
     for (const TCase& C : Cases) {
         std::string Error;
