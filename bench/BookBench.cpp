@@ -1,6 +1,7 @@
 // Micro-benchmarks of the opening book: one whole lookup (read the file, search under the
 // eight symmetries, weigh the replies) on books of growing size up to 100 000 records, for a
-// position the book holds and for one it does not, and the loading of the file alone.
+// position the book holds and for one it does not, and the loading of the file alone, into the
+// flat book of the lookup and into the list of opening objects of the book tool.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "board/Board.h"
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
+#include "book/CompactBook.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "platform/Files.h"
@@ -105,8 +107,20 @@ BENCHMARK(BM_BookLookupMiss)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
-// Reading and sorting the book file alone, the part of a lookup that grows with the book.
+// Reading and sorting the book file alone, the part of a lookup that grows with the book, as
+// the lookup does it with the flat book.
 void BM_BookLoad(benchmark::State& State) {
+    TBookFixture Fixture(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        TCompactBook Book;
+        benchmark::DoNotOptimize(Book.LoadFromFile(BookFileName(Settings.BaseName, 6)));
+        if (Book.Count() != State.range(0)) State.SkipWithError("the book did not load whole");
+    }
+}
+BENCHMARK(BM_BookLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same with the list of opening objects the book tool works on, for comparison.
+void BM_OpeningListLoad(benchmark::State& State) {
     TBookFixture Fixture(static_cast<int>(State.range(0)));
     for (auto _ : State) {
         TOpenning_Book Book;
@@ -115,7 +129,7 @@ void BM_BookLoad(benchmark::State& State) {
         if (Book.Count() != State.range(0)) State.SkipWithError("the book did not load whole");
     }
 }
-BENCHMARK(BM_BookLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpeningListLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zivor

@@ -1,6 +1,8 @@
 #include "board/Board.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "search/PlyState.h"
 
@@ -66,6 +68,26 @@ void ResetBoard(TBoard& Board) {
 
     Board.MinX = Board.MinY = 50;
     Board.MaxX = Board.MaxY = -50;
+}
+
+void CopyPosition(const TBoard& From, TBoard& To) {
+    // Each column of the grid holds its 20 board cells in one run between the frame's cells.
+    for (int X = 0; X < BoardSize; ++X)
+        std::memcpy(&To.Cell(X, 0), &From.Cell(X, 0), sizeof(TCell) * BoardSize);
+    // Everything after the grid, from the masks on, is one run too.
+    constexpr size_t Tail = sizeof(TBoard) - offsetof(TBoard, Masks);
+    std::memcpy(&To.Masks, &From.Masks, Tail);
+}
+
+void CopyStoneWords(const TLineMasks& From, TLineMasks& To) {
+    // The stone words come first in the record, the off-board words after them.
+    std::memcpy(&To, &From, offsetof(TLineMasks, EdgeByX));
+}
+
+bool SameEdgeWords(const TLineMasks& A, const TLineMasks& B) {
+    const size_t Edges = offsetof(TLineMasks, EdgeByX);
+    return std::memcmp(reinterpret_cast<const char*>(&A) + Edges,
+                       reinterpret_cast<const char*>(&B) + Edges, sizeof(TLineMasks) - Edges) == 0;
 }
 
 namespace {

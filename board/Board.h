@@ -36,6 +36,19 @@ void SetupSides();
 // Puts a zero-filled board record into the empty-position state.
 void ResetBoard(TBoard& Board);
 
+// Copies the position of From into To, which must hold a position already (a reset board or
+// a copy of one): the cells of the 20 × 20 squares, the line masks, the bounding box and the
+// margin. The off-board frame of every such board is the same and never changes, so the copy
+// leaves it out: less than half of the record is moved.
+void CopyPosition(const TBoard& From, TBoard& To);
+
+// Copies the stone words of From (both colours' straight and diagonal lines) into To and
+// leaves To's off-board words as they are: for records that already hold the same ones.
+void CopyStoneWords(const TLineMasks& From, TLineMasks& To);
+
+// Whether two mask records hold the same off-board words.
+bool SameEdgeWords(const TLineMasks& A, const TLineMasks& B);
+
 // Places a stone of Side on (X, Y): cell values, content and line bits, and the bounding box.
 // Squares off the board are ignored. Always returns true.
 bool PlaceStone(uint8_t Side, int8_t X, int8_t Y, TBoard& Board);

@@ -187,11 +187,39 @@ int32_t ReplyWord(const TPattern& P) {
     return Word;
 }
 
-// Both tables, filled for the entries that are read and 0 elsewhere.
+// Entries of each compact table: the centre's state (own stone or blocked) times the eight
+// other cells of the window as base-3 digits (empty, own stone, blocker).
+constexpr int CompactSide = 6561;
+constexpr int CompactSize = 2 * CompactSide;
+
+// Both tables, filled for the entries that are read and 0 elsewhere, and their compact forms.
 struct TTables {
     std::array<uint8_t, TableSize> Codes{};
     std::array<int32_t, TableSize> Words{};
+    std::array<uint8_t, CompactSize> CompactCodes{};
+    std::array<int32_t, CompactSize> CompactWords{};
 };
+
+// Fills the compact tables: entry C × 6561 + R classifies the window whose centre is an own
+// stone (C = 0) or blocked (C = 1) and whose other cells read the base-3 digits of R from the
+// lowest cell up, 0 empty, 1 own stone, 2 blocker.
+void BuildCompactTables(TTables& Tables, TClassifier& Classifier) {
+    for (int Index = 0; Index < CompactSize; ++Index) {
+        uint32_t Stones = Index < CompactSide ? 1u << Centre : 0;
+        uint32_t Blocked = Index < CompactSide ? 0 : 1u << Centre;
+        int Rest = Index % CompactSide;
+        for (int Cell = 0; Cell < WindowCells; ++Cell) {
+            if (Cell == Centre) continue;
+            const int Digit = Rest % 3;
+            Rest /= 3;
+            if (Digit == 1) Stones |= 1u << Cell;
+            if (Digit == 2) Blocked |= 1u << Cell;
+        }
+        const TPattern& P = Classifier.Classify(Stones, Blocked);
+        Tables.CompactCodes[Index] = uint8_t(P.Code);
+        Tables.CompactWords[Index] = ReplyWord(P);
+    }
+}
 
 // Fills both tables from the rule: entry A × 512 + K classifies the window whose own stones
 // are A and whose blockers are K.
@@ -203,6 +231,7 @@ void BuildTables(TTables& Tables) {
         Tables.Codes[Index] = uint8_t(P.Code);
         Tables.Words[Index] = ReplyWord(P);
     }
+    BuildCompactTables(Tables, Classifier);
 }
 
 // Prints how often each line code occurs among the entries that are read.
@@ -215,10 +244,11 @@ void PrintStats(const TTables& Tables) {
 }
 
 // Appends the entries of one table as a brace-enclosed list, sixteen to a line.
-template <typename T> void AppendList(std::string& Out, const std::array<T, TableSize>& Table) {
+template <typename T, size_t Size>
+void AppendList(std::string& Out, const std::array<T, Size>& Table) {
     Out += "{\n";
     char Number[16];
-    for (int Index = 0; Index < TableSize; ++Index) {
+    for (size_t Index = 0; Index < Size; ++Index) {
         std::snprintf(Number, sizeof Number, "%d,", int(Table[Index]));
         Out += Number;
         if (Index % 32 == 31) Out += '\n';
@@ -237,6 +267,10 @@ bool EmitSource(const TTables& Tables, const char* Path) {
     AppendList(Out, Tables.Codes);
     Out += ";\n\nalignas(64) const int32_t ReplyWordTable[262144] = ";
     AppendList(Out, Tables.Words);
+    Out += ";\n\nalignas(64) const uint8_t CompactLineCodeTable[13122] = ";
+    AppendList(Out, Tables.CompactCodes);
+    Out += ";\n\nalignas(64) const int32_t CompactReplyWordTable[13122] = ";
+    AppendList(Out, Tables.CompactWords);
     Out += ";\n\n} // namespace zivor\n";
 
     std::FILE* File = std::fopen(Path, "wb");

@@ -19,6 +19,17 @@ extern const uint8_t LineCodeTable[PatternTableSize];
 // Reply-square word of every window pair: base in bits 0–2, then three 3-bit reply fields.
 extern const int32_t ReplyWordTable[PatternTableSize];
 
+// Entries of each compact pattern table: the state of the centre (an own stone, or blocked)
+// times the eight other squares of the window as base-3 digits (empty, own stone, blocker).
+// Every window pair has its entry here too, with the same value; a search reads these, as
+// 13 KB and 52 KB stay in the nearest caches where the 256 KB and 1 MB tables do not.
+constexpr int CompactTableSize = 2 * 6561;
+
+// Line code of every window pair, by compact index.
+extern const uint8_t CompactLineCodeTable[CompactTableSize];
+// Reply-square word of every window pair, by compact index.
+extern const int32_t CompactReplyWordTable[CompactTableSize];
+
 // Line codes, from nothing to a five in a row.
 constexpr uint8_t CodeDead = 0;
 constexpr uint8_t CodeOne = 1;
@@ -43,6 +54,39 @@ inline uint32_t PatternIndex(uint32_t OwnWindow, uint32_t BlockerWindow) {
     return ((OwnWindow | 16) << 9) | BlockerWindow;
 }
 
+// The base-3 value of the eight squares of a window other than its centre: square j (j < 4)
+// is digit j, square j (j > 4) digit j − 1, a set bit counting 1.
+inline constexpr struct TTernaryDigits {
+    uint16_t Of[512];
+} TernaryDigits = [] {
+    TTernaryDigits T{};
+    for (int Window = 0; Window < 512; ++Window) {
+        int Value = 0, Weight = 1;
+        for (int J = 0; J < 9; ++J) {
+            if (J == 4) continue;
+            if ((Window >> J) & 1) Value += Weight;
+            Weight *= 3;
+        }
+        T.Of[Window] = static_cast<uint16_t>(Value);
+    }
+    return T;
+}();
+
+// The compact table index of a window pair. A square that is both an own stone and a blocker
+// counts as blocked, as the tables were classified; so the entry is that of PatternIndex.
+inline uint32_t CompactIndex(uint32_t OwnWindow, uint32_t BlockerWindow) {
+    const uint32_t Own = OwnWindow & ~BlockerWindow;
+    return ((BlockerWindow >> 4) & 1) * 6561 + TernaryDigits.Of[Own] +
+           2 * TernaryDigits.Of[BlockerWindow];
+}
+
+// CompactIndex for the windows of an empty board square of a consistent position: no square
+// is both a stone and a blocker and the centre is free, so the two terms that settle those
+// cases are left out. Every index it forms lies in the table even where that does not hold.
+inline uint32_t EmptySquareIndex(uint32_t OwnWindow, uint32_t BlockerWindow) {
+    return TernaryDigits.Of[OwnWindow] + 2 * TernaryDigits.Of[BlockerWindow];
+}
+
 // Both colours' line codes of a square at position Pos of a line: each code tells what a
 // stone of that colour on the square would make. Dir is not needed to find the codes.
 inline void LookupLineCodes(int Dir, int Pos, uint32_t OwnWord, uint32_t OtherWord,
@@ -51,6 +95,8 @@ inline void LookupLineCodes(int Dir, int Pos, uint32_t OwnWord, uint32_t OtherWo
     const uint32_t A = Window(OwnWord, Pos);
     const uint32_t O = Window(OtherWord, Pos);
     const uint32_t E = Window(EdgeWord, Pos);
+    // The evaluation's lookups stay with the full table: one index from two shifts, where the
+    // compact index costs two more reads, and the evaluation's searches keep it in the cache.
     OwnCode = LineCodeTable[PatternIndex(A, O | E)];
     OtherCode = LineCodeTable[PatternIndex(O, A | E)];
 }
@@ -69,8 +115,8 @@ inline void StoreDirCodes(int Dir, int Pos, uint32_t Colour0Word, uint32_t Colou
 inline int32_t LookupReplyWord(int Dir, int Pos, uint32_t OwnWord, uint32_t OtherWord,
                                uint32_t EdgeWord) {
     (void)Dir;
-    return ReplyWordTable[PatternIndex(Window(OwnWord, Pos),
-                                       Window(OtherWord, Pos) | Window(EdgeWord, Pos))];
+    return CompactReplyWordTable[CompactIndex(Window(OwnWord, Pos),
+                                              Window(OtherWord, Pos) | Window(EdgeWord, Pos))];
 }
 
 // The three words of one line through a board square, and the square's position along it.

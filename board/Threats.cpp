@@ -1,5 +1,8 @@
 #include "board/Threats.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "board/Patterns.h"
 #include "board/RunLists.h"
 
@@ -21,7 +24,99 @@ void AppendReplies(int32_t Word, int Dir, int X, int Y, TList& Replies) {
     }
 }
 
+// The line codes of both colours in direction Dir through the empty square (X, Y) into
+// Code[0][Dir] and Code[1][Dir]. Dir is a constant here, so the line's words are found
+// without the layout table at run time.
+template <int Dir>
+inline void CodesIn(const TLineMasks& Masks, int X, int Y, uint8_t (&Code)[2][4]) {
+    const TLineWords L = LineWordsAt(Masks, Dir, X, Y);
+    const uint32_t C0 = Window(L.Colour[0], L.Pos), C1 = Window(L.Colour[1], L.Pos);
+    const uint32_t E = Window(L.Edge, L.Pos);
+    Code[0][Dir] = CompactLineCodeTable[EmptySquareIndex(C0, C1 | E)];
+    Code[1][Dir] = CompactLineCodeTable[EmptySquareIndex(C1, C0 | E)];
+}
+
+// The directions of the strongest and the second strongest code of Code (one per direction),
+// by the detector's tie rule: a tie goes to the later direction, and the former best becomes
+// the second.
+void RankDirections(const uint8_t (&Code)[4], int& BestDir, int& SecondDir) {
+    uint8_t Best = 0, Second = 0;
+    BestDir = SecondDir = -1;
+    for (int D = 0; D < 4; ++D) {
+        if (Code[D] >= Best) {
+            Second = Best;
+            SecondDir = BestDir;
+            Best = Code[D];
+            BestDir = D;
+        } else if (Code[D] >= Second) {
+            Second = Code[D];
+            SecondDir = D;
+        }
+    }
+}
+
+// The number of stones in each 9-square window.
+constexpr struct TWindowStones {
+    uint8_t Of[512];
+} WindowStones = [] {
+    TWindowStones T{};
+    for (int W = 0; W < 512; ++W) T.Of[W] = static_cast<uint8_t>(std::popcount(unsigned(W)));
+    return T;
+}();
+
+// The line of direction Dir through (X, Y): its number in the layout and the square's position
+// along it.
+struct TLineAt {
+    int Line, Pos;
+};
+
+template <int Dir> inline TLineAt LineAt(int X, int Y) {
+    const TLineLayout& L = LineLayouts[Dir];
+    return TLineAt{X * L.LineOfX + Y * L.LineOfY + L.LineBias, Y + (X - Y) * L.PosOfX};
+}
+
+// The window of colour K's stones in direction Dir.
+template <int Dir, int K> inline uint32_t OwnWindow(const uint32_t* Words, TLineAt L) {
+    const TLineLayout& Layout = LineLayouts[Dir];
+    return Window(Words[Layout.ColourBase + K * Layout.ColourStride + L.Line], L.Pos);
+}
+
+// The colour-K code in direction Dir, whose own window is Own.
+template <int Dir, int K> inline uint8_t LineCode(const uint32_t* Words, TLineAt L, uint32_t Own) {
+    const TLineLayout& Layout = LineLayouts[Dir];
+    const uint32_t Other = Words[Layout.ColourBase + (1 - K) * Layout.ColourStride + L.Line];
+    const uint32_t Blockers = Window(Other, L.Pos) | Window(Words[Layout.EdgeBase + L.Line], L.Pos);
+    return CompactLineCodeTable[EmptySquareIndex(Own, Blockers)];
+}
+
+// CodeFrom for a colour known at compile time. Most squares asked about fall short in every
+// line: their own stones alone tell, read for the four lines without a branch, and only the
+// lines that hold enough are looked up.
+template <int K> uint8_t CodeFromFor(int X, int Y, const TLineMasks& Masks, uint8_t Floor) {
+    const uint32_t* Words = reinterpret_cast<const uint32_t*>(&Masks);
+    const TLineAt L0 = LineAt<0>(X, Y), L1 = LineAt<1>(X, Y), L2 = LineAt<2>(X, Y),
+                  L3 = LineAt<3>(X, Y);
+    const uint32_t O0 = OwnWindow<0, K>(Words, L0), O1 = OwnWindow<1, K>(Words, L1),
+                   O2 = OwnWindow<2, K>(Words, L2), O3 = OwnWindow<3, K>(Words, L3);
+    const int Need = StonesForCode[Floor];
+    const bool E0 = WindowStones.Of[O0] >= Need, E1 = WindowStones.Of[O1] >= Need,
+               E2 = WindowStones.Of[O2] >= Need, E3 = WindowStones.Of[O3] >= Need;
+    if (!(E0 | E1 | E2 | E3)) return 0;
+    uint8_t Best = 0;
+    if (E0) Best = std::max(Best, LineCode<0, K>(Words, L0, O0));
+    if (E1) Best = std::max(Best, LineCode<1, K>(Words, L1, O1));
+    if (E2) Best = std::max(Best, LineCode<2, K>(Words, L2, O2));
+    if (E3) Best = std::max(Best, LineCode<3, K>(Words, L3, O3));
+    return Best >= Floor ? Best : 0;
+}
+
 } // namespace
+
+uint8_t CodeFrom(int Colour, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t Floor) {
+    if (Floor > CodeFive || !OnBoard(X, Y)) return 0;
+    if (((Masks.ByX(0)[X] | Masks.ByX(1)[X]) & CellBit(Y)) != 0) return 0;
+    return Colour == 0 ? CodeFromFor<0>(X, Y, Masks, Floor) : CodeFromFor<1>(X, Y, Masks, Floor);
+}
 
 void FindThreat(uint8_t Side, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t (&Codes)[2],
                 bool& Double, TList* Replies) {
@@ -29,45 +124,38 @@ void FindThreat(uint8_t Side, int16_t X, int16_t Y, const TLineMasks& Masks, uin
     if (!OnBoard(X, Y)) return;
     if (((Masks.ByX(0)[X] | Masks.ByX(1)[X]) & CellBit(Y)) != 0) return;
 
-    TLineWords Lines[4];
-    uint8_t Best[2] = {0, 0}, Second[2] = {0, 0};
-    int BestDir[2] = {-1, -1}, SecondDir[2] = {-1, -1};
-    for (int D = 0; D < 4; ++D) {
-        Lines[D] = LineWordsAt(Masks, D, X, Y);
-        uint8_t Code[2];
-        LookupLineCodes(D, Lines[D].Pos, Lines[D].Colour[0], Lines[D].Colour[1], Lines[D].Edge,
-                        Code[0], Code[1]);
-        for (int K = 0; K < 2; ++K) {
-            // A tie goes to the later direction, and the former best becomes the second.
-            if (Code[K] >= Best[K]) {
-                Second[K] = Best[K];
-                SecondDir[K] = BestDir[K];
-                Best[K] = Code[K];
-                BestDir[K] = D;
-            } else if (Code[K] >= Second[K]) {
-                Second[K] = Code[K];
-                SecondDir[K] = D;
-            }
-        }
-    }
-    Codes[0] = Best[0];
-    Codes[1] = Best[1];
+    // The searches call this for nearly every square they look at, and most calls want the
+    // codes alone: those come from the four lookups pairs straight away, and the ranking of
+    // the directions is worked out only when reply squares are asked for.
+    uint8_t Code[2][4];
+    CodesIn<0>(Masks, X, Y, Code);
+    CodesIn<1>(Masks, X, Y, Code);
+    CodesIn<2>(Masks, X, Y, Code);
+    CodesIn<3>(Masks, X, Y, Code);
+    for (int K = 0; K < 2; ++K)
+        Codes[K] = std::max(std::max(Code[K][0], Code[K][1]), std::max(Code[K][2], Code[K][3]));
 
     const int S = Side == 0 ? 0 : 1;
-    bool IsDouble = false;
-    if (Best[S] >= CodeOpenThree) {
-        IsDouble = Second[S] >= CodeOpenThree;
-        if (Replies) {
-            auto ReplyWord = [&](int D) {
-                const TLineWords& L = Lines[D];
-                return LookupReplyWord(D, L.Pos, L.Colour[S], L.Colour[1 - S], L.Edge);
-            };
-            const int32_t W1 = ReplyWord(BestDir[S]);
-            const int32_t W2 = Double && IsDouble ? ReplyWord(SecondDir[S]) : 0;
-            if (W1 != 0) {
-                AppendReplies(W1, BestDir[S], X, Y, *Replies);
-                if (W2 != 0) AppendReplies(W2, SecondDir[S], X, Y, *Replies);
-            }
+    if (Codes[S] < CodeOpenThree) {
+        Double = false;
+        return;
+    }
+    // The second best code is an open three or better exactly when two directions reach one.
+    const int Threats = (Code[S][0] >= CodeOpenThree) + (Code[S][1] >= CodeOpenThree) +
+                        (Code[S][2] >= CodeOpenThree) + (Code[S][3] >= CodeOpenThree);
+    const bool IsDouble = Threats >= 2;
+    if (Replies) {
+        int BestDir, SecondDir;
+        RankDirections(Code[S], BestDir, SecondDir);
+        auto ReplyWord = [&](int D) {
+            const TLineWords L = LineWordsAt(Masks, D, X, Y);
+            return LookupReplyWord(D, L.Pos, L.Colour[S], L.Colour[1 - S], L.Edge);
+        };
+        const int32_t W1 = ReplyWord(BestDir);
+        const int32_t W2 = Double && IsDouble ? ReplyWord(SecondDir) : 0;
+        if (W1 != 0) {
+            AppendReplies(W1, BestDir, X, Y, *Replies);
+            if (W2 != 0) AppendReplies(W2, SecondDir, X, Y, *Replies);
         }
     }
     Double = IsDouble;

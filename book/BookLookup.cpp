@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "board/Board.h"
+#include "book/CompactBook.h"
 #include "book/Opennings.h"
 #include "engine/EnginePaths.h"
 #include "engine/Settings.h"
@@ -16,12 +18,6 @@ namespace {
 
 // Most stones one list of a stored record can hold: the file keeps the count in a signed byte.
 constexpr int32_t MaxStonesPerSide = 127;
-
-// Frees the result objects of a search and empties the list.
-void FreeResults(TList& Results) {
-    for (int32_t I = 0; I < Results.Count(); ++I) delete ItemAs<TOResObj>(Results.Get(I));
-    Results.Clear();
-}
 
 // Whether a cell content is a stone of either side.
 bool IsStone(uint8_t Content) {
@@ -58,11 +54,11 @@ int32_t BookThreshold(int32_t StoneCount) {
 }
 
 bool BookLookup(TBoard& Board, int32_t Bonus) {
-    TOpenning_Book Book;
+    // The flat book: a large book loads and searches without an object per record or stone.
+    TCompactBook Book;
     TOpenning Query;
-    TList Results;
-    Book.Name = BookFileName(Settings.BaseName, Turn.StoneCount);
-    Book.LoadFromFile();
+    std::vector<TBookMatch> Results;
+    Book.LoadFromFile(BookFileName(Settings.BaseName, Turn.StoneCount));
     const int32_t Threshold = BookThreshold(Turn.StoneCount);
 
     for (int X = 0; X < BoardSize; ++X)
@@ -87,14 +83,12 @@ bool BookLookup(TBoard& Board, int32_t Bonus) {
         Found = Book.Search(Results, Query);
 
     if (Found)
-        for (int32_t I = 0; I < Results.Count(); ++I) {
-            const TOResObj* R = ItemAs<TOResObj>(Results.Get(I));
-            if (!OnBoard(R->X, R->Y)) continue;
-            TCell& C = Board.Cell(R->X, R->Y);
+        for (const TBookMatch& R : Results) {
+            if (!OnBoard(R.X, R.Y)) continue;
+            TCell& C = Board.Cell(R.X, R.Y);
             if (C.Value[0] < 0) continue; // an occupied square keeps its value
-            C.Value[0] = WeighReply(C.Value[0], R->PlusCount, R->MinusCount, Threshold);
+            C.Value[0] = WeighReply(C.Value[0], R.PlusCount, R.MinusCount, Threshold);
         }
-    FreeResults(Results);
     return Found;
 }
 

@@ -19,8 +19,7 @@ void ResetRunState() {
     Sides = TSides{};
     Settings = TSettings{};
     TimeControl = TTimeControl{};
-    static const TPlyState FreshPlies{}; // 800 KB: copied from static storage, not the stack
-    Plies = FreshPlies;
+    ResetPlyState();
     Evaluation = TEvaluationTotals{};
     SearchFlags = TSearchFlags{};
     RootSearch = TRootSearch{};

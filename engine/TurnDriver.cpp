@@ -61,14 +61,16 @@ void FreeRunObjects() {
 }
 
 bool Think(int8_t& X, int8_t& Y, const TBoard& Board) {
-    static TBoard Work; // the private copy; static so the 44 KB record stays off the stack
-    std::memcpy(&Work, &Board, sizeof Work);
     if (Turn.StoneCount == 0) {
         X = 9;
         Y = 9;
         Turn.ChatMessage = DrawRemark(Greetings);
         return true;
     }
+    // The private copy, made only once there is something to think about: the empty board's
+    // answer touches none of its pages. Static so the 44 KB record stays off the stack.
+    static TBoard Work;
+    std::memcpy(&Work, &Board, sizeof Work);
     Plies.Ply = 0;
     EvaluateBoard(Work);
     SelectMove(Work, X, Y); // works on this copy and always answers an empty square

@@ -7,6 +7,7 @@
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/Neighbourhood.h"
+#include "board/Patterns.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
 #include "proof/PNProof.h"
@@ -29,16 +30,17 @@ uint8_t ThresholdAfterReply(uint8_t S) {
 
 void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
                                  const TLineMasks& ToMasks, int X, int Y, bool FoursOnly) {
+    // The four-only updater acts on fours, open fours and fives alone, the other one on open
+    // threes too; codes below those are read as 0, which moves a square between the same lists.
+    (void)Side; // the codes of a square do not depend on the side examined
+    const uint8_t Floor = FoursOnly ? CodeFour : CodeOpenThree;
     auto Report = [&](int QX, int QY) {
         if (!OnBoard(QX, QY)) return;
-        TCodePair Before{}, After{};
-        // A flag of this routine's own: only the codes are wanted, and no other search's
-        // double-threat flag may change behind its back.
-        bool Flag = false;
-        FindThreat(Side, static_cast<int16_t>(QX), static_cast<int16_t>(QY), FromMasks, Before.Code,
-                   Flag, nullptr);
-        FindThreat(Side, static_cast<int16_t>(QX), static_cast<int16_t>(QY), ToMasks, After.Code,
-                   Flag, nullptr);
+        const auto X16 = static_cast<int16_t>(QX), Y16 = static_cast<int16_t>(QY);
+        const TCodePair Before{
+            {CodeFrom(0, X16, Y16, FromMasks, Floor), CodeFrom(1, X16, Y16, FromMasks, Floor)}};
+        const TCodePair After{
+            {CodeFrom(0, X16, Y16, ToMasks, Floor), CodeFrom(1, X16, Y16, ToMasks, Floor)}};
         if (FoursOnly)
             UpdateFourCandidates(QX, QY, Before, After);
         else
@@ -67,11 +69,8 @@ void TPNProof::FindDefenderFives(const TPNNode& Reply) {
     // is never expanded.
     if (Reply.Status < 7 || Reply.Status == PNStatusDead) return;
     ScanLineNeighbours(Reply.X, Reply.Y, [&](int QX, int QY, int) {
-        uint8_t C[2];
-        bool Flag = false;
-        FindThreat(Defender, static_cast<int16_t>(QX), static_cast<int16_t>(QY), WorkMasks, C, Flag,
-                   nullptr);
-        if (C[Defender] == 9) {
+        if (CodeFrom(Defender, static_cast<int16_t>(QX), static_cast<int16_t>(QY), WorkMasks,
+                     CodeFive) == CodeFive) {
             if (DefenderFiveCount == 0) {
                 DefenderFiveX = QX;
                 DefenderFiveY = QY;
@@ -86,7 +85,12 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
     TPNNode& Node = PNNodes[N];
     Expanding = N;
     LastChild = 0;
-    WorkMasks = PNMasks[Node.Slot];
+    // Every position of a search has the root's off-board words: once the root's expansion
+    // has put them into WorkMasks, the stone words are all that change.
+    if (N == 0)
+        WorkMasks = PNMasks[Node.Slot];
+    else
+        CopyStoneWords(PNMasks[Node.Slot], WorkMasks);
     const uint8_t AfterReply = ThresholdAfterReply(Node.Status);
 
     if (N != 0) {
@@ -185,7 +189,8 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         Node.Disproof = 0;
         UpdateAncestors(N);
     } else {
-        UpdateAncestors(NodeCount);
+        // Every new move already agrees with its replies; the walk starts at the expanded node.
+        UpdateAncestors(Node.FirstChild);
     }
 }
 
@@ -193,6 +198,11 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
     if (!OnBoard(X, Y)) return 0;
     if (AvoidSet && AvoidSet->Has(X, Y)) return 0;
     Replies.Clear();
+    // Nearly every square examined falls short of the threshold; the attacker's code alone
+    // tells, from the lines that hold enough of his stones, before the threat is worked out.
+    if (CodeFrom(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks,
+                 static_cast<uint8_t>(Threshold + 1)) == 0)
+        return 0;
     DoubleFlag = false;
     FindThreat(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks, Codes,
                DoubleFlag, &Replies);
@@ -235,7 +245,7 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
         return M;
     }
     ++SlotCount;
-    PNMasks[SlotCount] = WorkMasks; // the position before the move
+    WriteSlot(SlotCount, WorkMasks); // the position before the move
     Move.Slot = SlotCount;
     if (A == 8) {
         Move.Proof = 0;
@@ -244,7 +254,9 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
         Move.Proof = ReplyCount;
         Move.Disproof = 1;
     }
-    SetNodeStatus(M);
+    // SetNodeStatus(M) in short: the move's square in its slot's position is the one the codes
+    // were just read for.
+    Move.Status = Codes[Defender] == 9 ? PNStatusFive : Codes[Attacker];
     Move.Level = Threshold;
     int32_t Previous = 0;
     for (int32_t R = 0; R < ReplyCount; ++R) Previous = AddReplyChild(M, Previous, Replies.At(R));
@@ -285,12 +297,15 @@ int32_t TPNProof::AddReplyChild(int32_t M, int32_t Previous, const TXY* Square) 
 
 void TPNProof::SetNodeStatus(int32_t K) {
     TPNNode& Node = PNNodes[K];
+    if (Node.IsOr) {
+        // A reply's status is the defender's code alone.
+        const uint8_t Code = CodeFrom(Defender, Node.X, Node.Y, PNMasks[Node.Slot], 0);
+        Node.Status = Code == 9 ? PNStatusDead : Code;
+        return;
+    }
     uint8_t C[2];
     FindThreat(Defender, Node.X, Node.Y, PNMasks[Node.Slot], C, DoubleFlag, nullptr);
-    if (Node.IsOr)
-        Node.Status = C[Defender] == 9 ? PNStatusDead : C[Defender];
-    else
-        Node.Status = C[Defender] == 9 ? PNStatusFive : C[Attacker];
+    Node.Status = C[Defender] == 9 ? PNStatusFive : C[Attacker];
 }
 
 } // namespace zivor

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "board/Board.h"
+
 #include "engine/Settings.h"
 #include "search/SearchStats.h"
 
@@ -77,6 +79,11 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
     } CountNodes{NodeCount};
     RootMasks = Masks;
     PNMasks[0] = Masks;
+    // Slots framed for other off-board words must be written whole again.
+    if (!SameEdgeWords(Masks, FramedEdges)) {
+        FramedEdges = Masks;
+        FramedSlots = 0;
+    }
     Attacker = Side == 0 ? 0 : 1;
     Defender = 1 - Attacker;
     AttackerStone = Stone;
@@ -120,6 +127,16 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
         }
     }
     return false;
+}
+
+void TPNProof::WriteSlot(int32_t Slot, const TLineMasks& Masks) {
+    if (Slot >= 1 && Slot <= FramedSlots) {
+        CopyStoneWords(Masks, PNMasks[Slot]);
+        return;
+    }
+    PNMasks[Slot] = Masks;
+    // Slots are taken in order from 1, so the framed ones stay one run.
+    if (Slot == FramedSlots + 1) FramedSlots = Slot;
 }
 
 bool TPNProof::MayContinue() {
@@ -190,9 +207,14 @@ void TPNProof::UpdateParent(int32_t K) {
 }
 
 void TPNProof::UpdateAncestors(int32_t K) {
+    // Every node above K agrees with its children before the walk; so once a parent comes out
+    // with the numbers it had, nothing above it can change, and the walk ends there.
     while (K != 0) {
+        const int32_t P = PNNodes[K].Parent;
+        const int32_t Proof = PNNodes[P].Proof, Disproof = PNNodes[P].Disproof;
         UpdateParent(K);
-        K = PNNodes[K].Parent;
+        if (PNNodes[P].Proof == Proof && PNNodes[P].Disproof == Disproof) return;
+        K = P;
     }
 }
 

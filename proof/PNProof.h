@@ -205,6 +205,14 @@ private:
     std::unique_ptr<TRecordedChanges[]> Recorded;
     std::unique_ptr<TListChange[]> ChangePool;
     int32_t ChangePoolUsed = 0;
+
+    // Writes Masks into position slot Slot. The off-board words are the same in every
+    // position of a search; slots up to FramedSlots already hold those of FramedEdges, so
+    // only their stone words are written, a third less of the pool's traffic.
+    void WriteSlot(int32_t Slot, const TLineMasks& Masks);
+    // Slots 1 … FramedSlots hold the off-board words of FramedEdges.
+    int32_t FramedSlots = 0;
+    TLineMasks FramedEdges{};
     // Numbers the searches, so that records of an earlier search are told apart without
     // clearing them.
     uint32_t SearchNumber = 0;

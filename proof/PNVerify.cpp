@@ -8,6 +8,7 @@
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/Neighbourhood.h"
+#include "board/Patterns.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
 #include "engine/Settings.h"
@@ -41,12 +42,12 @@ int32_t TPNProof::NodeMoveChanges(int32_t N, TListChange* Changes) {
     auto Visit = [&](int QX, int QY) {
         if (Seen.Has(QX, QY)) return;
         Seen.Add(QX, QY);
-        TCodePair Before{}, After{};
-        bool Flag = false;
-        FindThreat(Attacker, static_cast<int16_t>(QX), static_cast<int16_t>(QY), VerifyBefore,
-                   Before.Code, Flag, nullptr);
-        FindThreat(Attacker, static_cast<int16_t>(QX), static_cast<int16_t>(QY), VerifyAfter,
-                   After.Code, Flag, nullptr);
+        // Only fours, open fours and fives reach these lists; weaker codes are read as 0.
+        const auto X16 = static_cast<int16_t>(QX), Y16 = static_cast<int16_t>(QY);
+        const TCodePair Before{{CodeFrom(0, X16, Y16, VerifyBefore, CodeFour),
+                                CodeFrom(1, X16, Y16, VerifyBefore, CodeFour)}};
+        const TCodePair After{{CodeFrom(0, X16, Y16, VerifyAfter, CodeFour),
+                               CodeFrom(1, X16, Y16, VerifyAfter, CodeFour)}};
         if (!ChangesFourLists(Before, After)) return;
         Changes[Count++] = TListChange{static_cast<int8_t>(QX),
                                        static_cast<int8_t>(QY),

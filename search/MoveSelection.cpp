@@ -127,6 +127,7 @@ bool RootProofAttempts(int8_t& X, int8_t& Y) {
         Proved = ProvePN1(Root, X, Y);
         if (!Proved) {
             // The scan's values live only in the root list rebuilt from them.
+            Plies.SpareWritten = true;
             std::memcpy(&Plies.SpareBoard, &Root, sizeof Root);
             if (ScanQuietMoves(Root, 0, Sides.MySide, Lists.RefutedLists[1].get(),
                                Settings.RootPNNodeLimit))
@@ -225,6 +226,7 @@ void SelectPhases(TBoard& Work, int8_t& X, int8_t& Y) {
         Work.CandidateMargin = 1;
     }
     TBoard& Root = Plies.PlyBoards[1];
+    NoteBoardWritten(1);
     std::memcpy(&Root, &Work, sizeof Work);
     if (Turn.StoneCount == 3) {
         // Three stones: the engine answers near the opponent's stones only.

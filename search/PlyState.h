@@ -26,9 +26,10 @@ struct TPlyMove {
 };
 
 // The search's per-ply working state, one object for the run, reached as Plies. It is held in
-// zero-initialised static storage: the 800 KB of boards and lists cost nothing at start-up and
-// are touched only by the plies a search actually reaches. Index 0 of the per-move arrays is
-// never a ply of its own; it exists so that a ply number indexes the arrays directly.
+// zero-initialised static storage: the 800 KB of boards cost nothing at start-up and are
+// touched only by the plies a search actually reaches, and ResetPlyState clears only the
+// boards a run wrote. Index 0 of the per-move arrays is never a ply of its own; it exists so
+// that a ply number indexes the arrays directly. Every field is reset by ResetPlyState.
 struct TPlyState {
     int32_t Ply = 0;                      // current search ply; 1 = the engine's root move
     uint8_t MoverIndex = 0;               // colour index of the side to move at Ply
@@ -40,9 +41,22 @@ struct TPlyState {
     TCell MovePath[MaxSearchPly + 1];     // [p]: the cell of the move of ply p before it was made
     int32_t NextIndex[MaxSearchPly + 1] = {}; // position of the next move to try at each ply
     int32_t BestReply[MaxSearchPly + 1] = {}; // best value among the searched replies per ply
+    int32_t BoardsWritten = 0; // PlyBoards[0 … BoardsWritten − 1] may hold a run's positions
+    bool SpareWritten = false; // SpareBoard may hold a run's position
+    uint32_t FramedBoards = 0; // bit p: PlyBoards[p] holds a whole position copied this run
 };
 
 // The run's per-ply search state.
 extern TPlyState Plies;
+
+// Notes that the run writes PlyBoards[P], so that the next reset clears it again.
+inline void NoteBoardWritten(int P) {
+    if (P + 1 > Plies.BoardsWritten) Plies.BoardsWritten = P + 1;
+}
+
+// Puts Plies back into its program-start state: every field zero, every board the zero
+// record. A search reads a ply board it has not written yet in this run as that zero record,
+// so the boards written since the last reset are cleared; the others already are.
+void ResetPlyState();
 
 } // namespace zivor

@@ -48,7 +48,16 @@ void MakeSearchMove() {
     const int X = Plies.PlyMove[P].X, Y = Plies.PlyMove[P].Y;
     // The new position is built in place in the next ply's board.
     TBoard& W = Plies.PlyBoards[P + 1];
-    std::memcpy(&W, &Plies.PlyBoards[P], sizeof W);
+    NoteBoardWritten(P + 1);
+    // The first copy into a board of this run takes the whole record; later ones only the
+    // position, as the off-board frame is already in place.
+    const uint32_t Framed = uint32_t{1} << (P + 1);
+    if (Plies.FramedBoards & Framed) {
+        CopyPosition(Plies.PlyBoards[P], W);
+    } else {
+        std::memcpy(&W, &Plies.PlyBoards[P], sizeof W);
+        Plies.FramedBoards |= Framed;
+    }
 
     if (!OnBoard(X, Y) || W.Cell(X, Y).Content != SideNone) {
         // Nothing can be played there; a stone on a stone would corrupt the line masks.

@@ -23,6 +23,14 @@ inline int AttackerOf(uint8_t Side) {
     return Side == 0 ? 0 : 1;
 }
 
+// Whether a stone on (BX, BY) lies in one of the four line windows of (QX, QY): on a line
+// through it and at most four steps away, or on the square itself. Only such a stone can
+// change what a stone on (QX, QY) would make.
+inline bool WithinLineReach(int QX, int QY, int BX, int BY) {
+    const int DX = QX > BX ? QX - BX : BX - QX, DY = QY > BY ? QY - BY : BY - QY;
+    return DX <= 4 && DY <= 4 && (DX == 0 || DY == 0 || DX == DY);
+}
+
 // Re-evaluates (X, Y) of Board in direction Dir, leaving the candidate lists alone, and returns
 // its cell.
 inline const TCell& Refreshed(TBoard& Board, int X, int Y, int Dir) {
@@ -47,9 +55,12 @@ void TSearchNode::Record(int X, int Y) {
 }
 
 TBoard& TSearchNode::BoardCopy(int Level) {
-    // Left uninitialised: a level's copy is written whole before it is read, and pages of
-    // levels never reached are never touched.
-    if (!Boards) Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
+    // Left uninitialised: a level's copy is written whole at its first use and only its
+    // position later, and pages of levels never reached are never touched.
+    if (!Boards) {
+        Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
+        Framed = std::make_unique<bool[]>(MaxLevels);
+    }
     return Boards[Level];
 }
 
@@ -58,11 +69,8 @@ TLineMasks& TSearchNode::MaskCopy(int Level) {
     return Masks[Level];
 }
 
-uint8_t TSearchNode::MaskCode(const TLineMasks& M, int X, int Y, int K, uint8_t& OtherCode) {
-    uint8_t Codes[2];
-    FindThreat(uint8_t(K), int16_t(X), int16_t(Y), M, Codes, DoubleFlag, nullptr);
-    OtherCode = Codes[1 - K];
-    return Codes[K];
+uint8_t TSearchNode::MaskCode(const TLineMasks& M, int X, int Y, int K, uint8_t Floor) {
+    return CodeFrom(K, int16_t(X), int16_t(Y), M, Floor);
 }
 
 template <bool Bounded>
@@ -110,7 +118,12 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     if (First.Content != SideNone || Level >= MaxLevels) return false;
 
     TBoard& P = BoardCopy(Level);
-    std::memcpy(&P, &Board, sizeof P);
+    if (Framed[Level]) {
+        CopyPosition(Board, P);
+    } else {
+        std::memcpy(&P, &Board, sizeof P);
+        Framed[Level] = true;
+    }
     PlaceStone(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
 
     // The forced reply: the last five-square of the attacker, unless the defender completes
@@ -169,8 +182,7 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
     const int D = 1 - A;
     if (TimeUp()) return false;
     if (!OnBoard(X, Y)) return false;
-    uint8_t DefenderCode;
-    const uint8_t Own = MaskCode(M, X, Y, A, DefenderCode);
+    const uint8_t Own = MaskCode(M, X, Y, A, CodeFour);
     if (Own == CodeFive) return true;
     // Only fours and open fours start or continue a sequence; anything else is not recorded.
     if (Own < CodeFour) return false;
@@ -181,11 +193,16 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
     std::memcpy(&P, &M, sizeof P);
     PlaceStoneOnMasks(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
 
+    // The attacker's codes around X with his stone placed, in scan order. Once the defender
+    // has answered, only the squares whose lines reach the answer can read differently.
+    uint8_t BeforeAnswer[32];
+    int Scanned = 0;
     int RX = -1, RY = -1;
     if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-            uint8_t Other;
-            if (MaskCode(P, QX, QY, A, Other) != CodeFive) return false;
-            if (Other == CodeFive) return true;
+            const uint8_t Code = MaskCode(P, QX, QY, A, CodeFour);
+            BeforeAnswer[Scanned++] = Code;
+            if (Code != CodeFive) return false;
+            if (MaskCode(P, QX, QY, D, CodeFive) == CodeFive) return true;
             RX = QX;
             RY = QY;
             return false;
@@ -196,11 +213,14 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
 
     int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
     uint8_t B = 0; // the attacker's code at the defender's five-square, as found
+    // The attacker's codes around X in the final position, in scan order: the search for the
+    // next four visits the same squares in the same position, so it reads them from here.
+    uint8_t AroundX[32];
+    int Visited = 0;
     if (ScanLineNeighbours(RX, RY, [&](int QX, int QY, int) {
-            uint8_t Other;
-            const uint8_t Code = MaskCode(P, QX, QY, A, Other);
+            const uint8_t Code = MaskCode(P, QX, QY, A, CodeFour);
             if (Code == CodeFive) return true;
-            if (Other == CodeFive) {
+            if (MaskCode(P, QX, QY, D, CodeFive) == CodeFive) {
                 ++Counter;
                 KX = QX;
                 KY = QY;
@@ -211,8 +231,9 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
         }))
         return true;
     if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-            uint8_t Other;
-            const uint8_t Code = MaskCode(P, QX, QY, A, Other);
+            const uint8_t Code = WithinLineReach(QX, QY, RX, RY) ? MaskCode(P, QX, QY, A, CodeFour)
+                                                                 : BeforeAnswer[Visited];
+            AroundX[Visited++] = Code;
             if (Code == CodeFive) return true;
             if (Code == CodeOpenFour) ++OpenFours;
             return false;
@@ -226,9 +247,9 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
         return MaskStep(P, KX, KY, A, Level + 1);
     }
     if (OpenFours >= 1) return true;
+    int Next = 0;
     return ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-        uint8_t Other;
-        return MaskCode(P, QX, QY, A, Other) == CodeFour && MaskStep(P, QX, QY, A, Level + 1);
+        return AroundX[Next++] == CodeFour && MaskStep(P, QX, QY, A, Level + 1);
     });
 }
 

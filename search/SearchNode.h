@@ -62,16 +62,17 @@ private:
 
     // Appends the square object of (X, Y) to Visited unless it is there already.
     void Record(int X, int Y);
-    // The code of colour K at (X, Y) of Masks from the threat detector.
-    uint8_t MaskCode(const TLineMasks& Masks, int X, int Y, int K, uint8_t& OtherCode);
+    // The code of colour K at (X, Y) of Masks where it is Floor or more, 0 below: the search
+    // only tells apart fours, open fours and fives.
+    uint8_t MaskCode(const TLineMasks& Masks, int X, int Y, int K, uint8_t Floor);
     // The board copy and the mask copy of a recursion level, allocated at first use.
     TBoard& BoardCopy(int Level);
     TLineMasks& MaskCopy(int Level);
 
-    // The double-threat flag the threat detector writes; the searcher's own, never read.
-    bool DoubleFlag = false;
     // One position copy per recursion level; untouched until a search reaches the level.
     std::unique_ptr<TBoard[]> Boards;
+    // Whether a level's board copy holds a whole record yet: later copies take only the position.
+    std::unique_ptr<bool[]> Framed;
     std::unique_ptr<TLineMasks[]> Masks;
 };
 

@@ -145,6 +145,24 @@ TEST(PatternsTest, EveryReadEntryHasAWellFormedReplyWord) {
     EXPECT_EQ(Largest, 4092);
 }
 
+TEST(PatternsTest, CompactTablesAgreeWithTheFullTablesOnEveryWindowPair) {
+    for (uint32_t Own = 0; Own < 512; ++Own)
+        for (uint32_t Blockers = 0; Blockers < 512; ++Blockers) {
+            const uint32_t Full = PatternIndex(Own, Blockers);
+            const uint32_t Compact = CompactIndex(Own, Blockers);
+            ASSERT_LT(Compact, uint32_t(CompactTableSize));
+            ASSERT_EQ(CompactLineCodeTable[Compact], LineCodeTable[Full]) << Own << " " << Blockers;
+            ASSERT_EQ(CompactReplyWordTable[Compact], ReplyWordTable[Full])
+                << Own << " " << Blockers;
+            // The short form for a free centre and disjoint windows names the same entry, and
+            // stays inside the table for any windows.
+            ASSERT_LT(EmptySquareIndex(Own, Blockers), uint32_t(CompactTableSize));
+            if ((Own & Blockers) == 0 && (Blockers & 16) == 0) {
+                ASSERT_EQ(EmptySquareIndex(Own, Blockers), CompactIndex(Own | 16, Blockers));
+            }
+        }
+}
+
 // A board with colour 0 playing 'x' and colour 1 playing 'o'.
 class PatternsBoardTest : public ::testing::Test {
 protected:

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/Patterns.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
 #include "engine/Turn.h"
+#include "tests/SearchPositions.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
@@ -239,6 +241,115 @@ TEST_F(ThreatsTest, OccupiedOrOffBoardSquareLeavesFlagAndListAlone) {
             EXPECT_EQ(Double, DoubleIn);
             EXPECT_EQ(SquaresOf(Replies), (TSquares{{0, 0}}));
         }
+}
+
+// The detector written out plainly from the full tables, square by square: per direction the
+// nine-square windows read cell by cell, the tie rule as a running best and second.
+struct TReferenceThreat {
+    uint8_t Codes[2] = {0, 0};
+    bool Double = false;
+    TSquares Replies;
+};
+
+TReferenceThreat ReferenceThreat(const TBoard& Board, uint8_t Side, int X, int Y, bool DoubleIn) {
+    TReferenceThreat R;
+    R.Double = DoubleIn;
+    const TCell& Centre = Board.Cell(X, Y);
+    if (Centre.Content != SideNone) return R;
+    const int S = Side == 0 ? 0 : 1;
+    uint8_t Best[2] = {0, 0}, Second[2] = {0, 0};
+    int BestDir[2] = {-1, -1}, SecondDir[2] = {-1, -1};
+    uint32_t Windows[4][3] = {}; // colour 0, colour 1, off the board
+    for (int D = 0; D < 4; ++D) {
+        for (int J = 0; J < 9; ++J) {
+            const int QX = X + (J - 4) * DirDX[D], QY = Y + (J - 4) * DirDY[D];
+            const uint8_t C = OnBoard(QX, QY) ? Board.Cell(QX, QY).Content : SideOffBoard;
+            if (C == SideOffBoard)
+                Windows[D][2] |= 1u << J;
+            else if (C != SideNone)
+                Windows[D][Sides.ColourIndex[C]] |= 1u << J;
+        }
+        for (int K = 0; K < 2; ++K) {
+            const uint8_t Code =
+                LineCodeTable[PatternIndex(Windows[D][K], Windows[D][1 - K] | Windows[D][2])];
+            if (Code >= Best[K]) {
+                Second[K] = Best[K];
+                SecondDir[K] = BestDir[K];
+                Best[K] = Code;
+                BestDir[K] = D;
+            } else if (Code >= Second[K]) {
+                Second[K] = Code;
+                SecondDir[K] = D;
+            }
+        }
+    }
+    R.Codes[0] = Best[0];
+    R.Codes[1] = Best[1];
+    R.Double = Best[S] >= 5 && Second[S] >= 5;
+    if (Best[S] < 5) return R;
+    auto Append = [&](int D) {
+        const int32_t Word =
+            ReplyWordTable[PatternIndex(Windows[D][S], Windows[D][1 - S] | Windows[D][2])];
+        if (Word == 0) return false;
+        for (int Field = 0; Field < 3; ++Field) {
+            const int G = (Word >> (3 + 3 * Field)) & 7;
+            if (G == 7) continue;
+            const int T = (Word & 7) + G - 5;
+            R.Replies.emplace_back(X + T * DirDX[D], Y + T * DirDY[D]);
+        }
+        return true;
+    };
+    if (Append(BestDir[S]) && DoubleIn && R.Double) Append(SecondDir[S]);
+    return R;
+}
+
+TEST_F(ThreatsTest, AgreesWithThePlainDetectorOnRandomPositions) {
+    for (uint32_t Seed = 1; Seed <= 40; ++Seed) {
+        test::RandomPosition(Board, Seed, 8 + int(Seed) % 30);
+        for (int X = 0; X < BoardSize; ++X)
+            for (int Y = 0; Y < BoardSize; ++Y)
+                for (uint8_t Side : {0, 1})
+                    for (bool DoubleIn : {false, true}) {
+                        const TReferenceThreat Want = ReferenceThreat(Board, Side, X, Y, DoubleIn);
+                        TList Replies;
+                        uint8_t Codes[2];
+                        bool Double = DoubleIn;
+                        FindThreat(Side, int16_t(X), int16_t(Y), Board.Masks, Codes, Double,
+                                   &Replies);
+                        ASSERT_EQ(Codes[0], Want.Codes[0]) << Seed << " " << X << "," << Y;
+                        ASSERT_EQ(Codes[1], Want.Codes[1]) << Seed << " " << X << "," << Y;
+                        ASSERT_EQ(Double, Want.Double) << Seed << " " << X << "," << Y;
+                        ASSERT_EQ(SquaresOf(Replies), Want.Replies) << Seed << " " << X << "," << Y;
+                    }
+    }
+}
+
+TEST_F(ThreatsTest, CodeFromGivesTheDetectorsCodeFromItsFloorUp) {
+    for (uint32_t Seed = 1; Seed <= 40; ++Seed) {
+        test::RandomPosition(Board, Seed, 8 + int(Seed) % 30);
+        for (int X = -1; X <= BoardSize; ++X)
+            for (int Y = -1; Y <= BoardSize; ++Y) {
+                uint8_t Codes[2];
+                bool Double = false;
+                FindThreat(0, int16_t(X), int16_t(Y), Board.Masks, Codes, Double, nullptr);
+                for (int K = 0; K < 2; ++K)
+                    for (int Floor = 0; Floor <= 10; ++Floor)
+                        ASSERT_EQ(CodeFrom(K, int16_t(X), int16_t(Y), Board.Masks, uint8_t(Floor)),
+                                  Codes[K] >= Floor ? Codes[K] : 0)
+                            << Seed << " " << X << "," << Y << " colour " << K << " floor "
+                            << Floor;
+            }
+    }
+}
+
+TEST(ThreatsTableTest, EveryCodeHasTheStonesItNeeds) {
+    // What CodeFrom leaves out: a line whose window holds fewer of the colour's stones (the
+    // square itself not counted) than StonesForCode[c] never has code c.
+    for (uint32_t Index = 1u << 13; Index < PatternTableSize; ++Index) {
+        if ((Index & (1u << 13)) == 0) continue;
+        const int Stones = __builtin_popcount((Index >> 9) & ~16u);
+        ASSERT_GE(Stones, StonesForCode[LineCodeTable[Index]]) << Index;
+    }
 }
 
 } // namespace
