@@ -1,7 +1,6 @@
 #include "board/Threats.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "board/Patterns.h"
 #include "board/RunLists.h"
@@ -55,15 +54,6 @@ void RankDirections(const uint8_t (&Code)[4], int& BestDir, int& SecondDir) {
     }
 }
 
-// The number of stones in each 9-square window.
-constexpr struct TWindowStones {
-    uint8_t Of[512];
-} WindowStones = [] {
-    TWindowStones T{};
-    for (int W = 0; W < 512; ++W) T.Of[W] = static_cast<uint8_t>(std::popcount(unsigned(W)));
-    return T;
-}();
-
 // The line of direction Dir through (X, Y): its number in the layout and the square's position
 // along it.
 struct TLineAt {
@@ -90,17 +80,16 @@ template <int Dir, int K> inline uint8_t LineCode(const uint32_t* Words, TLineAt
 }
 
 // CodeFrom for a colour known at compile time. Most squares asked about fall short in every
-// line: their own stones alone tell, read for the four lines without a branch, and only the
-// lines that hold enough are looked up.
+// line: their own stones alone tell (the best code any blockers leave those stones), read for
+// the four lines without a branch, and only the lines that can reach Floor are looked up.
 template <int K> uint8_t CodeFromFor(int X, int Y, const TLineMasks& Masks, uint8_t Floor) {
     const uint32_t* Words = reinterpret_cast<const uint32_t*>(&Masks);
     const TLineAt L0 = LineAt<0>(X, Y), L1 = LineAt<1>(X, Y), L2 = LineAt<2>(X, Y),
                   L3 = LineAt<3>(X, Y);
     const uint32_t O0 = OwnWindow<0, K>(Words, L0), O1 = OwnWindow<1, K>(Words, L1),
                    O2 = OwnWindow<2, K>(Words, L2), O3 = OwnWindow<3, K>(Words, L3);
-    const int Need = StonesForCode[Floor];
-    const bool E0 = WindowStones.Of[O0] >= Need, E1 = WindowStones.Of[O1] >= Need,
-               E2 = WindowStones.Of[O2] >= Need, E3 = WindowStones.Of[O3] >= Need;
+    const bool E0 = OwnWindowBestCode[O0] >= Floor, E1 = OwnWindowBestCode[O1] >= Floor,
+               E2 = OwnWindowBestCode[O2] >= Floor, E3 = OwnWindowBestCode[O3] >= Floor;
     if (!(E0 | E1 | E2 | E3)) return 0;
     uint8_t Best = 0;
     if (E0) Best = std::max(Best, LineCode<0, K>(Words, L0, O0));

@@ -28,7 +28,7 @@ inline constexpr int StonesForCode[10] = {0, 0, 1, 1, 2, 2, 2, 3, 3, 4};
 // The best line code of colour index Colour (0 or 1) at (X, Y) of Masks, as FindThreat gives it
 // in Codes[Colour], where that code is Floor or more, and 0 where it is below Floor (so also for
 // a square off the board or occupied). For the searches that only tell apart the strong codes:
-// a line whose window holds too few of the colour's stones for Floor is not looked up at all.
+// a line whose own stones cannot reach Floor, whatever blocks them, is not looked up at all.
 uint8_t CodeFrom(int Colour, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t Floor);
 
 } // namespace zivor
