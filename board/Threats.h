@@ -82,9 +82,11 @@ template <int K> inline uint8_t CodeFromFor(int X, int Y, const TLineMasks& Mask
 // a square off the board or occupied). For the searches that only tell apart the strong codes:
 // a line whose own stones cannot reach Floor, whatever blocks them, is not looked up at all.
 // The searches ask this some millions of times per move and turn most squares away after
-// four table reads, so it is inline: the callers' constant colour and floor fold in, and the
+// four table reads, so it is inlined into every caller (the compiler would keep it out of the
+// larger ones): the callers' constant colour and floor fold in, no call is paid for, and the
 // pairs of calls on one square share the reads of its lines.
-inline uint8_t CodeFrom(int Colour, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t Floor) {
+[[gnu::always_inline]] inline uint8_t CodeFrom(int Colour, int16_t X, int16_t Y,
+                                               const TLineMasks& Masks, uint8_t Floor) {
     if (Floor > CodeFive || !OnBoard(X, Y)) return 0;
     if (((Masks.ByX(0)[X] | Masks.ByX(1)[X]) & CellBit(Y)) != 0) return 0;
     return Colour == 0 ? code_from::CodeFromFor<0>(X, Y, Masks, Floor)
