@@ -250,6 +250,8 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
     TMoveRequest Request;
     Request.StartTime = StartTime;
     Request.Budget = MoveBudget();
+    Request.Limits = TClockLimits{Limits.TimeoutTurn, Limits.TimeoutMatch, Limits.TimeLeft};
+    Request.Search = TSearchKind::Full;
     Request.BookBase = BookBase;
     Request.LearningFolder = LearningFolder();
     if (!Request.LearningFolder.empty()) {
