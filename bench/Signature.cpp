@@ -113,8 +113,8 @@ int main(int Argc, char** Argv) {
             Nodes += uint64_t(FullSearchState().Last.Nodes);
             // Every move and node count goes into the signature, so any change of behaviour
             // shows.
-            FullHash = (FullHash ^ (uint64_t(Moved ? X * 20 + Y : 999) << 40 ^ Nodes)) *
-                       0x100000001B3ULL;
+            FullHash =
+                (FullHash ^ (uint64_t(Moved ? X * 20 + Y : 999) << 40 ^ Nodes)) * 0x100000001B3ULL;
         }
         TotalNodes += Nodes;
         TotalMs += Ms;

@@ -12,8 +12,8 @@ namespace zivor {
 namespace {
 
 // Ordering weight of one direction's line code.
-constexpr int32_t CodeOrder[16] = {0, 1, 3, 12, 14, 70, 80, 90, 2000, 10000,
-                                   10000, 10000, 10000, 10000, 10000, 10000};
+constexpr int32_t CodeOrder[16] = {0,    1,     3,     12,    14,    70,    80,    90,
+                                   2000, 10000, 10000, 10000, 10000, 10000, 10000, 10000};
 
 } // namespace
 

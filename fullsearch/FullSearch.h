@@ -11,6 +11,7 @@
 
 #include "board/ZivorTypes.h"
 #include "engine/Turn.h"
+#include "platform/Clock.h"
 
 namespace zivor {
 
@@ -52,7 +53,7 @@ enum class TBound : uint8_t { None = 0, Upper = 1, Lower = 2, Exact = 3 };
 struct TTableEntry {
     uint64_t Key = 0;
     int16_t Score = 0;
-    int16_t Move = -1;       // square X·20 + Y, −1: none
+    int16_t Move = -1; // square X·20 + Y, −1: none
     int8_t Depth = 0;
     uint8_t BoundAndAge = 0; // bound in bits 0–1 (None: an empty entry), generation in 2–7
     uint16_t Pad = 0;
@@ -186,8 +187,16 @@ int32_t CellPotential(const TCell& Cell, int Colour);
 
 // Budget and counters of one threat search.
 struct TThreatBudget {
-    int64_t Nodes = 0; // nodes left; the search gives up at 0
-    int64_t Used = 0;  // nodes spent
+    int64_t Nodes = 0;   // nodes left; the search gives up at 0
+    int64_t Used = 0;    // nodes spent
+    double Deadline = 0; // date-time in days at which the search gives up; 0: none
+    bool Spent() {
+        if (Nodes <= 0) return true;
+        --Nodes;
+        ++Used;
+        if (Deadline > 0 && (Used & 255) == 0 && NowDays() > Deadline) Nodes = 0;
+        return false;
+    }
 };
 
 // Whether the side to move wins by consecutive fours (each answered on its one five-square);

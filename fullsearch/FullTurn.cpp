@@ -107,9 +107,10 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
     EvaluateBoard(Work);
     Work.CandidateMargin = 4;
     const TTimePlan Plan = PlanTime(Limits);
-    // The searches of the board layer watch the run's time limit: the hard limit, or with a
-    // node limit none that could matter.
-    Settings.TimeLimit = NodeLimit > 0 ? 1.0 : double(Plan.HardMs) / MillisecondsPerDay;
+    // The searches of the board layer watch the run's time limit: before the deepening search
+    // a share of the target, so the proofs leave it its time; with a node limit none that
+    // could matter.
+    Settings.TimeLimit = NodeLimit > 0 ? 1.0 : double(Plan.TargetMs) * 0.3 / MillisecondsPerDay;
     TimeControl.TimeOver = false;
 
     const bool OpponentFour = Lists.FiveSquares[1]->Count() > 0;
@@ -156,6 +157,8 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
         }
     }
 
+    Settings.TimeLimit = NodeLimit > 0 ? 1.0 : double(Plan.HardMs) / MillisecondsPerDay;
+    TimeControl.TimeOver = false;
     TFullLimits Search;
     Search.Time = Plan;
     Search.NodeLimit = NodeLimit;

@@ -113,7 +113,7 @@ int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t
             }
         }
     }
-    const TBound Bound = Best >= Beta      ? TBound::Lower
+    const TBound Bound = Best >= Beta     ? TBound::Lower
                          : Best > AlphaIn ? TBound::Exact
                                           : TBound::Upper;
     R.Table->Store(B.Key(), ScoreToTable(Best, Ply), Depth, Bound, BestMove);
@@ -163,8 +163,7 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         const bool Won = FindVcf(B, 12, Budget, Move);
         R.Nodes += Budget.Used;
         if (Won) {
-            R.Table->Store(B.Key(), ScoreToTable(WinIn(Ply + 20), Ply), 100, TBound::Lower,
-                           Move);
+            R.Table->Store(B.Key(), ScoreToTable(WinIn(Ply + 20), Ply), 100, TBound::Lower, Move);
             return WinIn(Ply + 20);
         }
     }
@@ -240,8 +239,8 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         Result.Move = F->X * BoardSize + F->Y;
         Result.Score = WinIn(Kind == TNodeKind::WinNow ? 1 : 3);
         Result.ThreatWin = true;
-        Result.Pv = std::to_string(Result.Move / BoardSize) + "," +
-                    std::to_string(Result.Move % BoardSize);
+        Result.Pv =
+            std::to_string(Result.Move / BoardSize) + "," + std::to_string(Result.Move % BoardSize);
         return Result;
     }
     if (N == 0) return Result;
@@ -249,8 +248,8 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     Result.Move = Moves[0].Square;
     if (N == 1) {
         Result.Depth = 1;
-        Result.Pv = std::to_string(Result.Move / BoardSize) + "," +
-                    std::to_string(Result.Move % BoardSize);
+        Result.Pv =
+            std::to_string(Result.Move / BoardSize) + "," + std::to_string(Result.Move % BoardSize);
         return Result;
     }
     // The root keeps a wider list than the interior.
@@ -258,14 +257,20 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
 
     // The root's own win by fours, then by threes and fours, with budgets that grow with time.
     {
-        const int64_t Scale = Limits.NodeLimit > 0 ? Limits.NodeLimit / 50
-                                                   : std::max<int64_t>(Limits.Time.TargetMs, 1) * 40;
-        TThreatBudget Vcf{std::clamp<int64_t>(Scale, 2000, 200000), 0};
+        const int64_t Scale = Limits.NodeLimit > 0
+                                  ? Limits.NodeLimit / 50
+                                  : std::max<int64_t>(Limits.Time.TargetMs, 1) * 40;
+        // Without a node limit the threat searches also stop at a share of the target time.
+        const double Deadline =
+            Limits.NodeLimit > 0
+                ? 0
+                : Limits.StartTime + double(Limits.Time.TargetMs) * 0.3 / MillisecondsPerDay;
+        TThreatBudget Vcf{std::clamp<int64_t>(Scale, 2000, 200000), 0, Deadline};
         int32_t Move = -1;
         bool Won = Kind == TNodeKind::Quiet && FindVcf(B, 30, Vcf, Move);
         R.Nodes += Vcf.Used;
         if (!Won && Kind == TNodeKind::Quiet) {
-            TThreatBudget Vct{std::clamp<int64_t>(Scale, 2000, 400000), 0};
+            TThreatBudget Vct{std::clamp<int64_t>(Scale, 2000, 400000), 0, Deadline};
             Won = FindVct(B, 10, Vct, Move);
             R.Nodes += Vct.Used;
         }
@@ -278,7 +283,8 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
             return Result;
         }
     }
-    R.VcfBudget = Limits.NodeLimit > 0 ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 20, 30, 200);
+    R.VcfBudget =
+        Limits.NodeLimit > 0 ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 20, 30, 200);
 
     int32_t Previous = 0;
     int32_t BestMove = Moves[0].Square;
@@ -312,8 +318,9 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
             }
         }
         if (R.Abort) {
-            // A move found better with a full window in the cut iteration may replace the last
-            // completed one only when it beat the whole previous score.
+            // A move that the cut iteration searched to the end and found better than every
+            // move before it replaces the last completed iteration's choice.
+            if (IterationMove >= 0) Result.Move = IterationMove;
             break;
         }
         if (IterationMove >= 0 && IterationMove != BestMove) ++Changes;
@@ -333,12 +340,11 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         if (Changes > 0 && Depth >= 5) Target *= 1.0 + 0.25 * std::min(Changes, 4);
         if (Drop > 40 && Depth >= 5) Target *= 1.4;
         Target = std::min(Target, double(Limits.Time.HardMs) * 0.8);
-        if (Ms > Target * 0.45) break;
+        if (Ms > Target * 0.5) break;
         Changes = Changes > 0 ? Changes - 1 : 0;
     }
     Result.Nodes = R.Nodes;
-    Result.Milliseconds =
-        int64_t((NowDays() - Start) * MillisecondsPerDay + 0.5);
+    Result.Milliseconds = int64_t((NowDays() - Start) * MillisecondsPerDay + 0.5);
     return Result;
 }
 

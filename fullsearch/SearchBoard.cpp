@@ -16,8 +16,8 @@ namespace {
 
 // What a line code of one direction adds to a cell's potential for its colour: a stone there
 // would make that code.
-constexpr int32_t CodePotential[16] = {0, 1, 2, 6, 8, 30, 34, 40, 200, 500,
-                                       500, 500, 500, 500, 500, 500};
+constexpr int32_t CodePotential[16] = {0,   1,   2,   6,   8,   30,  34,  40,
+                                       200, 500, 500, 500, 500, 500, 500, 500};
 
 // Grid index of (X, Y), padding included.
 inline int GridIndex(int X, int Y) {

@@ -89,9 +89,7 @@ bool VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First) {
     if (Left <= 0 || Moves.Count == 0) return false;
     OrderAttacks(B, Moves, A);
     for (int I = 0; I < Moves.Count; ++I) {
-        if (Budget.Nodes <= 0) return false;
-        --Budget.Nodes;
-        ++Budget.Used;
+        if (Budget.Spent()) return false;
         const int M = Moves.Items[size_t(I)];
         B.Make(M / BoardSize, M % BoardSize);
         bool Won = false;
@@ -134,9 +132,7 @@ bool VctAnd(TSearchBoard& B, int Left, TThreatBudget& Budget) {
         return false; // no threat stands: the defender is free
     }
     for (int I = 0; I < Moves.Count; ++I) {
-        if (Budget.Nodes <= 0) return false;
-        --Budget.Nodes;
-        ++Budget.Used;
+        if (Budget.Spent()) return false;
         const int M = Moves.Items[size_t(I)];
         B.Make(M / BoardSize, M % BoardSize);
         const bool Won = VctOr(B, Left, Budget, nullptr);
@@ -172,9 +168,7 @@ bool VctOr(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First) {
     if (Left <= 0 || Moves.Count == 0) return false;
     OrderAttacks(B, Moves, A);
     for (int I = 0; I < Moves.Count; ++I) {
-        if (Budget.Nodes <= 0) return false;
-        --Budget.Nodes;
-        ++Budget.Used;
+        if (Budget.Spent()) return false;
         const int M = Moves.Items[size_t(I)];
         B.Make(M / BoardSize, M % BoardSize);
         const bool Won = VctAnd(B, Left - 1, Budget);

@@ -44,7 +44,8 @@ int main() {
     // A manager that closes the pipe ends the game; the failed write ends the loop instead.
     std::signal(SIGPIPE, SIG_IGN);
     zivor::CreateProver();
-    zivor::TBrainSession Session(zivor::ProgramBaseName());
+    // The brain has the whole game's clock to spend: it plays the full-time search.
+    zivor::TBrainSession Session(zivor::ProgramBaseName(), zivor::TSearchKind::Full);
     Serve(Session);
     zivor::FreeProver();
     return 0;

@@ -51,7 +51,8 @@ void Answer(std::string& Out, const std::string& Line) {
 
 } // namespace
 
-TBrainSession::TBrainSession(std::string Base) : BookBase(std::move(Base)) {}
+TBrainSession::TBrainSession(std::string Base, TSearchKind Kind)
+    : BookBase(std::move(Base)), Search(Kind) {}
 
 std::optional<TTimeBudget> TBrainSession::MoveBudget() const {
     bool MatchLimit = Limits.TimeoutMatch && *Limits.TimeoutMatch > 0;
@@ -251,7 +252,7 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
     Request.StartTime = StartTime;
     Request.Budget = MoveBudget();
     Request.Limits = TClockLimits{Limits.TimeoutTurn, Limits.TimeoutMatch, Limits.TimeLeft};
-    Request.Search = TSearchKind::Full;
+    Request.Search = Search;
     Request.BookBase = BookBase;
     Request.LearningFolder = LearningFolder();
     if (!Request.LearningFolder.empty()) {

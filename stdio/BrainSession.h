@@ -9,6 +9,7 @@
 
 #include "board/ZivorTypes.h"
 #include "engine/Settings.h"
+#include "engine/Turn.h"
 #include "stdio/BrainCommands.h"
 
 namespace zivor {
@@ -31,8 +32,8 @@ enum : uint8_t { BrainEmpty = 0, BrainOwn = 1, BrainOpponent = 2 };
 // answers one command line at a time.
 class TBrainSession {
 public:
-    // A session whose book files are found under BookBase.
-    explicit TBrainSession(std::string BookBase);
+    // A session whose book files are found under BookBase, choosing its moves by Search.
+    explicit TBrainSession(std::string BookBase, TSearchKind Search = TSearchKind::Staircase);
 
     // Handles one line; the answer lines (each ending in "\n") are appended to Out. Returns
     // false when the engine is to exit at once.
@@ -65,6 +66,7 @@ private:
     void Clear();
 
     std::string BookBase;
+    TSearchKind Search;
     TBrainInfo Limits;
     bool Started = false;     // a START or RECTSTART of a 20 × 20 board was accepted
     bool InBoard = false;     // between BOARD and DONE
