@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "board/RunLists.h"
-#include "fullsearch/FullMoves.h"
+#include "fullsearch/FullSearch.h"
 
 namespace zivor {
 

@@ -7,13 +7,19 @@
 
 #include "board/RunLists.h"
 #include "engine/Settings.h"
-#include "fullsearch/FullMoves.h"
 #include "fullsearch/FullSearch.h"
 #include "platform/Clock.h"
+#include "proof/PNProof.h"
+#include "proof/ProofEntry.h"
 
 namespace zivor {
 
 namespace {
+
+// Entries of the cache of failed threat proofs.
+constexpr size_t ProofCacheSize = 1 << 14;
+// Plies from the root at which the side to move's threat proof runs.
+constexpr int ProofPlies = 3;
 
 // Most moves a node keeps (a board has 400 squares).
 constexpr int MaxMoves = BoardSize * BoardSize;
@@ -35,6 +41,9 @@ struct TSearchRun {
     int16_t Pv[FullMaxPly + 2][FullMaxPly + 2];
     int PvLength[FullMaxPly + 2];
     int64_t VcfBudget = 60;
+    int32_t ProofBudget = 0; // proof nodes of a threat proof at ply 1; less deeper, 0: none
+    // Positions whose proof at this budget failed, so later iterations do not repeat it.
+    uint64_t Disproved[ProofCacheSize];
 
     // Whether the search must stop: the node limit, or (without one) the hard time limit.
     bool CheckStop() {
@@ -168,6 +177,23 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         }
     }
 
+    // A win by threes and fours near the root, for either side: the proof search, whose
+    // proofs hold against every defence. A failed proof is remembered for later iterations.
+    if (Kind == TNodeKind::Quiet && Ply >= 1 && Ply <= ProofPlies && Depth >= 1 &&
+        R.ProofBudget > 0) {
+        uint64_t& Cached = R.Disproved[B.Key() % ProofCacheSize];
+        if (Cached != B.Key()) {
+            Settings.PNNodeLimits[Ply] = Ply == 1 ? R.ProofBudget : R.ProofBudget / 4;
+            const bool Won = ProbeFullLists(B.Board(), uint8_t(S), Ply);
+            R.Nodes += Prover ? Prover->NodeCount : 0;
+            if (Won) {
+                R.Table->Store(B.Key(), ScoreToTable(WinIn(Ply + 30), Ply), 100, TBound::Lower, -1);
+                return WinIn(Ply + 30);
+            }
+            Cached = B.Key();
+        }
+    }
+
     if (Depth <= 0) {
         // A quiet position stands as evaluated; a threat against the side to move is answered
         // first, for a few plies.
@@ -285,6 +311,11 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     }
     R.VcfBudget =
         Limits.NodeLimit > 0 ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 20, 30, 200);
+    R.ProofBudget = Limits.NodeLimit > 0
+                        ? int32_t(std::clamp<int64_t>(Limits.NodeLimit / 200, 100, 3000))
+                        : int32_t(std::clamp<int64_t>(Limits.Time.TargetMs * 2, 300, 6000));
+    // The proofs' lists of squares to avoid start empty.
+    for (int P = 0; P <= ProofPlies + 1; ++P) Lists.VisitedLists[P]->Clear();
 
     int32_t Previous = 0;
     int32_t BestMove = Moves[0].Square;

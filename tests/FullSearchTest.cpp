@@ -42,6 +42,12 @@ protected:
         }
         Request.Position.MySide = Xs > Os ? SideO : SideX;
         Request.StartTime = Run.FixedClock.Days;
+        return Played(Request);
+    }
+
+    // The turn path's answer; it makes the run objects of its own.
+    static TMoveAnswer Played(const TMoveRequest& Request) {
+        FreeRunObjects();
         return PlayMove(Request);
     }
 
@@ -337,7 +343,7 @@ TEST_F(FullSearchTest, NodeLimitedRunsRepeatAndTinyBudgetsMove) {
     } Clock;
     SetClock(&Clock);
     Request.StartTime = Clock.Days;
-    const TMoveAnswer C = PlayMove(Request);
+    const TMoveAnswer C = Played(Request);
     SetClock(nullptr);
     ASSERT_TRUE(C.Moved);
     EXPECT_EQ(Request.Position.Stones[C.X][C.Y], SideNone);
