@@ -79,8 +79,8 @@ public:
     TTransTable(const TTransTable&) = delete;
     TTransTable& operator=(const TTransTable&) = delete;
 
-    // Makes the table MiB mebibytes large (at least one bucket), emptied; keeps it when the size
-    // is the same.
+    // Makes the table MiB mebibytes large (at least one bucket), emptied; a table of that size
+    // already is kept with its entries.
     void Resize(int32_t MiB);
     // Empties every entry.
     void Clear();

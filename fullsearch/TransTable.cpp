@@ -14,10 +14,8 @@ TTransTable::~TTransTable() {
 
 void TTransTable::Resize(int32_t MiB) {
     MiB = std::clamp(MiB, 1, 1 << 16);
-    if (Table && MiB == SizeMiB) {
-        Clear();
-        return;
-    }
+    // The same size keeps what earlier searches stored: ageing lets it give way.
+    if (Table && MiB == SizeMiB) return;
     std::free(Table);
     Buckets = (size_t(MiB) << 20) / sizeof(TBucket);
     // calloc hands out zero pages that the system only backs once they are written.
