@@ -75,9 +75,16 @@ TClockLimits ClockLimitsOf(const TMoveRequest& Request);
 // position and the settings of the request, chooses the move and frees the run objects.
 TMoveAnswer PlayMove(const TMoveRequest& Request);
 
+// The static evaluation's balance of Position from the view of Position.MySide: over the empty
+// squares, the line weights that side's stones would make less the opponent's. It sets up the
+// sides and the turn's facts for Position, as PlayMove does, and leaves the main board alone.
+int32_t StaticBalance(const TPosition& Position);
+
 // Runs one turn of the exchange-file front end: reads the position, chooses a move through
-// PlayMove and writes the answer. The books and learning files are those of BookBase.
-void RunTurn(const std::string& BookBase);
+// PlayMove with the search Search and a table of HashMiB, and writes the answer. The books and
+// learning files are those of BookBase.
+void RunTurn(const std::string& BookBase, TSearchKind Search = TSearchKind::Staircase,
+             int32_t HashMiB = DefaultHashMiB);
 // RunTurn with the books and learning files of the running program.
 void RunTurn();
 

@@ -87,12 +87,35 @@ TClockLimits ClockLimitsOf(const TMoveRequest& Request) {
     return Limits;
 }
 
-TMoveAnswer PlayMove(const TMoveRequest& Request) {
+namespace {
+
+// Puts the run state back to program start and sets up Position on the main board, with the
+// run objects the evaluation files its squares in.
+void SetUpRun(const TPosition& Position, double StartTime) {
     ResetRunState();
-    TimeControl.StartTime = Request.StartTime;
+    TimeControl.StartTime = StartTime;
     CreateRunObjects();
-    SetUpPosition(Request.Position, MainBoard);
+    SetUpPosition(Position, MainBoard);
     SetupSides();
+}
+
+} // namespace
+
+int32_t StaticBalance(const TPosition& Position) {
+    // The evaluation reads only the board, the sides and the lists it files squares in, so the
+    // rest of the run state (the 800 KB of the searches' plies above all) is left alone.
+    static TBoard Board; // 44 KB: kept off the stack
+    Evaluation = TEvaluationTotals{};
+    CreateRunObjects();
+    SetUpPosition(Position, Board);
+    EvaluateBoard(Board);
+    const int32_t Balance = Evaluation.BoardBalance;
+    FreeRunObjects();
+    return Balance;
+}
+
+TMoveAnswer PlayMove(const TMoveRequest& Request) {
+    SetUpRun(Request.Position, Request.StartTime);
     LoadSettings(Request.BookBase, Request.LearningFolder, Request.Budget);
     TMoveAnswer Answer;
     if (Request.Search == TSearchKind::Full)
@@ -105,8 +128,10 @@ TMoveAnswer PlayMove(const TMoveRequest& Request) {
     return Answer;
 }
 
-void RunTurn(const std::string& BookBase) {
+void RunTurn(const std::string& BookBase, TSearchKind Search, int32_t HashMiB) {
     TMoveRequest Request;
+    Request.Search = Search;
+    Request.HashMiB = HashMiB;
     Request.StartTime = NowDays(); // reading the files counts against the budget
     if (!ReadPositionFiles(Request.Position)) return;
     Request.Budget = ReadTimeOutsFile();

@@ -16,6 +16,10 @@ namespace zivor {
 
 namespace {
 
+// Nodes per millisecond no search reaches (it makes about 500): the bound that ends a search
+// whose clock does not move.
+constexpr int64_t MaxNodesPerMs = 4000;
+
 // Entries of the cache of failed threat proofs.
 constexpr size_t ProofCacheSize = 1 << 14;
 // Plies from the root at which the side to move's threat proof runs.
@@ -54,6 +58,12 @@ struct TSearchRun {
         }
         if (Nodes < NextCheck) return false;
         NextCheck = Nodes + 256;
+        // A clock that stands still (or a machine far faster than any seen) still ends the
+        // search: no real search reaches this many nodes in its time.
+        if (Nodes >= Limits.Time.HardMs * MaxNodesPerMs) {
+            Abort = true;
+            return true;
+        }
         const double Ms = (NowDays() - Limits.StartTime) * MillisecondsPerDay;
         Abort = Ms >= double(Limits.Time.HardMs);
         return Abort;

@@ -14,10 +14,10 @@ constexpr int64_t NoLimitMs = 1000000000;
 // The fastest answer's plan, when the turn limit is 0.
 constexpr int64_t FastestMs = 50;
 
-// What is kept back from a turn limit for start-up, output and a loaded machine: a tenth, at
-// least 40 ms and at most 300 ms.
+// What is kept back from a turn limit for start-up, output and a loaded machine: an eighth, at
+// least 50 ms and at most 500 ms (a busy machine was seen to deschedule a move for 270 ms).
 int64_t TurnMargin(int64_t TurnMs) {
-    return std::clamp<int64_t>(TurnMs / 10, 40, 300);
+    return std::clamp<int64_t>(TurnMs / 8, 50, 500);
 }
 
 } // namespace

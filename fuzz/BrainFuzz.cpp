@@ -8,7 +8,10 @@
 // Checks, for every line: a move answered is the last answer line, lies on the board, was an
 // empty square of the position the engine moved in (the board after TURN's stone, the empty
 // board at BEGIN, the stones accepted between BOARD and DONE), and the session's board is that
-// position plus the move; "no empty square is left" comes only for a full board; after an
+// position plus the move; "no empty square is left" comes only for a full board; the DONE of
+// SWAP2BOARD is answered with one line fit for its stone count (three squares for none, SWAP or
+// two squares for three, SWAP or one square for five, distinct empty squares of the block's
+// position, which the board then holds with them), and any other count is refused; after an
 // ERROR that rejects the line the board is unchanged, and START, RESTART and TAKEBACK change it
 // only as they must; only INFO changes the limits, and it is never answered.
 
@@ -73,6 +76,27 @@ bool StartsWith(const std::string& Text, const char* Prefix) {
     return Text.compare(0, std::strlen(Prefix), Prefix) == 0;
 }
 
+// The squares of a swap2 answer: none for SWAP, else one to three "X,Y" separated by single
+// blanks; false for any other line.
+bool ParseSwap2Answer(const std::string& Line, std::vector<std::pair<int, int>>& Squares) {
+    Squares.clear();
+    if (Line == "SWAP") return true;
+    size_t From = 0;
+    for (;;) {
+        size_t Blank = Line.find(' ', From);
+        int X = -1, Y = -1;
+        if (!fuzz::ParseMoveText(Line.substr(From, Blank - From), "", X, Y)) return false;
+        Squares.emplace_back(X, Y);
+        if (Blank == std::string::npos) return Squares.size() <= 3;
+        From = Blank + 1;
+    }
+}
+
+// Whether a square holds a stone.
+bool Occupied(const TCells& Cells, int X, int Y) {
+    return Cells.At[X][Y] != BrainEmpty;
+}
+
 // The line as it is sent: the budget held at 0 ms and the folder kept inside the working
 // directory.
 std::string Tame(const std::string& Line, const std::string& Folder) {
@@ -110,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::string Out;
     Session.Handle("INFO timeout_turn 0", Out);
     fuzz::Require(Out.empty(), "INFO was answered");
-    bool InBoard = false;
+    bool InBoard = false, InSwap2 = false;
     TCells Pending;
     for (const std::string& Raw : Lines) {
         const std::string Line = InBoard ? Raw : Tame(Raw, Dir + "/folder");
@@ -140,13 +164,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 MY = Y;
             } else if (A == "ERROR no empty square is left") {
                 NoSquare = true;
-            } else if (StartsWith(A, "ERROR only freestyle")) {
-                // the rule warning comes before the move and rejects nothing
+            } else if (StartsWith(A, "ERROR only freestyle") || StartsWith(A, "ERROR max_memory")) {
+                // the rule and memory warnings come before the move and reject nothing
+                fuzz::Require(I + 1 < Answers.size(), "a warning without the move: " + Line);
             } else if (StartsWith(A, "ERROR ")) {
                 Rejected = true;
             } else if (A == "OK") {
                 Ok = true;
             }
+        }
+
+        if (InBoard && InSwap2 && Command.Kind == TCommandKind::Done) {
+            // The swap2 choice: one answer line after the warnings, fit for the stone count.
+            int Count = 0;
+            for (int X = 0; X < BoardSize; ++X)
+                for (int Y = 0; Y < BoardSize; ++Y) Count += Occupied(Pending, X, Y);
+            std::vector<std::pair<int, int>> Squares;
+            const bool Answered = !Answers.empty() && ParseSwap2Answer(Answers.back(), Squares);
+            if (Rejected || !Answered) {
+                fuzz::Require(Rejected && !Answered, "SWAP2BOARD neither answered nor refused");
+                fuzz::Require(After == Before, "a refused SWAP2BOARD changed the board");
+                fuzz::Require((Count != 0 && Count != 3 && Count != 5) ||
+                                  Answers.back().rfind("ERROR no game started", 0) == 0,
+                              "SWAP2BOARD refused at a stage of the opening");
+            } else {
+                const size_t Placed = Count == 0 ? 3 : Count == 3 ? 2 : 1;
+                fuzz::Require(Count == 0 || Count == 3 || Count == 5,
+                              "SWAP2BOARD answered at " + std::to_string(Count) + " stones");
+                fuzz::Require(Squares.size() == Placed || (Squares.empty() && Count != 0),
+                              "a swap2 answer unfit for its stage: " + Answers.back());
+                TCells Expected = Pending;
+                for (auto [X, Y] : Squares) {
+                    fuzz::Require(OnBoard(X, Y) && !Occupied(Expected, X, Y),
+                                  "a swap2 stone not on an empty square: " + Answers.back());
+                    Expected.At[X][Y] = BrainOwn;
+                }
+                for (int X = 0; X < BoardSize; ++X)
+                    for (int Y = 0; Y < BoardSize; ++Y)
+                        fuzz::Require(Occupied(After, X, Y) == Occupied(Expected, X, Y),
+                                      "the board is not the swap2 position and its stones");
+            }
+            InBoard = InSwap2 = false;
+            if (!Going) break;
+            continue;
         }
 
         // The position the engine moved in, when this line asked for a move.
@@ -206,8 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         }
 
         if (!Going) break;
-        if (!InBoard && Command.Kind == TCommandKind::Board) {
+        if (!InBoard &&
+            (Command.Kind == TCommandKind::Board || Command.Kind == TCommandKind::Swap2Board)) {
             InBoard = true;
+            InSwap2 = Command.Kind == TCommandKind::Swap2Board;
             Pending = TCells{};
         } else if (InBoard && Command.Kind == TCommandKind::Done) {
             InBoard = false;

@@ -43,8 +43,8 @@ std::string TimeOutsText(const TMoveLimits& Limits) {
     return std::to_string(Seconds) + "\r\n" + std::to_string(Left) + "\r\n";
 }
 
-TEnginePlayer::TEnginePlayer(const std::string& ProgramPath)
-    : Program(std::filesystem::absolute(ProgramPath).string()) {}
+TEnginePlayer::TEnginePlayer(const std::string& ProgramPath, std::vector<std::string> Args)
+    : Program(std::filesystem::absolute(ProgramPath).string()), Arguments(std::move(Args)) {}
 
 std::optional<std::string> TEnginePlayer::WriteInputs(const TMoveRequest& Request) {
     const std::string& D = Work.Dir();
@@ -71,7 +71,7 @@ TPlayerMove TEnginePlayer::Move(const TMoveRequest& Request) {
 
     const TMoveLimits& Limits = Request.Limits;
     int64_t Allowed = Limits.AllowedMillis();
-    TRunResult Run = RunWithLimit(Program, Work.Dir(), Allowed + Limits.GraceMillis);
+    TRunResult Run = RunWithLimit(Program, Work.Dir(), Allowed + Limits.GraceMillis, Arguments);
     Reply.Millis = Run.Millis;
     Reply.PeakKiB = Run.PeakKiB;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "manager/Player.h"
 #include "manager/WorkDir.h"
@@ -25,8 +26,9 @@ std::string TimeOutsText(const TMoveLimits& Limits);
 // game to game (so the engine's learning files carry over).
 class TEnginePlayer final : public TPlayer {
 public:
-    // Program is made absolute here, since the engine runs in another directory.
-    explicit TEnginePlayer(const std::string& Program);
+    // Program is made absolute here, since the engine runs in another directory; Arguments
+    // are given to it on every run (a game manager gives none).
+    explicit TEnginePlayer(const std::string& Program, std::vector<std::string> Arguments = {});
 
     TPlayerMove Move(const TMoveRequest& Request) override;
 
@@ -40,6 +42,7 @@ private:
     std::optional<std::string> WriteInputs(const TMoveRequest& Request);
 
     std::string Program;
+    std::vector<std::string> Arguments;
     TWorkDir Work;
 };
 

@@ -40,7 +40,8 @@ void Nap(long Micros) {
 
 } // namespace
 
-int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid) {
+int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid,
+                    const std::vector<std::string>& Arguments) {
     // Files and sockets the manager's other games have open at this moment (records, the move
     // table, other engines' pipes) are none of this engine's business.
     posix_spawn_file_actions_addclosefrom_np(&Actions, STDERR_FILENO + 1);
@@ -58,9 +59,12 @@ int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Acti
     posix_spawnattr_setpgroup(&Attributes, 0);
     posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                               POSIX_SPAWN_SETSIGDEF);
-    char* Argv[] = {const_cast<char*>(Program.c_str()), nullptr};
+    std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
+    for (const std::string& Argument : Arguments)
+        Argv.push_back(const_cast<char*>(Argument.c_str()));
+    Argv.push_back(nullptr);
     pid_t Child = 0;
-    int Error = posix_spawn(&Child, Program.c_str(), &Actions, &Attributes, Argv, environ);
+    int Error = posix_spawn(&Child, Program.c_str(), &Actions, &Attributes, Argv.data(), environ);
     posix_spawnattr_destroy(&Attributes);
     Pid = Child;
     return Error;
@@ -76,8 +80,8 @@ void KillGroup(int Pid) {
     if (Pid > 0) kill(-Pid, SIGKILL);
 }
 
-TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
-                        int64_t HardLimitMillis) {
+TRunResult RunWithLimit(const std::string& Program, const std::string& Dir, int64_t HardLimitMillis,
+                        const std::vector<std::string>& Arguments) {
     TRunResult Result;
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
@@ -87,7 +91,7 @@ TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
 
     auto Start = std::chrono::steady_clock::now();
     int Pid = 0;
-    int SpawnError = SpawnInOwnGroup(Program, Actions, Pid);
+    int SpawnError = SpawnInOwnGroup(Program, Actions, Pid, Arguments);
     posix_spawn_file_actions_destroy(&Actions);
     if (SpawnError != 0) {
         Result.Error = std::strerror(SpawnError);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zivor::manager {
 
@@ -28,17 +29,18 @@ struct TRunResult {
     int64_t PeakKiB = -1;
 };
 
-// Starts Program (an absolute path) without arguments in directory Dir, with standard input
-// and output on /dev/null and standard error shared with the manager, and waits for it to
-// exit. After HardLimitMillis it, and every process it started, is killed.
-TRunResult RunWithLimit(const std::string& Program, const std::string& Dir,
-                        int64_t HardLimitMillis);
+// Starts Program (an absolute path) with Arguments in directory Dir, with standard input and
+// output on /dev/null and standard error shared with the manager, and waits for it to exit.
+// After HardLimitMillis it, and every process it started, is killed.
+TRunResult RunWithLimit(const std::string& Program, const std::string& Dir, int64_t HardLimitMillis,
+                        const std::vector<std::string>& Arguments = {});
 
-// Starts Program (an absolute path) without arguments, with the given file actions, in a
+// Starts Program (an absolute path) with Arguments, with the given file actions, in a
 // process group of its own with no signal blocked and every signal at its default, and with no
 // descriptor of the manager's above standard error; returns 0 with Pid set, or the error
 // number. Adds the closing of those descriptors to Actions.
-int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid);
+int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid,
+                    const std::vector<std::string>& Arguments = {});
 
 // The text of a signal number for a crash report, e.g. "signal 11 (Segmentation fault)".
 std::string SignalText(int Signal);

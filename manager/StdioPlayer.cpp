@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 #include "manager/Display.h"
 
@@ -52,13 +53,24 @@ std::string PositionCommand(const std::optional<TGameBoard>& Known, const TGameB
         Expected.Place(Last->X, Last->Y, Side == 'x' ? 'o' : 'x');
         if (Expected == Board) return "TURN " + SquareText(*Last) + "\n";
     }
-    std::string Command = "BOARD\n";
+    // The stones in an order a game could have placed them: the two sides alternately, the
+    // opponent's last (row by row within each side). Some engines take the side to move from
+    // the colour of the last line.
+    std::vector<TSquare> Own, Theirs;
     for (int Y = 0; Y < BoardSide; ++Y)
         for (int X = 0; X < BoardSide; ++X) {
             char Stone = Board.At(X, Y);
-            if (Stone == EmptySquare) continue;
-            Command += SquareText({X, Y}) + (Stone == Side ? ",1\n" : ",2\n");
+            if (Stone != EmptySquare) (Stone == Side ? Own : Theirs).push_back({X, Y});
         }
+    std::vector<std::string> Lines; // built from the last line back
+    for (bool TheirTurn = true; !Own.empty() || !Theirs.empty(); TheirTurn = !TheirTurn) {
+        bool FromTheirs = Own.empty() || (TheirTurn && !Theirs.empty());
+        std::vector<TSquare>& From = FromTheirs ? Theirs : Own;
+        Lines.push_back(SquareText(From.back()) + (FromTheirs ? ",2\n" : ",1\n"));
+        From.pop_back();
+    }
+    std::string Command = "BOARD\n";
+    for (auto Line = Lines.rbegin(); Line != Lines.rend(); ++Line) Command += *Line;
     return Command + "DONE\n";
 }
 

@@ -25,7 +25,8 @@ constexpr int64_t EndWaitMillis = 200;
 // The command that tells an engine, which last saw Known after its own move, to answer on
 // Board with Side to move: "BEGIN" on an empty board, "TURN X,Y" when Board is Known plus the
 // opponent's stone Last, and otherwise "BOARD", one "X,Y,C" line per stone (1 the engine's
-// own, 2 the opponent's) and "DONE". Every line ends in LF.
+// own, 2 the opponent's; the sides alternately, the opponent's last) and "DONE". Every line
+// ends in LF.
 std::string PositionCommand(const std::optional<TGameBoard>& Known, const TGameBoard& Board,
                             char Side, const std::optional<TSquare>& Last);
 

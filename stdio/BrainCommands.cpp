@@ -99,8 +99,9 @@ TCommand ParseCommand(std::string_view Line) {
     if (Word == "restart") return Bare(TCommandKind::Restart, Args, "RESTART");
     if (Word == "begin") return Bare(TCommandKind::Begin, Args, "BEGIN");
     if (Word == "board") return Bare(TCommandKind::Board, Args, "BOARD");
+    if (Word == "swap2board") return Bare(TCommandKind::Swap2Board, Args, "SWAP2BOARD");
     if (Word == "about") return Bare(TCommandKind::About, Args, "ABOUT");
-    if (Word == "done") return Malformed("DONE without BOARD");
+    if (Word == "done") return Malformed("DONE without BOARD or SWAP2BOARD");
     if (Word == "end") {
         TCommand Command;
         Command.Kind = TCommandKind::End; // whatever follows, the manager wants the engine gone

@@ -12,21 +12,22 @@ namespace zivor {
 
 // What a line of the manager asks for.
 enum class TCommandKind {
-    Empty,     // a blank line: nothing to answer
-    Start,     // START size
-    RectStart, // RECTSTART width,height
-    Restart,   // RESTART
-    Begin,     // BEGIN
-    Turn,      // TURN X,Y
-    Board,     // BOARD: stone lines follow until DONE
-    Stone,     // X,Y,C inside BOARD … DONE
-    Done,      // DONE, closing BOARD
-    Takeback,  // TAKEBACK X,Y
-    Info,      // INFO key value
-    About,     // ABOUT
-    End,       // END
-    Unknown,   // a command word the engine does not know
-    Malformed, // a known command with arguments that do not parse
+    Empty,      // a blank line: nothing to answer
+    Start,      // START size
+    RectStart,  // RECTSTART width,height
+    Restart,    // RESTART
+    Begin,      // BEGIN
+    Turn,       // TURN X,Y
+    Board,      // BOARD: stone lines follow until DONE
+    Swap2Board, // SWAP2BOARD: stone lines of a swap2 opening follow until DONE
+    Stone,      // X,Y,C inside BOARD … DONE (or SWAP2BOARD … DONE)
+    Done,       // DONE, closing the block
+    Takeback,   // TAKEBACK X,Y
+    Info,       // INFO key value
+    About,      // ABOUT
+    End,        // END
+    Unknown,    // a command word the engine does not know
+    Malformed,  // a known command with arguments that do not parse
 };
 
 // One parsed line.
@@ -41,7 +42,7 @@ struct TCommand {
 // every number.
 TCommand ParseCommand(std::string_view Line);
 
-// Parses a line inside BOARD … DONE: a stone line X,Y,C, DONE, or END.
+// Parses a line inside BOARD … DONE or SWAP2BOARD … DONE: a stone line X,Y,C, DONE, or END.
 TCommand ParseBoardLine(std::string_view Line);
 
 // Parses a decimal integer with an optional sign and blanks around it; false for anything

@@ -9,12 +9,40 @@
 #include <string>
 #include <vector>
 
+#include "engine/CommandLine.h"
 #include "engine/Settings.h"
 #include "proof/PNProof.h"
 #include "stdio/BrainCommands.h"
 #include "stdio/BrainSession.h"
 
 namespace {
+
+// The usage text of pbrain-zivor; the folder of the books follows it.
+constexpr const char* BrainUsageText =
+    R"(pbrain-zivor: a five-in-a-row engine for a 20 x 20 board, freestyle rules, speaking the
+brain protocol of the Gomocup managers.
+
+Usage: pbrain-zivor [--search staircase|full] [--hash MIB]
+                               play games over standard input and output
+       pbrain-zivor --help     show this text
+       pbrain-zivor --version  show the version
+
+A game manager starts the engine once per game and sends it one command a line
+(START 20, INFO key value, BEGIN, TURN X,Y, BOARD ... DONE, SWAP2BOARD ... DONE,
+TAKEBACK X,Y, RESTART, ABOUT, END); the engine answers each move with a MESSAGE line
+and the move X,Y. Learning files are kept under the folder named by INFO folder.
+
+  --search KIND  how the move is chosen: full (deepens while time lasts; the default)
+                 or staircase (fixed depths and node budgets set by the time budget)
+  --hash MIB     transposition table of the full search, 1 to 4096 MiB (default 128)
+
+Both override the settings file zivor.conf in the folder below; a bad value is
+reported in a MESSAGE line before the first move. Other arguments are ignored.
+)";
+
+// What pbrain-zivor says about itself.
+constexpr zivor::TProgramUsage BrainUsage = {"pbrain-zivor", BrainUsageText,
+                                             "Opening books and zivor.conf"};
 
 // Reads commands until END or the end of the input, writing and flushing every answer.
 void Serve(zivor::TBrainSession& Session) {
@@ -40,12 +68,17 @@ void Serve(zivor::TBrainSession& Session) {
 
 } // namespace
 
-int main() {
+int main(int Argc, char** Argv) {
+    if (zivor::AnswerCommandLine(Argc, Argv, stdout, BrainUsage)) return 0;
     // A manager that closes the pipe ends the game; the failed write ends the loop instead.
     std::signal(SIGPIPE, SIG_IGN);
+    // The brain plays the full-time search unless its settings or its command line say
+    // otherwise.
+    std::string BookBase = zivor::ProgramBaseName();
+    zivor::TConfigResult Config =
+        zivor::LoadEngineConfig(zivor::TSearchKind::Full, BookBase, Argc, Argv);
     zivor::CreateProver();
-    // The brain has the whole game's clock to spend: it plays the full-time search.
-    zivor::TBrainSession Session(zivor::ProgramBaseName(), zivor::TSearchKind::Full);
+    zivor::TBrainSession Session(BookBase, std::move(Config));
     Serve(Session);
     zivor::FreeProver();
     return 0;

@@ -1,5 +1,6 @@
 #include "stdio/BrainSession.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -7,8 +8,11 @@
 #include "engine/Turn.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
+#include "platform/Memory.h"
 #include "proof/PNProof.h"
 #include "search/PlyState.h"
+#include "stdio/HashLimit.h"
+#include "stdio/Swap2Opening.h"
 
 #ifndef ZIVOR_VERSION
 #define ZIVOR_VERSION "unknown"
@@ -24,15 +28,6 @@ constexpr int64_t UnlimitedMs = 2147483647;
 constexpr const char* LearnSubfolder = "pbrain-zivor";
 // The answer to a command that needs a game before START.
 constexpr const char* NotStarted = "ERROR no game started: send START 20 first";
-// What the engine needs at most, in bytes: its fixed pools (the proof-number nodes and masks,
-// the per-ply boards and lists), the stack of the four-sequence searches and room for the
-// program with its constant tables and the book records. The pools are allocated once, so a
-// smaller limit cannot be honoured, only reported.
-constexpr int64_t StackBytes = int64_t{4} << 20;
-constexpr int64_t ProgramBytes = int64_t{16} << 20;
-constexpr int64_t EngineNeedBytes =
-    static_cast<int64_t>(sizeof(PNNodes) + sizeof(PNMasks) + sizeof(Plies)) + StackBytes +
-    ProgramBytes;
 // Longest piece of a manager's line repeated in an answer.
 constexpr size_t EchoBytes = 64;
 
@@ -51,8 +46,13 @@ void Answer(std::string& Out, const std::string& Line) {
 
 } // namespace
 
-TBrainSession::TBrainSession(std::string Base, TSearchKind Kind)
-    : BookBase(std::move(Base)), Search(Kind) {}
+int64_t MemoryNeedBytes() {
+    return std::max(MoveTouchBytes, ResidentPeakBytes().value_or(0));
+}
+
+TBrainSession::TBrainSession(std::string Base, TConfigResult Config)
+    : BookBase(std::move(Base)), Choice(Config.Config), ConfigProblems(std::move(Config.Problems)) {
+}
 
 std::optional<TTimeBudget> TBrainSession::MoveBudget() const {
     bool MatchLimit = Limits.TimeoutMatch && *Limits.TimeoutMatch > 0;
@@ -63,6 +63,12 @@ std::optional<TTimeBudget> TBrainSession::MoveBudget() const {
                                 : UnlimitedMs;
     Budget.T1ms = Limits.TimeoutTurn ? *Limits.TimeoutTurn : UnlimitedMs;
     return Budget;
+}
+
+TEngineConfig TBrainSession::MoveSearch() const {
+    TEngineConfig Search = Choice;
+    Search.HashMiB = HashMiBWithin(Limits.MaxMemory.value_or(0), Choice.HashMiB);
+    return Search;
 }
 
 std::string TBrainSession::LearningFolder() const {
@@ -147,11 +153,14 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         return true;
     }
     case TCommandKind::Board:
+    case TCommandKind::Swap2Board:
         // The stone lines are taken in even before a START, so they are not read as commands;
         // DONE then reports the missing START.
         InBoard = true;
+        InSwap2 = Command.Kind == TCommandKind::Swap2Board;
         BoardReadTime = ReadTime;
         std::memset(Pending, BrainEmpty, sizeof Pending);
+        PendingOrder.clear();
         return true;
     case TCommandKind::Takeback: {
         std::string Problem = SquareProblem(Command.A, Command.B, Cells, false);
@@ -164,7 +173,7 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         return true;
     }
     case TCommandKind::Info:
-        HandleInfo(Command, Out);
+        HandleInfo(Command);
         return true;
     case TCommandKind::About:
         Answer(Out, "name=\"zivor\", version=\"" ZIVOR_VERSION
@@ -194,6 +203,10 @@ bool TBrainSession::HandleBoardLine(const TCommand& Command, std::string& Out) {
             Answer(Out, NotStarted);
             return true;
         }
+        if (InSwap2) {
+            Swap2(Out);
+            return true;
+        }
         std::memcpy(Cells, Pending, sizeof Cells);
         Move(BoardReadTime, Out);
         return true;
@@ -208,6 +221,7 @@ bool TBrainSession::HandleBoardLine(const TCommand& Command, std::string& Out) {
             return true;
         }
         Pending[Command.A][Command.B] = static_cast<uint8_t>(Command.C);
+        PendingOrder.push_back({Command.A, Command.B});
         return true;
     }
     default:
@@ -216,7 +230,7 @@ bool TBrainSession::HandleBoardLine(const TCommand& Command, std::string& Out) {
     }
 }
 
-void TBrainSession::HandleInfo(const TCommand& Command, std::string& Out) {
+void TBrainSession::HandleInfo(const TCommand& Command) {
     if (Command.Key == "folder") {
         Limits.Folder = Command.Text;
         return;
@@ -230,11 +244,7 @@ void TBrainSession::HandleInfo(const TCommand& Command, std::string& Out) {
     } else if (Command.Key == "time_left") {
         Limits.TimeLeft = Value;
     } else if (Command.Key == "max_memory") {
-        Limits.MaxMemory = Value;
-        if (Value != 0 && Value < EngineNeedBytes)
-            Answer(Out, "ERROR max_memory " + std::to_string(Value) + " is below the " +
-                            std::to_string(EngineNeedBytes) +
-                            " bytes the engine's fixed pools need; playing within those pools");
+        Limits.MaxMemory = Value; // judged at the next move: no answer may follow an INFO
     } else if (Command.Key == "game_type") {
         Limits.GameType = Value;
     } else if (Command.Key == "rule") {
@@ -243,18 +253,38 @@ void TBrainSession::HandleInfo(const TCommand& Command, std::string& Out) {
     }
 }
 
-void TBrainSession::Move(double StartTime, std::string& Out) {
+void TBrainSession::Warn(std::string& Out) {
+    // What the settings got wrong is told once, before the first answer, where a manager
+    // reads every line up to the move.
+    for (const std::string& Problem : ConfigProblems) Answer(Out, "MESSAGE " + Problem);
+    ConfigProblems.clear();
     if (RuleWarning) {
         Answer(Out, "ERROR only freestyle (rule 0) is played; playing freestyle");
         RuleWarning = false;
     }
+    // Each limit is judged once: a manager that repeats it before every move hears it once.
+    if (Limits.MaxMemory && *Limits.MaxMemory != 0 && Limits.MaxMemory != MemoryWarned) {
+        const int64_t Need = MemoryNeedBytes();
+        if (*Limits.MaxMemory < Need) {
+            Answer(Out, "ERROR max_memory " + std::to_string(*Limits.MaxMemory) + " is below the " +
+                            std::to_string(Need) +
+                            " bytes a move may touch; playing on regardless");
+            MemoryWarned = Limits.MaxMemory;
+        }
+    }
+}
+
+void TBrainSession::Move(double StartTime, std::string& Out) {
+    Warn(Out);
     TMoveRequest Request;
     Request.StartTime = StartTime;
     Request.Budget = MoveBudget();
     Request.Limits = TClockLimits{Limits.TimeoutTurn, Limits.TimeoutMatch, Limits.TimeLeft};
-    Request.Search = Search;
     Request.BookBase = BookBase;
     Request.LearningFolder = LearningFolder();
+    TEngineConfig Search = MoveSearch();
+    Request.Search = Search.Search;
+    Request.HashMiB = Search.HashMiB;
     if (!Request.LearningFolder.empty()) {
         std::error_code Ignored; // without the folder the learning files are simply not kept
         std::filesystem::create_directories(Request.LearningFolder, Ignored);
@@ -283,6 +313,69 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
     Cells[Chosen.X][Chosen.Y] = BrainOwn;
     if (!Chosen.Status.empty()) Answer(Out, "MESSAGE " + Cp1250ToUtf8(Chosen.Status));
     Answer(Out, std::to_string(Chosen.X) + "," + std::to_string(Chosen.Y));
+}
+
+namespace {
+
+// The colours of a swap2 position from its codes: black (x, who moved first) is the code with
+// more stones, two of three or three of five, as the opening has them. When the codes do not
+// split so, the stones alternate black and white in the order they were sent, black first.
+void Swap2Colours(const uint8_t (&Codes)[BoardSize][BoardSize], const std::vector<TSquare>& Order,
+                  uint8_t (&Stones)[BoardSize][BoardSize]) {
+    int Own = 0;
+    for (TSquare S : Order) Own += Codes[S.X][S.Y] == BrainOwn;
+    const int Total = static_cast<int>(Order.size());
+    const int Black = (Total + 1) / 2, White = Total / 2;
+    const bool BySplit = Own == Black || Own == White;
+    const uint8_t BlackCode = Own == Black ? BrainOwn : BrainOpponent;
+    std::memset(Stones, SideNone, sizeof Stones);
+    for (size_t I = 0; I < Order.size(); ++I) {
+        const TSquare S = Order[I];
+        const bool IsBlack = BySplit ? Codes[S.X][S.Y] == BlackCode : I % 2 == 0;
+        Stones[S.X][S.Y] = IsBlack ? SideX : SideO;
+    }
+}
+
+} // namespace
+
+void TBrainSession::Swap2(std::string& Out) {
+    const int Count = static_cast<int>(PendingOrder.size());
+    if (!IsSwap2Count(Count)) {
+        Answer(Out, "ERROR SWAP2BOARD needs 0, 3 or 5 stones, not " + std::to_string(Count));
+        return;
+    }
+    Warn(Out);
+    TSwap2Request Request;
+    Swap2Colours(Pending, PendingOrder, Request.Stones);
+    Request.StartTime = BoardReadTime;
+    Request.Budget = MoveBudget();
+    Request.BookBase = BookBase;
+    TSwap2Answer Choice = ChooseSwap2(Request);
+    // The stones placed alternate from the colour to move: black on an empty board, else white.
+    bool PlacesBlack = Count == 0;
+    std::string Line;
+    for (TSquare S : Choice.Placed) {
+        if (!OnBoard(S.X, S.Y) || Request.Stones[S.X][S.Y] != SideNone) {
+            Answer(Out, "ERROR no empty square is left");
+            return;
+        }
+        Request.Stones[S.X][S.Y] = PlacesBlack ? SideX : SideO;
+        PlacesBlack = !PlacesBlack;
+        if (!Line.empty()) Line += ' ';
+        Line += std::to_string(S.X) + "," + std::to_string(S.Y);
+    }
+
+    // The game goes on with the engine as black, unless it played white's move: a TURN that
+    // follows then finds the engine's side by the stone counts, as after any move.
+    const bool PlaysWhite = !Choice.Swap && Choice.Placed.size() == 1;
+    const uint8_t Black = PlaysWhite ? BrainOpponent : BrainOwn;
+    const uint8_t White = PlaysWhite ? BrainOwn : BrainOpponent;
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y) {
+            const uint8_t Side = Request.Stones[X][Y];
+            Cells[X][Y] = Side == SideX ? Black : Side == SideO ? White : uint8_t{BrainEmpty};
+        }
+    Answer(Out, Choice.Swap ? "SWAP" : Line);
 }
 
 } // namespace zivor

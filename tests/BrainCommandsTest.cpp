@@ -52,7 +52,9 @@ TEST(BrainCommandsTest, CommandsInAnyCaseWithBlanksAroundTheNumbers) {
         {"INFO rule", K::Info, 0, 0, 0, "rule", ""},
         {"", K::Empty},
         {" \t ", K::Empty},
-        {"SWAP2BOARD", K::Unknown, 0, 0, 0, "", "SWAP2BOARD"},
+        {"SWAP2BOARD", K::Swap2Board},
+        {" swap2board\t", K::Swap2Board},
+        {"SWAP2", K::Unknown, 0, 0, 0, "", "SWAP2"},
         {"PLAY 1,1", K::Unknown, 0, 0, 0, "", "PLAY"},
         {"TURN10,10", K::Unknown, 0, 0, 0, "", "TURN10,10"},
     };
@@ -65,7 +67,7 @@ TEST(BrainCommandsTest, MalformedArgumentsAreRefusedWithAReason) {
         "TURN",       "TURN 10",      "TURN 10,",    "TURN ,10",          "TURN 1,2,3",
         "TURN a,b",   "TURN 1;2",     "TURN 1.5,2",  "TURN 9999999999,1", "TAKEBACK",
         "TAKEBACK 1", "BEGIN now",    "RESTART 1",   "ABOUT me",          "BOARD 1",
-        "INFO",       "DONE",         "TURN + 1,2",  "TURN 1 2,3",
+        "INFO",       "DONE",         "TURN + 1,2",  "TURN 1 2,3",        "SWAP2BOARD 3",
     };
     for (const char* Line : Lines) {
         TCommand Got = ParseCommand(Line);

@@ -88,5 +88,58 @@ TEST_F(BrainProcessTest, EndWhileIdleExitsWithoutAWord) {
     EXPECT_EQ(Brain.ReadRest(), "");
 }
 
+// A manager that sends its limits before START, as some do, hears about a memory limit too
+// small only at the first move, before it; SWAP2BOARD is one line, whatever its stage.
+TEST_F(BrainProcessTest, LimitsBeforeStartAndSwap2OverAPipe) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    ASSERT_TRUE(Brain.Send("INFO max_memory 1000000\r\nINFO timeout_turn 300\r\nINFO rule 0\r\n"
+                           "START 20\r\n"));
+    EXPECT_EQ(Brain.ReadLine(), "OK") << "nothing is answered to INFO";
+    ASSERT_TRUE(Brain.Send("SWAP2BOARD\r\nDONE\r\n"));
+    EXPECT_EQ(Brain.ReadLine().rfind("ERROR max_memory 1000000 is below the ", 0), 0u);
+    std::string Opening = Brain.ReadLine();
+    int X[3] = {}, Y[3] = {};
+    char Tail = 0;
+    ASSERT_EQ(std::sscanf(Opening.c_str(), "%d,%d %d,%d %d,%d%c", &X[0], &Y[0], &X[1], &Y[1], &X[2],
+                          &Y[2], &Tail),
+              6)
+        << Opening;
+    // The opponent swaps and plays white's fourth stone: an ordinary move follows.
+    int WX = 0;
+    while (WX == X[0] || WX == X[1] || WX == X[2]) ++WX;
+    ASSERT_TRUE(Brain.Send("TURN " + std::to_string(WX) + ",0\r\n"));
+    int MX = -1, MY = -1;
+    ASSERT_TRUE(ReadMove(Brain, MX, MY));
+    ASSERT_TRUE(Brain.Send("SWAP2BOARD\r\n9,9,1\r\n10,10,2\r\n10,8,1\r\n11,9,2\r\n8,9,1\r\n"
+                           "DONE\r\nABOUT\r\n"));
+    std::string Choice = Brain.ReadLine();
+    EXPECT_TRUE(Choice == "SWAP" || std::sscanf(Choice.c_str(), "%d,%d%c", &MX, &MY, &Tail) == 2)
+        << Choice;
+    EXPECT_EQ(Brain.ReadLine().rfind("name=\"zivor\"", 0), 0u);
+    ASSERT_TRUE(Brain.Send("END\n"));
+    EXPECT_EQ(Brain.Wait(), 0);
+    EXPECT_EQ(Brain.ReadRest(), "");
+}
+
+// Asked for help or its version the brain answers and exits, reading no command; any other
+// argument leaves it serving commands as usual.
+TEST_F(BrainProcessTest, HelpAndVersionAnswerAndExit) {
+    for (const char* Ask : {"--help", "-h", "--version"}) {
+        test::TProgramRun R = test::RunProgram({ZIVOR_BRAIN_PATH, Ask}, Dir.Path(), "ABOUT\n");
+        EXPECT_EQ(R.Status, 0) << Ask;
+        EXPECT_EQ(R.Out.rfind(Ask[2] == 'v' ? "pbrain-zivor " : "pbrain-zivor: ", 0), 0u)
+            << Ask << ": " << R.Out;
+        EXPECT_EQ(R.Out.find("name=\"zivor\""), std::string::npos) << Ask;
+    }
+    test::TProgramRun Help = test::RunProgram({ZIVOR_BRAIN_PATH, "--help"}, Dir.Path());
+    EXPECT_NE(Help.Out.find("Usage: pbrain-zivor"), std::string::npos) << Help.Out;
+    EXPECT_NE(Help.Out.find("Opening books and zivor.conf: "), std::string::npos) << Help.Out;
+    test::TProgramRun Other =
+        test::RunProgram({ZIVOR_BRAIN_PATH, "--frobnicate"}, Dir.Path(), "ABOUT\nEND\n");
+    EXPECT_EQ(Other.Status, 0);
+    EXPECT_EQ(Other.Out.rfind("name=\"zivor\"", 0), 0u) << Other.Out;
+}
+
 } // namespace
 } // namespace zivor

@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,9 +64,22 @@ protected:
             return {-1, -1};
         return {X, Y};
     }
-    // A BOARD command with the given stones (X, Y, code) and its DONE.
-    std::string SendBoard(const std::vector<std::array<int, 3>>& Stones) {
-        Send("BOARD");
+    // The squares of a swap2 answer "X,Y", "X,Y X,Y" or "X,Y X,Y X,Y" (none for SWAP); nothing
+    // when the line is none of these.
+    static std::optional<std::vector<std::pair<int, int>>> Swap2Squares(const std::string& Line) {
+        static const std::regex Form("SWAP|[0-9]{1,2},[0-9]{1,2}( [0-9]{1,2},[0-9]{1,2}){0,2}");
+        if (!std::regex_match(Line, Form)) return std::nullopt;
+        std::vector<std::pair<int, int>> Squares;
+        std::istringstream In(Line == "SWAP" ? "" : Line);
+        for (std::string Square; In >> Square;)
+            Squares.emplace_back(std::stoi(Square), std::stoi(Square.substr(Square.find(',') + 1)));
+        return Squares;
+    }
+    // A BOARD command (or another block command) with the given stones (X, Y, code) and its
+    // DONE.
+    std::string SendBoard(const std::vector<std::array<int, 3>>& Stones,
+                          const std::string& Block = "BOARD") {
+        Send(Block);
         for (auto [X, Y, C] : Stones)
             EXPECT_EQ(Send(std::to_string(X) + "," + std::to_string(Y) + "," + std::to_string(C)),
                       "");
@@ -231,32 +247,176 @@ TEST_F(BrainSessionTest, AboutNamesTheEngine) {
     EXPECT_EQ(Lines(Out).size(), 1u);
 }
 
-TEST_F(BrainSessionTest, AMemoryLimitBelowTheFixedPoolsIsOneErrorAndPlayGoesOn) {
-    Send("START 20");
-    // The proof-number masks alone take about 63 MB.
-    const std::pair<const char*, bool> Cases[] = {
-        {"0", false},       {"1073741824", false}, {"1000000", true},
-        {"62914560", true}, {"-5", true},          {"lots", false},
+// INFO is never answered, not even before START: a memory limit below what a move may touch is
+// one ERROR line before the next move (whichever command asks for it), and only once.
+TEST_F(BrainSessionTest, AMemoryLimitBelowWhatAMoveTouchesIsOneErrorBeforeTheNextMove) {
+    struct TCase {
+        std::string Value;
+        bool Complains;
     };
-    for (auto [Value, Refused] : Cases) {
-        std::vector<std::string> Answer = Lines(Send(std::string("INFO max_memory ") + Value));
-        if (!Refused) {
-            EXPECT_TRUE(Answer.empty()) << Value;
-            continue;
+    const TCase Cases[] = {
+        {"0", false},                                           // no limit
+        {"68719476736", false},                                 // 64 GiB
+        {std::to_string(MemoryNeedBytes() + (1 << 20)), false}, // just above the need
+        {std::to_string(MoveTouchBytes - 1), true},             // just below a move's peak
+        {"1000000", true},
+        {"-5", true},
+        {"lots", false}, // not a number: ignored
+    };
+    // The reserve of the fixed pools is more than a move touches: it is no reason to complain.
+    EXPECT_LT(MoveTouchBytes, int64_t{88} << 20);
+    const std::vector<std::vector<std::string>> MoveCommands = {
+        {"BEGIN"}, {"TURN 9,9"}, {"BOARD", "9,9,2", "DONE"}, {"SWAP2BOARD", "DONE"}};
+    for (const TCase& C : Cases)
+        for (const std::vector<std::string>& Command : MoveCommands) {
+            const std::string Name = C.Value + " / " + Command[0];
+            TBrainSession Fresh("Zivor");
+            std::string Out;
+            Fresh.Handle("INFO max_memory " + C.Value, Out);
+            Fresh.Handle("INFO timeout_turn 0", Out);
+            EXPECT_EQ(Out, "") << Name << ": INFO is never answered";
+            ASSERT_TRUE(Fresh.Handle("START 20", Out));
+            EXPECT_EQ(Out, "OK\n") << Name;
+            std::vector<std::string> First;
+            for (int Move = 0; Move < 2; ++Move) {
+                Out.clear();
+                for (const std::string& Line : Command) Fresh.Handle(Line, Out);
+                std::vector<std::string> L = Lines(Out);
+                ASSERT_FALSE(L.empty()) << Name;
+                const bool Error =
+                    L[0].rfind("ERROR max_memory " + C.Value + " is below the ", 0) == 0;
+                // The complaint comes once; the same limit sent again is not judged again.
+                EXPECT_EQ(Error, C.Complains && Move == 0) << Name << ": " << Out;
+                EXPECT_EQ(L.size(), (Error ? 1u : 0u) + (Command[0] == "SWAP2BOARD" ? 1u : 2u))
+                    << Name << ": " << Out;
+                EXPECT_TRUE(MoveOf(Out).first >= 0 || Swap2Squares(L.back()))
+                    << Name << ": the move is the last line: " << Out;
+                Fresh.Handle("RESTART", Out);
+                Fresh.Handle("INFO max_memory " + C.Value, Out);
+            }
         }
-        ASSERT_EQ(Answer.size(), 1u) << Value;
-        EXPECT_EQ(Answer[0].rfind(std::string("ERROR max_memory ") + Value + " is below the ", 0),
-                  0u)
-            << Answer[0];
-        EXPECT_NE(Answer[0].find("; playing within those pools"), std::string::npos);
+    // A new, different limit is judged anew.
+    SendAll({"INFO timeout_turn 0", "INFO max_memory 1000", "START 20"});
+    EXPECT_EQ(Lines(Send("TURN 3,3")).size(), 3u);
+    Send("INFO max_memory 2000");
+    EXPECT_EQ(Lines(Send("TURN 4,4")).front().rfind("ERROR max_memory 2000 ", 0), 0u);
+    EXPECT_EQ(Session.Info().MaxMemory, 2000);
+}
+
+// SWAP2BOARD gets exactly one answer, and it fits the opening: three stones on an empty board,
+// SWAP or two stones after three, SWAP or a move after five, always on distinct empty squares.
+// The game goes on from the position with the stones placed.
+TEST_F(BrainSessionTest, Swap2BoardGetsOneAnswerThatFitsTheStoneCount) {
+    SendAll({"INFO timeout_turn 0", "START 20"});
+    // Black is the code with more stones; without such a split, the stones alternate in the
+    // order sent. Black and White name a stone of each colour.
+    struct TCase {
+        const char* Name;
+        std::vector<std::array<int, 3>> Stones;
+        std::pair<int, int> Black{-1, -1}, White{-1, -1};
+    };
+    const TCase Cases[] = {
+        {"empty", {}},
+        {"three, codes 1 black", {{9, 9, 1}, {10, 10, 2}, {10, 8, 1}}, {10, 8}, {10, 10}},
+        {"three, codes 2 black", {{9, 9, 2}, {9, 10, 1}, {11, 9, 2}}, {11, 9}, {9, 10}},
+        {"three, one code", {{9, 9, 2}, {8, 8, 2}, {9, 7, 2}}, {9, 7}, {8, 8}},
+        {"three at the edge", {{0, 0, 1}, {0, 1, 2}, {1, 0, 1}}, {0, 0}, {0, 1}},
+        {"five", {{9, 9, 1}, {10, 10, 2}, {10, 8, 1}, {11, 9, 2}, {8, 9, 1}}, {8, 9}, {11, 9}},
+        {"five, four of one code",
+         {{9, 9, 1}, {10, 10, 1}, {10, 8, 1}, {11, 9, 1}, {8, 9, 2}},
+         {8, 9},
+         {11, 9}},
+        {"five, black's open three",
+         {{9, 9, 1}, {9, 10, 1}, {9, 11, 1}, {3, 3, 2}, {15, 15, 2}},
+         {9, 10},
+         {3, 3}},
+        {"five in a corner",
+         {{19, 19, 1}, {18, 19, 2}, {19, 18, 1}, {18, 18, 2}, {17, 17, 1}},
+         {17, 17},
+         {18, 18}},
+    };
+    for (const TCase& C : Cases) {
+        std::vector<std::string> L = Lines(SendBoard(C.Stones, "SWAP2BOARD"));
+        ASSERT_EQ(L.size(), 1u) << C.Name;
+        std::optional<std::vector<std::pair<int, int>>> Squares = Swap2Squares(L[0]);
+        ASSERT_TRUE(Squares) << C.Name << ": " << L[0];
+        const size_t Count = C.Stones.size();
+        const size_t Placed = Count == 0 ? 3 : Count == 3 ? 2 : 1;
+        const bool Swap = L[0] == "SWAP";
+        EXPECT_TRUE(Swap ? Count != 0 : Squares->size() == Placed) << C.Name << ": " << L[0];
+        std::set<std::pair<int, int>> Distinct;
+        for (auto [X, Y] : *Squares) {
+            EXPECT_TRUE(OnBoard(X, Y)) << C.Name << ": " << L[0];
+            for (auto [SX, SY, Code] : C.Stones)
+                EXPECT_FALSE(SX == X && SY == Y) << C.Name << ": taken: " << L[0];
+            Distinct.insert({X, Y});
+        }
+        EXPECT_EQ(Distinct.size(), Squares->size()) << C.Name << ": " << L[0];
+        // The board holds the position and the stones placed.
+        EXPECT_EQ(Stones(), int(Count + Squares->size())) << C.Name;
+        for (auto [X, Y] : *Squares) EXPECT_NE(Session.At(X, Y), BrainEmpty) << C.Name;
+        // The engine is black, unless it played white's move.
+        if (Count == 0) continue;
+        const bool PlaysWhite = !Swap && Count == 5;
+        EXPECT_EQ(Session.At(C.Black.first, C.Black.second), PlaysWhite ? BrainOpponent : BrainOwn)
+            << C.Name << ": " << L[0];
+        EXPECT_EQ(Session.At(C.White.first, C.White.second), PlaysWhite ? BrainOwn : BrainOpponent)
+            << C.Name << ": " << L[0];
+        if (!Swap && Count == 3) { // white, then black
+            EXPECT_EQ(Session.At(Squares->at(0).first, Squares->at(0).second), BrainOpponent);
+            EXPECT_EQ(Session.At(Squares->at(1).first, Squares->at(1).second), BrainOwn);
+        }
     }
-    // The move after it is an ordinary one: a status text and a legal square, no second error.
-    Send("INFO timeout_turn 0");
-    std::vector<std::string> Move = Lines(Send("TURN 9,9"));
-    ASSERT_EQ(Move.size(), 2u);
-    EXPECT_EQ(Move[0].rfind("MESSAGE ", 0), 0u);
-    auto [X, Y] = MoveOf(Move[1] + "\n");
-    EXPECT_TRUE(X >= 0 && X < 20 && Y >= 0 && Y < 20 && !(X == 9 && Y == 9)) << Move[1];
+    // The openings are balanced by the engine's judgement: the first stone is the centre's,
+    // and the other two are near it.
+    std::vector<std::string> Opening = Lines(SendBoard({}, "SWAP2BOARD"));
+    auto Squares = Swap2Squares(Opening.at(0));
+    ASSERT_TRUE(Squares && Squares->size() == 3u) << Opening[0];
+    EXPECT_EQ(Squares->at(0), std::pair(9, 9));
+    for (auto [X, Y] : *Squares) EXPECT_TRUE(std::abs(X - 9) <= 2 && std::abs(Y - 9) <= 2);
+    // After the three stones the engine is black: a TURN of white's is answered as black.
+    EXPECT_EQ(Session.At(9, 9), BrainOwn);
+    EXPECT_EQ(Session.At(Squares->at(1).first, Squares->at(1).second), BrainOpponent);
+    int WX = 0;
+    while (Session.At(WX, 0) != BrainEmpty) ++WX;
+    std::string Out = Send("TURN " + std::to_string(WX) + ",0");
+    auto [X, Y] = MoveOf(Out);
+    ASSERT_TRUE(OnBoard(X, Y)) << Out;
+    EXPECT_EQ(Sides.MySide, SideX);
+    EXPECT_EQ(Stones(), 5);
+}
+
+// Counts that are no stage of the opening, lines that cannot be placed, and a block before
+// START: each refused with ERROR as BOARD refuses them, and the game stays as it was.
+TEST_F(BrainSessionTest, Swap2BoardOutsideTheOpeningIsRefused) {
+    Send("SWAP2BOARD");
+    EXPECT_EQ(Send("9,9,1"), "");
+    EXPECT_EQ(Send("DONE").rfind("ERROR no game started", 0), 0u);
+    SendAll({"INFO timeout_turn 0", "START 20", "TURN 3,3"});
+    const std::vector<uint8_t> Before = Snapshot();
+    const std::vector<std::array<int, 3>> Stones = {{9, 9, 1},  {10, 10, 2}, {10, 8, 1},
+                                                    {11, 9, 2}, {8, 9, 1},   {7, 7, 2}};
+    for (size_t Count : {1u, 2u, 4u, 6u}) {
+        std::vector<std::array<int, 3>> Some(Stones.begin(), Stones.begin() + Count);
+        std::vector<std::string> L = Lines(SendBoard(Some, "SWAP2BOARD"));
+        ASSERT_EQ(L.size(), 1u) << Count;
+        EXPECT_EQ(L[0], "ERROR SWAP2BOARD needs 0, 3 or 5 stones, not " + std::to_string(Count));
+        EXPECT_EQ(Snapshot(), Before) << Count;
+    }
+    // Lines that cannot be placed are skipped: three good stones remain, and that is a stage.
+    Send("SWAP2BOARD");
+    EXPECT_EQ(Send("9,9,1"), "");
+    for (const char* Line : {"9,9,2", "20,3,1", "4,4,3", "4,4,0", "4,4", "SWAP"})
+        EXPECT_EQ(Send(Line).rfind("ERROR ", 0), 0u) << Line;
+    Send("10,10,2");
+    Send("10,8,1");
+    std::vector<std::string> L = Lines(Send("DONE"));
+    ASSERT_EQ(L.size(), 1u);
+    EXPECT_TRUE(Swap2Squares(L[0])) << L[0];
+    // END inside the block ends the engine at once.
+    Send("SWAP2BOARD");
+    EXPECT_EQ(Send("END"), "");
+    EXPECT_FALSE(Alive);
 }
 
 TEST_F(BrainSessionTest, OtherRuleGivesOneErrorAtTheNextMoveAndPlayIsFreestyle) {
@@ -416,6 +576,66 @@ TEST_F(BrainSessionTest, RandomAndHostileLinesNeverBreakTheGame) {
             EXPECT_EQ(Session.At(X, Y), BrainOwn) << Line;
         }
     }
+}
+
+} // namespace
+} // namespace zivor
+
+namespace zivor {
+namespace {
+
+// What the settings got wrong is told in MESSAGE lines before the first move's answer, once, and
+// never in answer to START or INFO; the move goes on with the settings that were usable.
+TEST_F(BrainSessionTest, SettingsProblemsAreMessagesBeforeTheFirstMove) {
+    TConfigResult Config;
+    Config.Config = {TSearchKind::Full, 64};
+    Config.Problems = {"zivor.conf line 2: unknown key \"depth\" (known: search, hash); ignored",
+                       "command line: bad value \"deep\" for --search (staircase or full); "
+                       "ignored"};
+    TBrainSession Configured("Zivor", Config);
+    auto Send = [&](const std::string& Line) {
+        std::string Out;
+        Configured.Handle(Line, Out);
+        return Out;
+    };
+    EXPECT_EQ(Send("START 20"), "OK\n");
+    EXPECT_EQ(Send("INFO timeout_turn 0"), "");
+    EXPECT_EQ(Send("INFO rule 1"), "");
+    std::vector<std::string> First = Lines(Send("TURN 9,9"));
+    ASSERT_EQ(First.size(), 5u);
+    EXPECT_EQ(First[0], "MESSAGE " + Config.Problems[0]);
+    EXPECT_EQ(First[1], "MESSAGE " + Config.Problems[1]);
+    EXPECT_EQ(First[2].rfind("ERROR only freestyle", 0), 0u) << First[2];
+    EXPECT_EQ(First[3].rfind("MESSAGE ", 0), 0u);
+    EXPECT_NE(MoveOf(First[4] + "\n").first, -1) << First[4];
+    EXPECT_EQ(Configured.MoveSearch(), Config.Config);
+    // Told once: the next move is an ordinary answer.
+    EXPECT_EQ(Lines(Send("TURN 0,0")).size(), 2u);
+}
+
+// INFO max_memory cuts the settings' table down so that the whole process stays within it; the
+// search itself stays as the settings chose it.
+TEST_F(BrainSessionTest, MemoryLimitBoundsTheTableOfTheSettings) {
+    TConfigResult Config;
+    Config.Config = {TSearchKind::Full, 256};
+    TBrainSession Configured("Zivor", Config);
+    std::string Out;
+    EXPECT_EQ(Configured.MoveSearch(), Config.Config);
+    const std::pair<int64_t, int32_t> Cases[] = {
+        {0, 256},
+        {int64_t{1} << 40, 256},
+        {int64_t{350} * 1000 * 1000, 237},
+        {int64_t{100} << 20, 4},
+        {1000, 1},
+    };
+    for (auto [Limit, HashMiB] : Cases) {
+        Configured.Handle("INFO max_memory " + std::to_string(Limit), Out);
+        EXPECT_EQ(Configured.MoveSearch(), (TEngineConfig{TSearchKind::Full, HashMiB})) << Limit;
+    }
+    // A value that is no number leaves the last limit in force.
+    Configured.Handle("INFO max_memory lots", Out);
+    EXPECT_EQ(Configured.MoveSearch().HashMiB, 1);
+    EXPECT_EQ(Session.MoveSearch(), (TEngineConfig{TSearchKind::Staircase, DefaultHashMiB}));
 }
 
 } // namespace

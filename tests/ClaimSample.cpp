@@ -214,7 +214,8 @@ std::vector<TMoves> TrapPositions(int Count, uint64_t Seed) {
     return RandomPositions(Count, Seed ^ 0x2545F4914F6CDD1Dull, HasTrap);
 }
 
-TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed) {
+TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
+                  TSearchKind Search) {
     TFrozenClock Frozen;
     TPinnedRandom Random(Seed);
     if (Clock == TClock::Frozen) SetClock(&Frozen);
@@ -224,6 +225,7 @@ TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed
     Request.Position = EnginePosition(Moves);
     Request.StartTime = NowDays();
     Request.Budget = TTimeBudget{int64_t{BudgetMs} * 5, BudgetMs};
+    Request.Search = Search;
     TMoveAnswer Chosen = PlayMove(Request);
     SetRandom(nullptr);
     SetClock(nullptr);
@@ -239,9 +241,9 @@ bool IsWinClaim(const std::string& Status) {
 }
 
 TClaimReport AskAndCheck(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
-                         const check::TCheckLimits& Limits) {
+                         const check::TCheckLimits& Limits, TSearchKind Search) {
     TClaimReport Report;
-    Report.Answer = AskEngine(Moves, BudgetMs, Clock, Seed);
+    Report.Answer = AskEngine(Moves, BudgetMs, Clock, Seed, Search);
     Report.Claimed = Report.Answer.Moved && IsWinClaim(Report.Answer.Status);
     if (Report.Claimed)
         Report.Check =

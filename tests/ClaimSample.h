@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Turn.h"
 #include "tests/WinChecker.h"
 
 namespace zivor::claims {
@@ -50,9 +51,10 @@ struct TAnswer {
 };
 
 // Runs one turn of the engine through the library's turn path on the position after Moves,
-// with a budget of BudgetMs and the random generator seeded with Seed; no book or learning
-// file is used. The prover must be created.
-TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed);
+// with a budget of BudgetMs, the random generator seeded with Seed and the move chosen by
+// Search; no book or learning file is used. The prover must be created.
+TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
+                  TSearchKind Search = TSearchKind::Staircase);
 
 // Whether the status text claims a win.
 bool IsWinClaim(const std::string& Status);
@@ -66,7 +68,8 @@ struct TClaimReport {
 
 // Asks the engine and checks its answer when it claims a win.
 TClaimReport AskAndCheck(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
-                         const check::TCheckLimits& Limits = {});
+                         const check::TCheckLimits& Limits = {},
+                         TSearchKind Search = TSearchKind::Staircase);
 
 // The status text with every byte outside printable ASCII shown as '?'.
 std::string PrintableStatus(std::string Status);

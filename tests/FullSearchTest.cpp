@@ -321,7 +321,8 @@ TEST_F(FullSearchTest, FullBoardIsADraw) {
     EXPECT_EQ(std::make_pair(int(A.X), int(A.Y)), std::make_pair(7, 3));
 }
 
-// Node-limited runs repeat exactly; a near-zero time budget still gives a legal move.
+// Node-limited runs repeat exactly; a clock that stands still and a near-zero time budget still
+// give a legal move.
 TEST_F(FullSearchTest, NodeLimitedRunsRepeatAndTinyBudgetsMove) {
     const std::vector<TStone> Stones = {{9, 9, 'x'},  {10, 10, 'o'}, {9, 10, 'x'},
                                         {10, 9, 'o'}, {8, 11, 'x'},  {11, 8, 'o'}};
@@ -329,6 +330,21 @@ TEST_F(FullSearchTest, NodeLimitedRunsRepeatAndTinyBudgetsMove) {
     EXPECT_EQ(A.X, B.X);
     EXPECT_EQ(A.Y, B.Y);
     EXPECT_EQ(A.Status, B.Status);
+
+    // A clock that stands still never runs out: the search still ends.
+    {
+        TMoveRequest Still;
+        Still.Search = TSearchKind::Full;
+        Still.Limits = TClockLimits{100, std::nullopt, std::nullopt};
+        Still.HashMiB = 4;
+        Still.Position.MySide = SideX;
+        for (const TStone& S : Stones)
+            Still.Position.Stones[S.X][S.Y] = S.Side == 'x' ? SideX : SideO;
+        Still.StartTime = Run.FixedClock.Days;
+        const TMoveAnswer D = Played(Still);
+        ASSERT_TRUE(D.Moved);
+        EXPECT_EQ(Still.Position.Stones[D.X][D.Y], SideNone);
+    }
 
     TMoveRequest Request;
     Request.Search = TSearchKind::Full;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
 #include "platform/List.h"
+#include "platform/Memory.h"
 #include "platform/Random.h"
 #include "tests/TestSupport.h"
 
@@ -118,6 +120,29 @@ TEST(PlatformTest, Cp1250ToUtf8ReadsEveryByteAsTheSystemConverterDoes) {
     EXPECT_EQ(Undefined, 5);
     EXPECT_EQ(Cp1250ToUtf8(std::string_view("\x8A\x81x\0\xFF", 5)), std::string("Š?x\0˙", 7));
     EXPECT_EQ(Cp1250ToUtf8(""), "");
+}
+
+// The resident peak is read from the status text's VmHWM line, in kB; anything else there is
+// no reading. The running process has one, and it covers what the process has touched.
+TEST(PlatformTest, ResidentPeakComesFromTheStatusText) {
+    const std::pair<const char*, std::optional<int64_t>> Cases[] = {
+        {"Name:\tx\nVmPeak:\t  9000 kB\nVmHWM:\t    1234 kB\nVmRSS:\t 1000 kB\n", 1234 * 1024},
+        {"VmHWM: 0 kB", 0},
+        {"VmHWM:\t77 kB\r\n", 77 * 1024},
+        {"VmRSS:\t1000 kB\n", std::nullopt},
+        {"VmHWM:\t kB\n", std::nullopt},
+        {"VmHWM:\t12\n", std::nullopt},
+        {"VmHWM:\t99999999999999999999 kB\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (auto [Text, Bytes] : Cases) EXPECT_EQ(ParseResidentPeak(Text), Bytes) << Text;
+#if defined(__linux__)
+    std::vector<char> Touched(32u << 20, 1); // 32 MB written, so resident
+    std::optional<int64_t> Peak = ResidentPeakBytes();
+    ASSERT_TRUE(Peak.has_value());
+    EXPECT_GE(*Peak, int64_t{32} << 20);
+    EXPECT_EQ(Touched[12345], 1);
+#endif
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // beside it and keeps its learning files there.
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "book/BookFile.h"
 #include "engine/ZivorConst.h"
@@ -65,6 +67,46 @@ TEST_F(ProgramFilesTest, TheFirstReplyWritesItsLearningFileBesideTheProgram) {
     ASSERT_EQ(test::RunProgram({Engine}, Work).Status, 0);
     EXPECT_EQ(fs::file_size(Bin + "/Zivor/" + ReplyDistanceFileName), 4u);
     EXPECT_FALSE(fs::exists(Work + "/Zivor"));
+}
+
+} // namespace
+} // namespace zivor
+
+namespace zivor {
+namespace {
+
+// The settings file zivor.conf lies in the same folder as the books; both front ends read it
+// there. A line they cannot use is told on standard error by the file engine and in a MESSAGE
+// line before the first move by pbrain-zivor, and the move is played all the same.
+TEST_F(ProgramFilesTest, ASettingsFileBesideTheProgramIsReadAndItsProblemsTold) {
+    test::WriteFile(Bin + "/Zivor/zivor.conf", "# tuned\nsearch = full\r\ndepth = 9\n");
+    const std::string Problem = Bin + "/Zivor/zivor.conf line 3: unknown key \"depth\" (known: "
+                                      "search, hash); ignored";
+    test::WriteFile(Work + "/Tah.dat", "o");
+    test::WriteFile(Work + "/Plocha.dat", test::BoardText({{9, 9, 'x'}}));
+    test::TProgramRun File = test::RunProgram({Engine, "--search", "slow"}, Work);
+    ASSERT_EQ(File.Status, 0) << File.Err;
+    EXPECT_EQ(File.Err, "zivor: " + Problem +
+                            "\nzivor: command line: bad value \"slow\" for --search (staircase "
+                            "or full); ignored\n");
+    EXPECT_NE(test::ReadFile(Work + "/Tah.dat"), "o");
+
+    std::string Brain = Bin + "/pbrain-zivor";
+    fs::copy_file(ZIVOR_BRAIN_PATH, Brain);
+    test::TProgramRun Game =
+        test::RunProgram({Brain, "--hash", "0"}, Work,
+                         "START 20\nINFO timeout_turn 0\nINFO max_memory 0\nBEGIN\nEND\n");
+    ASSERT_EQ(Game.Status, 0) << Game.Err;
+    std::istringstream Lines(Game.Out);
+    std::vector<std::string> Got;
+    for (std::string Line; std::getline(Lines, Line);) Got.push_back(Line);
+    ASSERT_EQ(Got.size(), 5u) << Game.Out;
+    EXPECT_EQ(Got[0], "OK");
+    EXPECT_EQ(Got[1], "MESSAGE " + Problem);
+    EXPECT_EQ(Got[2], "MESSAGE command line: bad value \"0\" for --hash (MiB from 1 to 4096); "
+                      "ignored");
+    EXPECT_EQ(Got[3].rfind("MESSAGE ", 0), 0u);
+    EXPECT_EQ(Got[4], "9,9");
 }
 
 } // namespace

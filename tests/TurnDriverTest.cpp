@@ -148,6 +148,8 @@ TEST_F(TurnDriverTest, HelpAndVersionAnswerWithoutPlaying) {
     }
     test::TProgramRun Help = test::RunProgram({ZIVOR_ENGINE_PATH, "--help"}, Dir.Path());
     EXPECT_NE(Help.Out.find("/engine/Zivor/"), std::string::npos) << Help.Out;
+    for (const char* Option : {"--search staircase|full", "--hash MIB", "zivor.conf"})
+        EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option << ": " << Help.Out;
     EXPECT_EQ(test::RunProgram({ZIVOR_ENGINE_PATH, "--frobnicate"}, Dir.Path()).Status, 0);
     EXPECT_EQ(test::ReadFile("Tah.dat"), "9,9\r\n");
 }

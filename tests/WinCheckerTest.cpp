@@ -184,5 +184,29 @@ TEST(WinCheckerTest, EngineClaimsOverAFixedSampleStand) {
     EXPECT_GT(Claims, 0);
 }
 
+// The full-time search over the same sample, at a real clock of 100 ms a move, since its clock
+// is what stops it: none of its claims is refuted either.
+TEST(WinCheckerTest, FullSearchClaimsOverTheSampleStand) {
+    test::TScratchDir Dir;
+    CreateProver();
+    std::vector<claims::TMoves> Sample = claims::SelfPlayPositions(20, 7);
+    for (const auto& More : {claims::RandomOpenings(20, 7), claims::TrapPositions(20, 7)})
+        Sample.insert(Sample.end(), More.begin(), More.end());
+    int Claims = 0;
+    for (size_t K = 0; K < Sample.size(); ++K) {
+        claims::TClaimReport Report =
+            claims::AskAndCheck(Sample[K], 100, claims::TClock::Real, K + 1, {}, TSearchKind::Full);
+        if (!Report.Claimed) continue;
+        ++Claims;
+        EXPECT_NE(Report.Check.Verdict, TVerdict::Inconsistent);
+        if (Report.Check.Verdict == TVerdict::Refuted)
+            ADD_FAILURE() << claims::RefutationText(Sample[K], 100, Report);
+    }
+    FreeProver();
+    test::ResetRunState();
+    std::printf("positions %zu, claims checked %d\n", Sample.size(), Claims);
+    EXPECT_GT(Claims, 0);
+}
+
 } // namespace
 } // namespace zivor

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Config.h"
 #include "proof/PNProof.h"
 #include "tests/ClaimSample.h"
 #include "tests/WinChecker.h"
@@ -23,7 +24,8 @@ using namespace zivor;
 const char* const Usage =
     "usage: zivor-check-wins generate [--self-play N] [--openings N] [--traps N]\n"
     "                          [--seed S]\n"
-    "       zivor-check-wins check [--budgets MS,MS,...] [--frozen] [--max-nodes N] [FILE]\n"
+    "       zivor-check-wins check [--budgets MS,MS,...] [--frozen] [--search KIND]\n"
+    "                          [--max-nodes N] [FILE]\n"
     "       zivor-check-wins claim \"X,Y X,Y ...\" X,Y [--max-nodes N]\n"
     "\n"
     "generate  prints N positions from self-play games (default 100) and N random openings\n"
@@ -33,6 +35,8 @@ const char* const Usage =
     "check     runs the engine on every position of FILE (default: standard input) at every\n"
     "          budget (default 300,1000,5000 ms, real time; --frozen stops the clock so the\n"
     "          budget's search settings alone bound the work) and checks each win it claims.\n"
+    "          --search chooses how the engine moves: staircase (the default) or full, the\n"
+    "          full-time search, which its clock bounds, so it cannot run --frozen.\n"
     "          Prints one line per claim, a REFUTED line per refuted claim, and a summary:\n"
     "          positions, runs, claims, refuted, incomplete, inconsistent.\n"
     "claim     checks the claim that the side to move after the moves wins by playing X,Y.\n"
@@ -108,11 +112,14 @@ int Check(int Argc, char** Argv) {
     std::vector<int> Budgets = {300, 1000, 5000};
     claims::TClock Clock = claims::TClock::Real;
     check::TCheckLimits Limits;
+    TSearchKind Search = TSearchKind::Staircase;
     std::string Path;
     for (int K = 2; K < Argc; ++K) {
         std::string Arg = Argv[K], Value;
         if (Arg == "--frozen") {
             Clock = claims::TClock::Frozen;
+        } else if (Arg == "--search") {
+            if (!OptionValue(Argc, Argv, K, Value) || !ParseSearchKind(Value, Search)) return 2;
         } else if (Arg == "--budgets") {
             if (!OptionValue(Argc, Argv, K, Value)) return 2;
             Budgets.clear();
@@ -127,6 +134,11 @@ int Check(int Argc, char** Argv) {
         } else {
             return 2;
         }
+    }
+    if (Search == TSearchKind::Full && Clock == claims::TClock::Frozen) {
+        std::fprintf(stderr, "zivor-check-wins: the full search stops by its clock; it cannot "
+                             "run --frozen\n");
+        return InputError;
     }
     std::vector<claims::TMoves> Positions;
     {
@@ -154,7 +166,7 @@ int Check(int Argc, char** Argv) {
     for (int Budget : Budgets)
         for (size_t K = 0; K < Positions.size(); ++K) {
             claims::TClaimReport Report =
-                claims::AskAndCheck(Positions[K], Budget, Clock, K + 1, Limits);
+                claims::AskAndCheck(Positions[K], Budget, Clock, K + 1, Limits, Search);
             ++Runs;
             if (!Report.Claimed) continue;
             ++Claims;

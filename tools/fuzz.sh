@@ -12,7 +12,7 @@ usage() {
 Usage: tools/fuzz.sh [SECONDS] [options]
   SECONDS           run time of every target (default 600)
   --targets "A B"   the targets to run (default: all): exchange book-lookup learning brain
-                    book-records board-file psq openings
+                    book-records board-file psq openings config
   --workers N       fuzzing processes per target (default 1)
   --corpus DIR      where the grown corpora live (default build-fuzz/corpus)
   --merge           after the run, merge the new inputs that add coverage into fuzz/corpus
@@ -22,7 +22,7 @@ TEXT
 }
 
 seconds=600
-targets="exchange book-lookup learning brain book-records board-file psq openings"
+targets="exchange book-lookup learning brain book-records board-file psq openings config"
 workers=1
 build_dir=build-fuzz
 corpus_root=
@@ -78,13 +78,19 @@ done
 failed=0
 i=0
 for t in $targets; do
-    if ! wait "${pids[$i]}"; then failed=1; fi
+    status=0
+    wait "${pids[$i]}" || status=$?
     i=$((i + 1))
     runs=$(cat "$build_dir"/logs/"$t"/*.log | sed -n 's/^stat::number_of_executed_units: //p' |
            awk '{s += $1} END {print s + 0}')
     found=$(find "$build_dir"/findings/"$t" -type f -newer "$mark" | wc -l)
-    echo "fuzz-$t: $runs executions in ${seconds} s x $workers, $found finding(s)"
-    [ "$found" -eq 0 ] || failed=1
+    # The last word is the target's verdict, which tools/run-tests.sh counts.
+    verdict=passed
+    if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+        verdict="FAILED (exit status $status)"
+        failed=1
+    fi
+    echo "fuzz-$t: $runs executions in ${seconds} s x $workers, $found finding(s): $verdict"
 done
 
 if [ "$merge" -eq 1 ]; then

@@ -1,26 +1,123 @@
 #!/usr/bin/env bash
-# Builds the engine and runs every test twice, in an optimised build and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the web board's test in a browser and
-# every fuzz target for a short time.
-set -euo pipefail
+# The whole test run: builds the engine and runs every test twice, in an optimised build and in
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer, then the web board's test in a
+# browser and every fuzz target for a short time. A failing suite does not stop the others;
+# the last line counts them all.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
 
-jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+usage() {
+    cat <<'TEXT'
+Usage: tools/run-tests.sh [--help]
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVOR_SANITIZE=ON -DZIVOR_BENCH=OFF
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+Installs the Debian packages that are missing (tools/install-deps.sh), then runs in order:
+  1. the optimised build in build/ and its CTest tests
+  2. the build with AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ and its
+     CTest tests
+  3. the web board's browser test: npm ci in tests/webboard/browser, then node --test with
+     headless Chromium against build/webboard/zivor-board
+  4. every fuzz target for 10 seconds (tools/fuzz-ci.sh; FUZZ_CI_SECONDS sets the time)
+Builds and tests run $ZIVOR_JOBS at a time (default: every processor).
+A failing suite does not stop the others. The last line counts every CTest test, every browser
+test and every fuzz target as "N passed, N failed"; a step that fails before its tests can run
+(an install, a build) counts as one failed. The exit status is 0 when nothing failed, 1
+otherwise.
+TEXT
+}
+
+case "${1:-}" in
+-h | --help)
+    usage
+    exit 0
+    ;;
+"") ;;
+*)
+    usage >&2
+    exit 2
+    ;;
+esac
+
+jobs=${ZIVOR_JOBS:-$(nproc)}
+passed=0
+failed=0
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# Counts a step that failed before its tests could run, or without saying which, as one failure.
+step_failed() {
+    echo "run-tests: $1 failed" >&2
+    failed=$((failed + 1))
+}
+
+# Runs the CTest tests of a build folder (through the command prefix given after it, such as
+# env with sanitizer settings) and adds their counts.
+run_ctest() {
+    local dir=$1
+    shift
+    "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" 2>&1 | tee "$logs/ctest.txt"
+    local status=${PIPESTATUS[0]}
+    local counts
+    counts=$(sed -nE 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/p' "$logs/ctest.txt" | tail -1)
+    if [ -z "$counts" ]; then
+        step_failed "ctest in $dir"
+        return
+    fi
+    local bad=${counts% *} total=${counts#* }
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+    if [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then step_failed "ctest in $dir"; fi
+}
+
+tools/install-deps.sh || step_failed "installing the packages"
+
+release_built=0
+if cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j "$jobs"; then
+    release_built=1
+    run_ctest build
+else
+    step_failed "the optimised build"
+fi
+
+if cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVOR_SANITIZE=ON \
+    -DZIVOR_BENCH=OFF && cmake --build build-sanitize -j "$jobs"; then
+    run_ctest build-sanitize env ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+else
+    step_failed "the sanitizer build"
+fi
 
 # The web board in a real browser: Debian's Chromium driven by playwright-core from the
-# committed lock file. A browser that cannot start fails the run.
-(cd tests/webboard/browser && npm ci --no-audit --no-fund)
-ZIVOR_BOARD=build/webboard/zivor-board ZIVOR_SCREENSHOT_DIR=build \
-    node --test tests/webboard/browser/board.test.mjs
+# committed lock file. A browser that cannot start fails the test. The people at the terminal
+# read the spec report; the counts come from the TAP one.
+if [ "$release_built" -ne 1 ]; then
+    echo "run-tests: the browser test needs the optimised build; skipped" >&2
+elif (cd tests/webboard/browser && npm ci --no-audit --no-fund); then
+    ZIVOR_BOARD=build/webboard/zivor-board ZIVOR_SCREENSHOT_DIR=build \
+        node --test --test-reporter=spec --test-reporter-destination=stdout \
+        --test-reporter=tap --test-reporter-destination="$logs/browser.tap" \
+        tests/webboard/browser/board.test.mjs
+    status=$?
+    good=$(sed -n 's/^# pass //p' "$logs/browser.tap" 2>/dev/null | tail -1)
+    bad=$(sed -n 's/^# \(fail\|cancelled\) //p' "$logs/browser.tap" 2>/dev/null |
+          awk '{s += $1} END {print s + 0}')
+    if [ -z "$good" ]; then
+        step_failed "the browser test"
+    else
+        passed=$((passed + good))
+        failed=$((failed + bad))
+        if [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then step_failed "the browser test"; fi
+    fi
+else
+    step_failed "npm ci for the browser test"
+fi
 
-# Every fuzz target for a few seconds, built with clang; a finding fails the run.
-FUZZ_BUILD_JOBS="$jobs" tools/fuzz-ci.sh
+# Every fuzz target for a few seconds, built with clang; a finding fails its target.
+FUZZ_BUILD_JOBS="$jobs" tools/fuzz-ci.sh 2>&1 | tee "$logs/fuzz.txt"
+status=${PIPESTATUS[0]}
+good=$(grep -cE '^fuzz-[a-z0-9-]+: .*: passed$' "$logs/fuzz.txt")
+bad=$(grep -cE '^fuzz-[a-z0-9-]+: .*: FAILED' "$logs/fuzz.txt")
+passed=$((passed + good))
+failed=$((failed + bad))
+if [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then step_failed "fuzzing"; fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <string_view>
+
 #include "manager/FilePlayer.h"
 #include "manager/Process.h"
 #include "manager/Rules.h"
@@ -28,6 +30,45 @@ std::string FailureText(const manager::TPlayerMove& Move) {
 
 } // namespace
 
+const char* SearchName(TSearchChoice Search) {
+    return Search == TSearchChoice::Full ? "full" : "staircase";
+}
+
+std::optional<TSearchChoice> SearchByName(const std::string& Name) {
+    for (TSearchChoice Search : {TSearchChoice::Staircase, TSearchChoice::Full})
+        if (Name == SearchName(Search)) return Search;
+    return std::nullopt;
+}
+
+std::string LogStatusText(const std::string& Log) {
+    // The head is "%3d.[%2d,%2d] %5d ms...": the stone count, the move, the time.
+    size_t At = 0;
+    auto Blanks = [&] {
+        while (At < Log.size() && Log[At] == ' ') ++At;
+    };
+    auto Number = [&] {
+        size_t From = At;
+        while (At < Log.size() && Log[At] >= '0' && Log[At] <= '9') ++At;
+        return At > From;
+    };
+    auto Literal = [&](std::string_view Text) {
+        if (Log.compare(At, Text.size(), Text) != 0) return false;
+        At += Text.size();
+        return true;
+    };
+    Blanks();
+    bool Head = Number() && Literal(".[");
+    Blanks();
+    Head = Head && Number() && Literal(",");
+    Blanks();
+    Head = Head && Number() && Literal("]");
+    Blanks();
+    Head = Head && Number();
+    Blanks();
+    Head = Head && Literal("ms...");
+    return Head ? Log.substr(At) : Log;
+}
+
 TCells EmptyCells() {
     TCells Cells;
     for (auto& Row : Cells) Row.fill(Empty);
@@ -44,7 +85,8 @@ TLine LongestLine(const TCells& Cells, int X, int Y) {
 }
 
 TEngineRunner::TEngineRunner(const TEngineSettings& Settings)
-    : Player(std::make_unique<manager::TEnginePlayer>(Settings.Program)) {
+    : Player(std::make_unique<manager::TEnginePlayer>(
+          Settings.Program, std::vector<std::string>{"--search", SearchName(Settings.Search)})) {
     Limits.MoveMillis = int64_t{Settings.MoveSeconds} * 1000;
     Limits.GraceMillis = Settings.GraceMillis;
 }
@@ -61,6 +103,7 @@ TEngineMove TEngineRunner::Move(const TCells& Cells, char Side) {
     manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Limits});
     Result.Millis = Move.Millis;
     Result.Log = Move.Log;
+    Result.Status = LogStatusText(Move.Log);
     if (Move.Failure != manager::TMoveFailure::None) {
         Result.Error = FailureText(Move);
         return Result;

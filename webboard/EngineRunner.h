@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "manager/Player.h"
@@ -41,26 +42,43 @@ struct TLine {
 // The longest line, in any of the four directions, through the stone on (X, Y).
 TLine LongestLine(const TCells& Cells, int X, int Y);
 
+// The two ways the engine can choose its moves, passed to it as "--search NAME": the staircase
+// of fixed depths and node budgets by time (its default), or a search that uses the full time.
+enum class TSearchChoice { Staircase, Full };
+
+// The name of a way of choosing, as the engine's option and the API spell it.
+const char* SearchName(TSearchChoice Search);
+
+// The way of choosing with this name, or nothing for an unknown name.
+std::optional<TSearchChoice> SearchByName(const std::string& Name);
+
 // How the engine of one game is run: the program, the whole seconds per move written to
-// "TimeOuts.dat", and how long past that it may run before it is killed.
+// "TimeOuts.dat", how long past that it may run before it is killed, and how it chooses.
 struct TEngineSettings {
     std::string Program;
     int MoveSeconds = 1;
     int64_t GraceMillis = 1000;
+    TSearchChoice Search = TSearchChoice::Staircase;
 };
 
 // What one engine run gave: a legal square (Played), or the reason it gave none (Error);
-// its wall-clock time and its log line as UTF-8 (the runner converts it from Windows-1250).
+// its wall-clock time, its log line as UTF-8 (the runner converts it from Windows-1250) and
+// the status text of that line.
 struct TEngineMove {
     bool Played = false;
     int X = -1, Y = -1;
     int64_t Millis = 0;
     std::string Log;
+    std::string Status;
     std::string Error;
 };
 
+// The status text of an engine's log line: what follows the stone count, the move and the
+// time (" 12.[ 9,10]   345 ms...Zdar!" gives "Zdar!"); a line of another form as it is.
+std::string LogStatusText(const std::string& Log);
+
 // The engine of one game: a working folder of that game, kept for the game's life, in which
-// every move runs the engine exactly as zivor-manager does.
+// every move runs the engine exactly as zivor-manager does, with "--search NAME" added.
 class TEngineRunner {
 public:
     explicit TEngineRunner(const TEngineSettings& Settings);

@@ -3,19 +3,20 @@
 namespace zivor::board {
 
 TBoardGame::TBoardGame(std::string Id, char Side, const TEngineSettings& Engine, int64_t NowMillis)
-    : GameId(std::move(Id)), EngineSide(Side), MoveSeconds(Engine.MoveSeconds), Runner(Engine),
-      LastMoveAt(NowMillis), Used(NowMillis) {}
+    : GameId(std::move(Id)), EngineSide(Side), MoveSeconds(Engine.MoveSeconds),
+      Search(Engine.Search), Runner(Engine), LastMoveAt(NowMillis), Used(NowMillis) {}
 
 void TBoardGame::Touch(int64_t NowMillis) {
     Used = NowMillis;
     ++Version;
 }
 
-void TBoardGame::Place(int X, int Y, int64_t Millis, bool ByEngine, const std::string& Log) {
+void TBoardGame::Place(const TBoardMove& Move) {
     char Side = SideToMove();
-    Moves.push_back({X, Y, Side, Millis, ByEngine, Log});
-    Cells[Y][X] = Side;
-    TLine Line = LongestLine(Cells, X, Y);
+    Moves.push_back(Move);
+    Moves.back().Side = Side;
+    Cells[Move.Y][Move.X] = Side;
+    TLine Line = LongestLine(Cells, Move.X, Move.Y);
     if (Line.Length >= 5)
         Result = TBoardResult{Side, Line};
     else if (Moves.size() == static_cast<size_t>(BoardSize * BoardSize))
@@ -27,16 +28,18 @@ void TBoardGame::Replay() {
     Played.swap(Moves);
     Cells = EmptyCells();
     Result.reset();
-    for (const TBoardMove& M : Played) Place(M.X, M.Y, M.Millis, M.ByEngine, M.Log);
+    for (const TBoardMove& M : Played) Place(M);
 }
 
 TRefusal TBoardGame::Play(int X, int Y, int64_t NowMillis) {
     std::lock_guard<std::mutex> Guard(Lock);
     if (IsThinking) return TRefusal::EngineThinking;
     if (Result) return TRefusal::GameOver;
+    // The engine's stone is the engine's to play: a click must not play it for it.
+    if (SideToMove() == EngineSide) return TRefusal::EnginesTurn;
     if (!OnBoard(X, Y)) return TRefusal::OffBoard;
     if (Cells[Y][X] != Empty) return TRefusal::Occupied;
-    Place(X, Y, NowMillis - LastMoveAt, false, "");
+    Place({X, Y, SideToMove(), NowMillis - LastMoveAt, false, "", ""});
     LastMoveAt = NowMillis;
     EngineError.clear();
     Touch(NowMillis);
@@ -48,10 +51,11 @@ bool TBoardGame::EngineToMove() const {
     return !IsThinking && !Result && SideToMove() == EngineSide;
 }
 
-TRefusal TBoardGame::BeginEngineMove(TCells& Position, char& Side) {
+TRefusal TBoardGame::BeginEngineMove(TCells& Position, char& Side, bool TakeSide) {
     std::lock_guard<std::mutex> Guard(Lock);
     if (IsThinking) return TRefusal::EngineThinking;
     if (Result) return TRefusal::GameOver;
+    if (TakeSide) EngineSide = SideToMove();
     IsThinking = true;
     EngineError.clear();
     Position = Cells;
@@ -66,7 +70,7 @@ void TBoardGame::EndEngineMove(const TEngineMove& Move, int64_t NowMillis) {
     // The runner judged the square legal on the position it was given, which nothing could
     // change while the engine was thinking; the check only keeps the board sound regardless.
     if (Move.Played && OnBoard(Move.X, Move.Y) && Cells[Move.Y][Move.X] == Empty && !Result) {
-        Place(Move.X, Move.Y, Move.Millis, true, Move.Log);
+        Place({Move.X, Move.Y, SideToMove(), Move.Millis, true, Move.Log, Move.Status});
         LastMoveAt = NowMillis;
     } else {
         EngineError = Move.Error.empty() ? "engine: no move" : Move.Error;
@@ -78,11 +82,13 @@ void TBoardGame::EndEngineMove(const TEngineMove& Move, int64_t NowMillis) {
 TRefusal TBoardGame::TakeBack(int64_t NowMillis) {
     std::lock_guard<std::mutex> Guard(Lock);
     if (IsThinking) return TRefusal::EngineThinking;
-    if (Moves.empty()) return TRefusal::NothingToTakeBack;
     // Back to the person's turn before their last move: drop the engine's moves at the end,
-    // then one of the person's.
-    while (!Moves.empty() && Moves.back().Side == EngineSide) Moves.pop_back();
-    if (!Moves.empty()) Moves.pop_back();
+    // then one of the person's. With none of the person's, nothing changes: the engine would
+    // only play its stones again.
+    size_t Keep = Moves.size();
+    while (Keep > 0 && Moves[Keep - 1].Side == EngineSide) --Keep;
+    if (Keep == 0) return TRefusal::NothingToTakeBack;
+    Moves.resize(Keep - 1);
     Replay();
     LastMoveAt = NowMillis;
     EngineError.clear();
@@ -96,7 +102,7 @@ TRefusal TBoardGame::Load(const std::vector<TPsqMove>& Record, int64_t NowMillis
     Moves.clear();
     for (size_t I = 0; I < Record.size(); ++I)
         Moves.push_back(
-            {Record[I].X, Record[I].Y, I % 2 == 0 ? 'x' : 'o', Record[I].Millis, false, ""});
+            {Record[I].X, Record[I].Y, I % 2 == 0 ? 'x' : 'o', Record[I].Millis, false, "", ""});
     Replay();
     LastMoveAt = NowMillis;
     EngineError.clear();
@@ -113,8 +119,8 @@ std::vector<TPsqMove> TBoardGame::Record() const {
 
 TGameView TBoardGame::View() const {
     std::lock_guard<std::mutex> Guard(Lock);
-    return {GameId,     EngineSide, MoveSeconds, Moves,  SideToMove(),
-            IsThinking, Result,     EngineError, Version};
+    return {GameId,       EngineSide, MoveSeconds, Search,      Moves,
+            SideToMove(), IsThinking, Result,      EngineError, Version};
 }
 
 void TBoardGame::MarkUsed(int64_t NowMillis) {

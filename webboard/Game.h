@@ -14,8 +14,8 @@
 
 namespace zivor::board {
 
-// One move of the game: the square, the side, its time, whether the engine made it and the
-// engine's log line (UTF-8) for it.
+// One move of the game: the square, the side, its time, whether the engine made it, and the
+// engine's log line (UTF-8) for it with the status text of that line.
 struct TBoardMove {
     int X = 0;
     int Y = 0;
@@ -23,6 +23,7 @@ struct TBoardMove {
     int64_t Millis = 0;
     bool ByEngine = false;
     std::string Log;
+    std::string Status;
 };
 
 // Why a request on a game was refused.
@@ -32,6 +33,7 @@ enum class TRefusal {
     Occupied,
     GameOver,
     EngineThinking,
+    EnginesTurn,
     NothingToTakeBack,
 };
 
@@ -46,6 +48,7 @@ struct TGameView {
     std::string Id;
     char EngineSide = '-';
     int MoveSeconds = 1;
+    TSearchChoice Search = TSearchChoice::Staircase;
     std::vector<TBoardMove> Moves;
     char ToMove = 'x';
     bool Thinking = false;
@@ -57,22 +60,24 @@ struct TGameView {
 // A game and the engine that plays it.
 class TBoardGame {
 public:
-    // EngineSide is 'x', 'o' or '-' (the engine answers only when asked).
+    // EngineSide is 'x', 'o' or '-' (the engine plays no side until it is asked to take one).
     TBoardGame(std::string Id, char EngineSide, const TEngineSettings& Engine, int64_t NowMillis);
 
     const std::string& Id() const { return GameId; }
 
-    // Plays the person's stone for the side to move.
+    // Plays the person's stone for the side to move; refused on the engine's turn.
     TRefusal Play(int X, int Y, int64_t NowMillis);
     // True when the engine's side is to move in an undecided game that is not already thinking.
     bool EngineToMove() const;
     // Marks the engine as thinking for the side to move and gives the position it is to
-    // answer; refused when the game is over or the engine already thinks.
-    TRefusal BeginEngineMove(TCells& Cells, char& Side);
+    // answer; refused when the game is over or the engine already thinks. With TakeSide the
+    // engine plays the side to move from now on (the person the other one).
+    TRefusal BeginEngineMove(TCells& Cells, char& Side, bool TakeSide = false);
     // Plays the engine's answer (or records its failure) and ends the thinking.
     void EndEngineMove(const TEngineMove& Move, int64_t NowMillis);
     // Takes back the person's last move and the engine's moves after it (one move when the
-    // engine plays neither side).
+    // engine plays neither side), so the person is to move; refused when the person has no
+    // move to take back.
     TRefusal TakeBack(int64_t NowMillis);
     // Replaces the moves by a record's; refused while the engine thinks.
     TRefusal Load(const std::vector<TPsqMove>& Record, int64_t NowMillis);
@@ -90,7 +95,7 @@ public:
 
 private:
     // Adds a stone and settles the result; the square must be empty and the game undecided.
-    void Place(int X, int Y, int64_t Millis, bool ByEngine, const std::string& Log);
+    void Place(const TBoardMove& Move);
     // Recomputes the position and result from the moves.
     void Replay();
     char SideToMove() const { return Moves.size() % 2 == 0 ? 'x' : 'o'; }
@@ -100,6 +105,7 @@ private:
     std::string GameId;
     char EngineSide;
     int MoveSeconds;
+    TSearchChoice Search;
     TEngineRunner Runner;
     std::vector<TBoardMove> Moves;
     TCells Cells = EmptyCells();

@@ -38,8 +38,11 @@ void Refuse(httplib::Response& Res, TRefusal Why) {
         return Fail(Res, 409, "game_over", "the game is over");
     case TRefusal::EngineThinking:
         return Fail(Res, 409, "engine_thinking", "the engine is thinking; wait for its move");
+    case TRefusal::EnginesTurn:
+        return Fail(Res, 409, "engines_turn",
+                    "it is the engine's turn: ask it to play again, or take back your move");
     case TRefusal::NothingToTakeBack:
-        return Fail(Res, 409, "no_moves", "there is no move to take back");
+        return Fail(Res, 409, "no_moves", "there is no move of yours to take back");
     case TRefusal::None:
         break;
     }
@@ -59,7 +62,8 @@ json StateJson(const TGameView& View) {
                          {"side", SideName(M.Side)},
                          {"ms", M.Millis},
                          {"by", M.ByEngine ? "engine" : "person"},
-                         {"log", M.Log}});
+                         {"log", M.Log},
+                         {"status", M.Status}});
     json Result = nullptr;
     if (View.Result) {
         json Line = json::array();
@@ -80,6 +84,7 @@ json StateJson(const TGameView& View) {
     return {{"id", View.Id},
             {"engineSide", SideName(View.EngineSide)},
             {"moveSeconds", View.MoveSeconds},
+            {"search", SearchName(View.Search)},
             {"toMove", SideName(View.ToMove)},
             {"thinking", View.Thinking},
             {"version", View.Version},
@@ -237,10 +242,11 @@ std::shared_ptr<TBoardGame> TBoardServer::GameOf(const httplib::Request& Req,
     return Game;
 }
 
-bool TBoardServer::StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res) {
+bool TBoardServer::StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res,
+                               bool TakeSide) {
     TCells Cells;
     char Side = 'x';
-    if (TRefusal Why = Game->BeginEngineMove(Cells, Side); Why != TRefusal::None) {
+    if (TRefusal Why = Game->BeginEngineMove(Cells, Side, TakeSide); Why != TRefusal::None) {
         Refuse(Res, Why);
         return false;
     }
@@ -266,7 +272,12 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
         return Fail(Res, 400, "bad_request", "\"engineSide\" must be \"x\", \"o\" or \"none\"");
     std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 1);
     if (!Seconds) return;
-    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis};
+    std::optional<TSearchChoice> Search = TSearchChoice::Staircase;
+    if (auto It = Body->find("search"); It != Body->end())
+        Search = It->is_string() ? SearchByName(It->get<std::string>()) : std::nullopt;
+    if (!Search)
+        return Fail(Res, 400, "bad_request", "\"search\" must be \"staircase\" or \"full\"");
+    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search};
     std::shared_ptr<TBoardGame> Game = Games.Create(Side == "none" ? '-' : Side[0], Engine, Now());
     if (!Game) return Fail(Res, 429, "too_many_games", "every game the server can hold is in use");
     if (Game->EngineToMove()) StartEngine(Game, Res);
@@ -293,7 +304,8 @@ void TBoardServer::PlayMove(const httplib::Request& Req, httplib::Response& Res)
 void TBoardServer::EngineMove(const httplib::Request& Req, httplib::Response& Res) {
     std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
     if (!Game) return;
-    if (!StartEngine(Game, Res)) {
+    // The engine takes the side to move and keeps it: the person's next stone is answered.
+    if (!StartEngine(Game, Res, true)) {
         if (Res.body.empty())
             Fail(Res, 429, "too_many_engines", "the server runs too many engines at once");
         return;
@@ -324,6 +336,8 @@ void TBoardServer::ImportPsq(const httplib::Request& Req, httplib::Response& Res
     std::optional<std::vector<TPsqMove>> Record = ReadPsq(Req.body, Error);
     if (!Record) return Fail(Res, 400, "not_psq", Error);
     if (TRefusal Why = Game->Load(*Record, Now()); Why != TRefusal::None) return Refuse(Res, Why);
+    if (Game->EngineToMove()) StartEngine(Game, Res);
+    Res.status = 200;
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
 }
 

@@ -46,9 +46,11 @@ private:
     void Routes();
     // The game the request's path names; answers 404 itself when there is none.
     std::shared_ptr<TBoardGame> GameOf(const httplib::Request& Req, httplib::Response& Res);
-    // Starts the engine on the side to move in a worker; false when refused (Res then holds
-    // the error) or when no worker is free (recorded as the game's engine error).
-    bool StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res);
+    // Starts the engine on the side to move in a worker, with TakeSide making that the
+    // engine's side from now on; false when refused (Res then holds the error) or when no
+    // worker is free (recorded as the game's engine error).
+    bool StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res,
+                     bool TakeSide = false);
     void CreateGame(const httplib::Request& Req, httplib::Response& Res);
     void PlayMove(const httplib::Request& Req, httplib::Response& Res);
     void EngineMove(const httplib::Request& Req, httplib::Response& Res);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/TestSupport.h"
 #include "manager/Display.h"
 #include "manager/Openings.h"
 #include "manager/Record.h"
 #include "manager/StdioPlayer.h"
+#include "tests/TestSupport.h"
 
 namespace zivor::manager {
 namespace {
@@ -200,13 +200,25 @@ TEST(ManagerStdioCommandTest, TurnWhenTheEngineKnowsAllButTheLastMoveElseTheBoar
     EXPECT_EQ(PositionCommand(Known, Now, 'o', TSquare{3, 4}), "TURN 3,4\n");
     // Anything else gets the whole board, the engine's own stones as 1: an unknown view, a
     // last move that does not explain the difference, or a wrong side.
-    // Row by row, as the protocol allows any order.
-    const std::string Board = "BOARD\n3,4,2\n9,9,2\n10,10,1\nDONE\n";
+    // The sides alternately and the opponent's stone last, as in a game: an engine may take the
+    // side to move from the last line.
+    const std::string Board = "BOARD\n3,4,2\n10,10,1\n9,9,2\nDONE\n";
     EXPECT_EQ(PositionCommand(std::nullopt, Now, 'o', TSquare{3, 4}), Board);
     EXPECT_EQ(PositionCommand(Empty, Now, 'o', TSquare{3, 4}), Board);
     EXPECT_EQ(PositionCommand(Known, Now, 'o', TSquare{9, 9}), Board);
+    // Stones that no game could have placed in turn still end with the opponent's.
     EXPECT_EQ(PositionCommand(Known, Now, 'x', TSquare{3, 4}),
               "BOARD\n3,4,1\n9,9,1\n10,10,2\nDONE\n");
+    // Four stones each, x to move: o, x, o, x ... would end with its own; so x first.
+    TGameBoard Even;
+    for (int K = 0; K < 4; ++K) {
+        Even.Place(K, 0, 'x');
+        Even.Place(K, 1, 'o');
+    }
+    EXPECT_EQ(PositionCommand(std::nullopt, Even, 'x', std::nullopt),
+              "BOARD\n0,0,1\n0,1,2\n1,0,1\n1,1,2\n2,0,1\n2,1,2\n3,0,1\n3,1,2\nDONE\n");
+    EXPECT_EQ(PositionCommand(std::nullopt, Even, 'o', std::nullopt),
+              "BOARD\n0,1,1\n0,0,2\n1,1,1\n1,0,2\n2,1,1\n2,0,2\n3,1,1\n3,0,2\nDONE\n");
 }
 
 } // namespace

@@ -171,6 +171,10 @@ TEST_F(BoardApiTest, APersonsMoveIsAnsweredByTheEngineAndTakeBackUndoesThePair) 
     json First = Run.Settled(Run.NewGame("x"));
     ASSERT_EQ(First["moves"].size(), 1u);
     EXPECT_EQ(First["moves"][0]["by"], "engine");
+    // Its opening is no move of the person's to take back.
+    EXPECT_EQ(Run.Post(Run.GamePath(First) + "/takeback", json::object()).Body["error"],
+              "no_moves");
+    EXPECT_EQ(Run.Send("GET", Run.GamePath(First)).Body["moves"].size(), 1u);
 
     json Game = Run.NewGame("o");
     TReply R = Run.Post(Run.GamePath(Game) + "/moves", {{"x", 9}, {"y", 9}});
@@ -180,7 +184,11 @@ TEST_F(BoardApiTest, APersonsMoveIsAnsweredByTheEngineAndTakeBackUndoesThePair) 
     ASSERT_EQ(State["moves"].size(), 2u);
     EXPECT_EQ(State["moves"][0]["by"], "person");
     EXPECT_EQ(State["moves"][1]["by"], "engine");
-    EXPECT_FALSE(State["moves"][1]["log"].get<std::string>().empty());
+    // The move's status text is its log line without the stone count, square and time.
+    std::string Log = State["moves"][1]["log"], Status = State["moves"][1]["status"];
+    EXPECT_FALSE(Status.empty());
+    EXPECT_NE(Log.find("ms..."), std::string::npos) << Log;
+    EXPECT_EQ(Log.substr(Log.find("ms...") + 5), Status) << Log;
     ASSERT_EQ(Run.Post(Run.GamePath(Game) + "/moves", {{"x", 3}, {"y", 3}}).Status, 200);
     State = Run.Settled(Game);
     ASSERT_EQ(State["moves"].size(), 4u);
@@ -223,6 +231,8 @@ TEST_F(BoardApiTest, BadRequestsGetAJsonErrorAndLeaveTheGameAsItWas) {
         {"POST", "/api/games", "{\"engineSide\": 1}", 400, "bad_request"},
         {"POST", "/api/games", "{\"moveSeconds\": -1}", 400, "bad_request"},
         {"POST", "/api/games", "{\"moveSeconds\": 100000}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"search\": \"deep\"}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"search\": 1}", 400, "bad_request"},
         {"GET", "/api/games/0123456789abcdef0123456789abcdef", "", 404, "no_game"},
         {"POST", "/api/games/nosuchgame/moves", "{\"x\": 1, \"y\": 1}", 404, "no_game"},
         {"GET", "/api/nothing", "", 404, "not_found"},
@@ -250,6 +260,79 @@ TEST_F(BoardApiTest, BadRequestsGetAJsonErrorAndLeaveTheGameAsItWas) {
     json State = Run.Send("GET", Path).Body;
     ASSERT_EQ(State["moves"].size(), 1u);
     EXPECT_EQ(State["moves"][0]["x"], 5);
+}
+
+TEST_F(BoardApiTest, EnginePlayThisSideMakesTheEngineTakeTheSideToMoveFromThenOn) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    json Game = Run.NewGame("none");
+    std::string Path = Run.GamePath(Game);
+    // Asked on x's turn, the engine takes x and plays it...
+    TReply R = Run.Post(Path + "/engine-move", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_EQ(R.Body["engineSide"], "x");
+    EXPECT_EQ(Run.Settled(Game)["moves"].size(), 1u);
+    // ...and answers the person's stone by itself from then on.
+    R = Run.Post(Path + "/moves", {{"x", 3}, {"y", 3}});
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_TRUE(R.Body["thinking"].get<bool>());
+    json State = Run.Settled(Game);
+    ASSERT_EQ(State["moves"].size(), 3u);
+    EXPECT_EQ(State["moves"][2]["by"], "engine");
+    EXPECT_EQ(State["moves"][2]["side"], "x");
+    // Asked on the person's turn, it changes sides: it plays o now, and the person x.
+    R = Run.Post(Path + "/engine-move", json::object());
+    EXPECT_EQ(R.Body["engineSide"], "o");
+    State = Run.Settled(Game);
+    ASSERT_EQ(State["moves"].size(), 4u);
+    EXPECT_EQ(State["moves"][3]["side"], "o");
+    EXPECT_EQ(State["toMove"], "x");
+    R = Run.Post(Path + "/moves", {{"x", 16}, {"y", 16}});
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    State = Run.Settled(Game);
+    ASSERT_EQ(State["moves"].size(), 6u);
+    EXPECT_EQ(State["moves"][5]["by"], "engine");
+    EXPECT_EQ(State["moves"][5]["side"], "o");
+    // Take back goes by the engine's side now: the person's x and the engine's o after it.
+    R = Run.Post(Path + "/takeback", json::object());
+    EXPECT_EQ(R.Body["moves"].size(), 4u);
+    EXPECT_EQ(R.Body["toMove"], "x");
+}
+
+TEST_F(BoardApiTest, TheEngineRunsWithTheChosenWayOfSearching) {
+    TBoardRun Run(Script("args", R"sh(echo "$*" > args.txt
+n=$(cat count 2>/dev/null || echo 0)
+echo $((n+1)) > count
+printf '%d,0\r\n' $n > Tah.dat
+printf '%s\r\n' "$(cat args.txt)" > msg.dat
+)sh"));
+    struct TCase {
+        json Body;
+        std::string Search;
+    };
+    for (const TCase& C :
+         std::vector<TCase>{{{{"engineSide", "x"}}, "staircase"},
+                            {{{"engineSide", "x"}, {"search", "staircase"}}, "staircase"},
+                            {{{"engineSide", "x"}, {"search", "full"}}, "full"}}) {
+        TReply R = Run.Post("/api/games", C.Body);
+        ASSERT_EQ(R.Status, 201) << R.Text;
+        EXPECT_EQ(R.Body["search"], C.Search);
+        json State = Run.Settled(R.Body);
+        ASSERT_EQ(State["moves"].size(), 1u) << State;
+        EXPECT_EQ(State["moves"][0]["log"], "--search " + C.Search);
+    }
+}
+
+TEST(BoardStatusTextTest, TheStatusTextIsTheLogLineAfterTheMoveAndItsTime) {
+    const std::vector<std::pair<std::string, std::string>> Cases = {
+        {" 12.[ 9,10]   345 ms...Zdar!", "Zdar!"},
+        {"  0.[ 9, 9]     1 ms...Val=   117 (1/5/13)", "Val=   117 (1/5/13)"},
+        {"123.[19, 0] 12345 ms...WIN fours seq 3 Chro chro.", "WIN fours seq 3 Chro chro."},
+        {"  4.[ 1, 2]     0 ms...", ""},
+        {"Ahoj", "Ahoj"},
+        {"[9,10] ms...x", "[9,10] ms...x"},
+        {"", ""},
+    };
+    for (const auto& [Log, Status] : Cases) EXPECT_EQ(LogStatusText(Log), Status) << Log;
 }
 
 TEST_F(BoardApiTest, WhileTheEngineThinksTheGameRefusesChangesButAnswersQuestions) {
@@ -292,6 +375,10 @@ TEST_F(BoardApiTest, AnEngineThatCrashesOrHangsLeavesTheGameAndSaysWhy) {
         ASSERT_TRUE(State["engineError"].is_string()) << C.Name;
         std::string Error = State["engineError"];
         EXPECT_EQ(Error.rfind(C.Expected, 0), 0u) << Error;
+        // The engine's stone stays the engine's: a click does not play it for it.
+        TReply Click = Run.Post(Run.GamePath(Game) + "/moves", {{"x", 1}, {"y", 1}});
+        EXPECT_EQ(Click.Status, 409);
+        EXPECT_EQ(Click.Body["error"], "engines_turn");
         // The game goes on: the person may take the move back or ask the engine again.
         EXPECT_EQ(Run.Post(Run.GamePath(Game) + "/engine-move", json::object()).Status, 200);
         Run.Settled(Game);
@@ -351,10 +438,18 @@ TEST_F(BoardApiTest, PsqRecordsRoundTripWithOrWithoutFooter) {
     R = Run.Send("POST", Run.GamePath(Other) + "/psq", Saved.Text, "text/plain");
     ASSERT_EQ(R.Status, 200) << R.Text;
     EXPECT_EQ(R.Body["moves"], Run.Send("GET", Path).Body["moves"]);
-    // A game loaded half-way goes on from there.
+    // A game loaded half-way goes on from there: with the engine's side to move, the engine
+    // answers at once; with the person's, it waits for the person's stone.
     R = Run.Send("POST", Path + "/psq", "Piskvorky 20x20, 11:11, 0\r\n10,10,0\r\n", "text/plain");
+    ASSERT_EQ(R.Status, 200) << R.Text;
     ASSERT_EQ(R.Body["toMove"], "o");
-    ASSERT_EQ(Run.Post(Path + "/engine-move", json::object()).Status, 200);
+    EXPECT_TRUE(R.Body["thinking"].get<bool>());
+    json State = Run.Settled(Game);
+    ASSERT_EQ(State["moves"].size(), 2u);
+    EXPECT_EQ(State["moves"][1]["by"], "engine");
+    R = Run.Send("POST", Path + "/psq", "Piskvorky 20x20, 11:11, 0\r\n10,10,0\r\n1,1,0\r\n",
+                 "text/plain");
+    EXPECT_FALSE(R.Body["thinking"].get<bool>());
     EXPECT_EQ(Run.Settled(Game)["moves"].size(), 2u);
 }
 

@@ -1,6 +1,7 @@
-// Browser test of zivor-board: starts the board, opens its page in headless Chromium, plays a
-// game by clicks against the engine until it ends, checks that a taken square is refused,
-// takes back, saves and loads a PSQ record, and keeps screenshots.
+// Browser test of zivor-board: starts the board, opens its page in headless Chromium and uses
+// it as a player does: a game by clicks against the engine to its end, the engine taking the
+// side it is asked to play, a loaded record on the engine's turn, stepping through a game,
+// the labels, refusals, take back, saving and loading PSQ records; keeps screenshots.
 //
 //   node --test board.test.mjs            (from tests/webboard/browser, after npm ci)
 // Settings (environment): ZIVOR_BOARD the zivor-board program (default build/webboard/zivor-board),
@@ -9,7 +10,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
+import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -18,6 +19,8 @@ import { chromium } from "playwright-core";
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const boardProgram = process.env.ZIVOR_BOARD || path.join(root, "build/webboard/zivor-board");
 const shotDir = process.env.ZIVOR_SCREENSHOT_DIR || path.join(root, "build");
+// Generous: a loaded machine may be slow to start the browser or to run the engine.
+const Wait = 60000;
 
 // The browser: the setting, or chromium found on PATH.
 function findChromium() {
@@ -32,15 +35,19 @@ function findChromium() {
   throw new Error("no chromium on PATH: install Debian's chromium or set ZIVOR_CHROMIUM");
 }
 
-let board = null;
-let boardUrl = "";
+const boards = [];
+let boardUrl = "";   // the board with the real engine
+let slowUrl = "";    // a board whose engine waits for the gate file, then plays the first empty square
+let gate = "";
 let context = null;
 let profile = "";
 
-// Starts zivor-board on a free port and resolves to the address it prints.
-function startBoard() {
+// Starts zivor-board on a free port with the given arguments and resolves to the address it
+// prints.
+function startBoard(args) {
   return new Promise((resolve, reject) => {
-    board = spawn(boardProgram, ["--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+    const board = spawn(boardProgram, ["--port", "0", ...args], { stdio: ["ignore", "pipe", "inherit"] });
+    boards.push(board);
     let out = "";
     board.on("error", reject);
     board.on("exit", (code) => reject(new Error("zivor-board exited with " + code + ": " + out)));
@@ -53,8 +60,17 @@ function startBoard() {
 }
 
 before(async () => {
-  boardUrl = await startBoard();
   profile = mkdtempSync(path.join(tmpdir(), "zivor-chromium-"));
+  const slowEngine = path.join(profile, "slow-engine");
+  gate = path.join(profile, "gate");
+  writeFileSync(slowEngine, `#!/bin/sh
+while [ ! -e '${gate}' ]; do sleep 0.05; done
+awk '{ i = index($0, "."); if (i && !done) { printf "%d,%d\\r\\n", i - 1, NR - 1; done = 1 } }' Plocha.dat > Tah.dat
+printf '  3.[ 0, 0]  1000 ms...slow and steady\\r\\n' > msg.dat
+`);
+  chmodSync(slowEngine, 0o755);
+  boardUrl = await startBoard([]);
+  slowUrl = await startBoard(["--engine", slowEngine]);
   const args = [
     "--headless",
     "--disable-gpu",
@@ -67,23 +83,35 @@ before(async () => {
   // Chromium's sandbox refuses to run as root; as any other user it stays on.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   // A browser that cannot start fails the whole test.
-  context = await chromium.launchPersistentContext(profile, {
+  context = await chromium.launchPersistentContext(profile + "/profile", {
     executablePath: findChromium(),
     headless: true,
     args,
     acceptDownloads: true,
-    viewport: { width: 1200, height: 760 },
+    viewport: { width: 1200, height: 840 },
   });
+  context.setDefaultTimeout(Wait);
+  mkdirSync(shotDir, { recursive: true });
 });
 
 after(async () => {
   if (context) await context.close();
-  if (board) {
+  for (const board of boards) {
     board.removeAllListeners("exit");
     board.kill("SIGTERM");
   }
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
+
+// A new page on a board with no script errors so far, and the list that collects them.
+async function open(url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.moves !== undefined);
+  return { page, errors };
+}
 
 // The page's game as the server holds it.
 async function state(page) {
@@ -95,19 +123,47 @@ async function state(page) {
 
 // Waits until the page shows a game whose engine is not thinking.
 async function settled(page) {
-  await page.waitForFunction(() => document.body.dataset.thinking === "no", null, {
-    timeout: 30000,
-  });
+  await page.waitForFunction(() => document.body.dataset.thinking === "no");
   return state(page);
+}
+
+// Waits until the page shows a game of n moves.
+async function movesShown(page, n) {
+  await page.waitForFunction((n) => Number(document.body.dataset.moves) === n, n);
+}
+
+// Starts a new game from the form.
+async function newGame(page, engineSide, seconds) {
+  await page.locator("#engine-side").selectOption(engineSide);
+  await page.locator("#move-seconds").fill(String(seconds));
+  const before = (await state(page)).id;
+  await page.locator("#new-button").click();
+  await page.waitForFunction((id) => sessionStorage.getItem("zivor-game") !== id, before);
+  return settled(page);
+}
+
+// Where square (x, y) lies on the screen.
+async function squarePoint(page, x, y) {
+  const box = await page.locator("#board").boundingBox();
+  const p = await page.evaluate(([x, y]) => window.zivorBoard.point(x, y), [x, y]);
+  return { x: box.x + p.x, y: box.y + p.y };
 }
 
 // Clicks square (x, y) of the canvas board.
 async function clickSquare(page, x, y) {
-  const box = await page.locator("#board").boundingBox();
-  const margin = 36, width = 640;
-  const cell = (width - 2 * margin) / 19;
-  const scale = box.width / width;
-  await page.mouse.click(box.x + (margin + x * cell) * scale, box.y + (margin + y * cell) * scale);
+  const p = await squarePoint(page, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+// The colour the canvas shows at the centre of square (x, y): [r, g, b].
+async function pixel(page, x, y) {
+  return page.evaluate(([x, y]) => {
+    const canvas = document.getElementById("board");
+    const p = window.zivorBoard.point(x, y);
+    const scale = canvas.width / canvas.clientWidth;
+    const d = canvas.getContext("2d").getImageData(Math.round(p.x * scale), Math.round(p.y * scale), 1, 1).data;
+    return [d[0], d[1], d[2]];
+  }, [x, y]);
 }
 
 // The person's next square: the first empty one of a spiral around the centre.
@@ -124,18 +180,17 @@ function nextSquare(moves) {
   return null;
 }
 
-test("a game by clicks against the engine, refusals, take back and PSQ", async () => {
-  const page = await context.newPage();
-  const pageErrors = [];
-  page.on("pageerror", (e) => pageErrors.push(e.message));
-  await page.goto(boardUrl);
-  await page.locator("#engine-side").selectOption("o");
-  await page.locator("#move-seconds").fill("0");
-  await page.locator("#new-button").click();
-  let game = await settled(page);
+test("a game by clicks against the engine: the result names the winner; refusals, take back and PSQ", async () => {
+  const { page, errors } = await open(boardUrl);
+  let game = await newGame(page, "o", 0);
   assert.equal(game.moves.length, 0);
   assert.equal(game.engineSide, "o");
   assert.equal(game.moveSeconds, 0);
+  assert.equal(game.search, "staircase");
+  const players = await page.locator("#players").textContent();
+  assert.match(players, /Black \(x\), moves first: you/);
+  assert.match(players, /White \(o\): the engine/);
+  assert.match(await page.locator("#status").textContent(), /Your move: you play black \(x\)/);
 
   // Play until the game is decided: each click is answered by the engine.
   for (let turn = 0; turn < 200 && !game.result; turn++) {
@@ -154,15 +209,24 @@ test("a game by clicks against the engine, refusals, take back and PSQ", async (
   }
   assert.ok(game.result, "the game should end within 200 clicks");
   await page.waitForFunction(() => document.body.dataset.over === "yes");
-  assert.match(await page.locator("#status").textContent(), /Game over: (x|o) wins|draw/);
+  const result = await page.locator("#status").textContent();
+  if (game.result.winner === "o") assert.match(result, /^The engine wins: it has \d+ in a row as white \(o\)/);
+  else if (game.result.winner === "x") assert.match(result, /^You win: black \(x\) has \d+ in a row/);
+  else assert.match(result, /^Draw/);
   assert.equal(await page.locator("#moves tbody tr").count(), game.moves.length);
-  mkdirSync(shotDir, { recursive: true });
+  // The engine's line is its status text, not the whole log line with the move and time.
+  const engineLast = game.moves.filter((m) => m.by === "engine").pop();
+  const engineText = engineLast.status ? "Engine: " + engineLast.status : "";
+  assert.equal(await page.locator("#engine-text").textContent(), engineText);
+  assert.doesNotMatch(await page.locator("#engine-text").textContent(), / ms\.\.\./);
+  await page.locator("#show-numbers").check();
   await page.screenshot({ path: path.join(shotDir, "board-finished.png") });
+  await page.locator("#show-numbers").uncheck();
 
   // A click on a taken square is refused with a message and changes nothing.
   await page.locator("#take-back").click();
   game = await settled(page);
-  await page.waitForFunction((n) => Number(document.body.dataset.moves) === n, game.moves.length);
+  await movesShown(page, game.moves.length);
   assert.equal(game.result, null);
   const count = game.moves.length;
   await clickSquare(page, game.moves[0].x, game.moves[0].y);
@@ -171,7 +235,7 @@ test("a game by clicks against the engine, refusals, take back and PSQ", async (
 
   // Take back the last pair.
   await page.locator("#take-back").click();
-  await page.waitForFunction((n) => Number(document.body.dataset.moves) === n, count - 2);
+  await movesShown(page, count - 2);
   game = await settled(page);
   assert.equal(game.moves.length, count - 2);
   assert.equal(game.toMove, "x");
@@ -188,13 +252,11 @@ test("a game by clicks against the engine, refusals, take back and PSQ", async (
   const savedMoves = game.moves.map((m) => [m.x, m.y]);
 
   // Start afresh, then load the record back.
-  await page.locator("#engine-side").selectOption("none");
-  await page.locator("#new-button").click();
-  await page.waitForFunction(() => document.body.dataset.moves === "0");
+  await newGame(page, "none", 0);
   const file = path.join(profile, "game.psq");
   writeFileSync(file, saved);
   await page.locator("#load-psq").setInputFiles(file);
-  await page.waitForFunction((n) => Number(document.body.dataset.moves) === n, savedMoves.length);
+  await movesShown(page, savedMoves.length);
   game = await state(page);
   assert.deepEqual(game.moves.map((m) => [m.x, m.y]), savedMoves);
 
@@ -203,9 +265,173 @@ test("a game by clicks against the engine, refusals, take back and PSQ", async (
   await page.locator("#load-psq").setInputFiles(file);
   await page.locator("#error").filter({ hasText: "PSQ" }).waitFor();
   assert.equal((await state(page)).moves.length, savedMoves.length);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
 
-  // Numbers on, for the picture of a position in play.
+test("the engine takes the side it is asked to play and plays it from then on", async () => {
+  const { page, errors } = await open(boardUrl);
+  await newGame(page, "none", 0);
+  assert.match(await page.locator("#players").textContent(), /the engine plays a side when asked/);
+  await page.locator("#engine-move").click();
+  await movesShown(page, 1);
+  let game = await settled(page);
+  assert.equal(game.engineSide, "x");
+  assert.match(await page.locator("#players").textContent(), /Black \(x\), moves first: the engine/);
+  assert.match(await page.locator("#status").textContent(), /Your move: you play white \(o\)/);
+  // The person's stones are answered without asking, move after move.
+  for (let turn = 0; turn < 2; turn++) {
+    const [x, y] = nextSquare(game.moves);
+    const before = game.moves.length;
+    await clickSquare(page, x, y);
+    await movesShown(page, before + 2);
+    game = await settled(page);
+    assert.equal(game.moves[before].by, "person");
+    assert.equal(game.moves[before + 1].by, "engine");
+    assert.equal(game.moves[before + 1].side, "x");
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("a loaded record with the engine to move gets its move", async () => {
+  const { page, errors } = await open(boardUrl);
+  await newGame(page, "o", 0);
+  const file = path.join(profile, "half.psq");
+  writeFileSync(file, "Piskvorky 20x20, 11:11, 0\r\n11,11,0\r\n12,11,0\r\n11,12,0\r\n");
+  await page.locator("#load-psq").setInputFiles(file);
+  await movesShown(page, 4);
+  const game = await settled(page);
+  assert.equal(game.moves[3].by, "engine");
+  assert.equal(game.moves[3].side, "o");
+  assert.equal(game.toMove, "x");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("clicks while the engine thinks play nothing and leave no message behind", async () => {
+  const { page, errors } = await open(slowUrl);
+  let game = await newGame(page, "o", 60);
+  await clickSquare(page, 10, 10);
+  await page.waitForFunction(() => document.body.dataset.thinking === "yes");
+  // The engine answers only once the gate opens, after these clicks.
+  for (const [x, y] of [[5, 5], [6, 6], [7, 7]]) await clickSquare(page, x, y);
+  writeFileSync(gate, "");
+  await movesShown(page, 2);
+  game = await settled(page);
+  assert.deepEqual(game.moves.map((m) => [m.x, m.y]), [[10, 10], [0, 0]]);
+  assert.equal(await page.locator("#error").isHidden(), true);
+  // The engine's line shows its status text alone.
+  assert.equal(await page.locator("#engine-text").textContent(), "Engine: slow and steady");
+  assert.equal(await page.locator("#moves tbody tr").nth(1).locator("td").nth(4).textContent(), "slow and steady");
+  // On the person's turn a stone of the side to move follows the mouse over empty squares.
+  const wood = await pixel(page, 12, 12);
+  const p = await squarePoint(page, 12, 12);
+  await page.mouse.move(p.x, p.y);
+  const preview = await pixel(page, 12, 12);
+  assert.ok(preview[0] < wood[0] - 40, `a faint black stone under the mouse: ${wood} -> ${preview}`);
+  assert.equal((await state(page)).moves.length, 2);
+
+  // A second tab on the same game has not seen the engine start thinking: its click is
+  // refused with "wait for its move", and that message goes once the engine's move is in.
+  rmSync(gate);
+  const other = await open(slowUrl);
+  await other.page.evaluate((id) => sessionStorage.setItem("zivor-game", id), game.id);
+  await other.page.reload();
+  await movesShown(other.page, 2);
+  await clickSquare(page, 12, 12);
+  await page.waitForFunction(() => document.body.dataset.thinking === "yes");
+  await clickSquare(other.page, 5, 5);
+  await other.page.locator("#error").filter({ hasText: "wait for its move" }).waitFor();
+  writeFileSync(gate, "");
+  await movesShown(other.page, 4);
+  await other.page.locator("#error").waitFor({ state: "hidden" });
+  assert.deepEqual((await state(page)).moves.map((m) => [m.x, m.y]), [[10, 10], [0, 0], [12, 12], [1, 0]]);
+  assert.deepEqual(errors, []);
+  assert.deepEqual(other.errors, []);
+  await other.page.close();
+  await page.close();
+});
+
+test("stepping through a game with the buttons and the arrow keys leaves the game as it is", async () => {
+  const { page, errors } = await open(boardUrl);
+  await newGame(page, "none", 0);
+  const file = path.join(profile, "steps.psq");
+  writeFileSync(file, "Piskvorky 20x20, 11:11, 0\r\n10,10,0\r\n11,10,0\r\n10,11,0\r\n11,11,0\r\n10,12,0\r\n");
+  await page.locator("#load-psq").setInputFiles(file);
+  await movesShown(page, 5);
+  const view = () => page.evaluate(() => document.body.dataset.view);
+  assert.equal(await view(), "live");
+  assert.equal(await page.locator("#forward").isDisabled(), true);
+  await page.locator("#first").click();
+  assert.equal(await view(), "0");
+  assert.match(await page.locator("#status").textContent(), /Showing move 0 of 5/);
+  assert.equal(await page.locator("#step-text").textContent(), "0 / 5");
+  // The board shows the empty square where the first stone stands in the game.
+  const empty = await pixel(page, 9, 9);
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowRight");
+  assert.equal(await view(), "2");
+  assert.notDeepEqual(await pixel(page, 9, 9), empty);
+  await page.locator("#back").click();
+  assert.equal(await view(), "1");
+  await page.locator("#forward").click();
+  await page.locator("#forward").click();
+  assert.equal(await view(), "3");
+  assert.equal(await page.locator("#moves tbody tr.current td").first().textContent(), "3.");
+  // A click on the board while viewing plays nothing.
+  await clickSquare(page, 0, 0);
+  await page.keyboard.press("ArrowLeft");
+  assert.equal(await view(), "2");
+  await page.keyboard.press("Home");
+  assert.equal(await view(), "0");
+  await page.keyboard.press("End");
+  assert.equal(await view(), "live");
+  await page.locator("#first").click();
+  await page.locator("#last").click();
+  assert.equal(await view(), "live");
+  const game = await state(page);
+  assert.equal(game.moves.length, 5);
+  assert.equal(game.result, null);
+  assert.match(await page.locator("#status").textContent(), /White \(o\) to move/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("the labels: 0-19 as the exchange files or A-T with 1-20, kept on reload, legible on a phone", async () => {
+  const { page, errors } = await open(boardUrl);
+  await newGame(page, "none", 0);
+  const file = path.join(profile, "labels.psq");
+  writeFileSync(file, "Piskvorky 20x20, 11:11, 0\r\n10,10,0\r\n1,20,0\r\n20,1,0\r\n");
+  await page.locator("#load-psq").setInputFiles(file);
+  await movesShown(page, 3);
+  const squares = () => page.locator("#moves tbody tr td:nth-child(3)").allTextContents();
+  assert.deepEqual(await squares(), ["9,9", "0,19", "19,0"]);
+  await page.locator("#labels").selectOption("letters");
+  assert.deepEqual(await squares(), ["J11", "A1", "T20"]);
+  await page.reload();
+  await movesShown(page, 3);
+  assert.equal(await page.locator("#labels").inputValue(), "letters");
+  assert.deepEqual(await squares(), ["J11", "A1", "T20"]);
   await page.locator("#show-numbers").check();
-  await page.screenshot({ path: path.join(shotDir, "board.png") });
-  assert.deepEqual(pageErrors, []);
+  await page.screenshot({ path: path.join(shotDir, "board-letters.png") });
+
+  // A phone: the board fills the narrow screen and keeps its labels.
+  await page.setViewportSize({ width: 390, height: 800 });
+  await page.waitForFunction(() => document.getElementById("board").clientWidth < 400);
+  const box = await page.locator("#board").boundingBox();
+  assert.ok(box.width >= 360 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
+  await page.evaluate(() => window.dispatchEvent(new Event("resize")));
+  await page.screenshot({ path: path.join(shotDir, "board-phone.png") });
+  await page.locator("#labels").selectOption("numbers");
+  assert.deepEqual(await squares(), ["9,9", "0,19", "19,0"]);
+  // The page has its own icon.
+  assert.equal(await page.locator("link[rel=icon]").getAttribute("href"), "/favicon.svg");
+  const icon = await page.evaluate(async () => {
+    const reply = await fetch("/favicon.svg");
+    return [reply.status, reply.headers.get("content-type")];
+  });
+  assert.deepEqual(icon, [200, "image/svg+xml"]);
+  assert.deepEqual(errors, []);
+  await page.close();
 });

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Measures the playing strength of pbrain-zivor: plays zivor-manager matches of it against
+# sparring engines and against itself with the other search, over random openings of its own
+# (or a file), each opening with both colours, and prints per opponent the wins, losses and
+# draws, the score with its 95 % interval and the Elo difference with its interval, the games
+# lost by a failure (time, illegal move, crash) and the engine's move times and peak memory.
+#
+# Usage: tools/strength.sh [options] [OPPONENT ...]
+#   OPPONENT  wine or rapfi (the sparring engines of the peers folder), staircase or full
+#             (pbrain-zivor itself with that search), or a player as zivor-manager takes it
+#             (stdio:PATH, PATH); default: wine rapfi staircase
+#   -g, --games N        games per opponent, even (default 48): N/2 openings, each played
+#                        with both colours
+#   -t, --move-time S    seconds per move (default 1)
+#   -m, --match-time S   seconds per game for each engine, 0 for none (default 60)
+#   -j, --jobs N         games played at the same time (default 4)
+#   -s, --seed N         seed of the random openings and of their order (default 1)
+#       --stones N       stones of a random opening, 1 to 8, placed within the 6 x 6 squares
+#                        around the centre (default 3)
+#       --openings FILE  openings from FILE (zivor-manager's form, one a line) instead
+#       --search KIND    search of the engine measured: full (default) or staircase
+#       --hash MIB       its transposition table (default: the engine's own)
+#       --engine PATH    the pbrain-zivor measured (default: BUILD/engine/pbrain-zivor)
+#       --peers DIR      folder of the sparring engines (default: ../shared/peers)
+#   -o, --out DIR        where the records are kept (default: BUILD/strength/DATE-TIME):
+#                        openings.txt, and per opponent games/game-NNN.psq, moves.tsv (the
+#                        manager's move table) and manager.log
+#       --build DIR      build folder (default build); built first unless --no-build
+#       --no-build       use the programs already built
+# The engine measured is player 1 of every match, run as a copy in a folder of its own with a
+# zivor.conf that names its search (and the books of its own folder), so no settings file of
+# the build plays a part. The score counts a draw as half a win; the interval is Wilson's, and
+# the Elo interval is the Elo of its two ends. Exit status: 0 when the matches were played,
+# 1 when one could not be, 2 on a usage error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'; }
+fail() { echo "strength.sh: $*" >&2; exit 2; }
+# A whole number at least $2, or a usage error for option $1.
+number() { [[ $3 =~ ^[0-9]+$ ]] && (($3 >= $2)) || fail "$1 wants a whole number from $2, not '$3'"; }
+# Seconds with up to three decimals, or a usage error for option $1.
+seconds() { [[ $2 =~ ^[0-9]+(\.[0-9]{1,3})?$ ]] || fail "$1 wants seconds such as 1 or 0.5, not '$2'"; }
+
+games=48 move_time=1 match_time=60 jobs=4 seed=1 stones=3 openings= search=full hash=
+engine= peers=../shared/peers out= build=build do_build=1 opponents=()
+while (($#)); do
+    option=$1
+    case "$option" in
+    -h | --help) usage; exit 0 ;;
+    --no-build) do_build=0; shift; continue ;;
+    -*) (($# >= 2)) || fail "$option needs a value"; value=$2; shift 2 ;;
+    *) opponents+=("$option"); shift; continue ;;
+    esac
+    case "$option" in
+    -g | --games) number "$option" 2 "$value"; games=$value ;;
+    -t | --move-time) seconds "$option" "$value"; move_time=$value ;;
+    -m | --match-time) seconds "$option" "$value"; match_time=$value ;;
+    -j | --jobs) number "$option" 1 "$value"; jobs=$value ;;
+    -s | --seed) number "$option" 0 "$value"; seed=$value ;;
+    --stones) number "$option" 1 "$value"; ((value <= 8)) || fail "--stones wants 1 to 8"; stones=$value ;;
+    --openings) [[ -r $value ]] || fail "cannot read $value"; openings=$value ;;
+    --search) [[ $value == full || $value == staircase ]] || fail "--search wants full or staircase"
+              search=$value ;;
+    --hash) number "$option" 1 "$value"; hash=$value ;;
+    --engine) engine=$value ;;
+    --peers) peers=$value ;;
+    -o | --out) out=$value ;;
+    --build) build=$value ;;
+    *) fail "unknown option $option (see --help)" ;;
+    esac
+done
+((games % 2 == 0)) || fail "--games wants an even number: each opening is played with both colours"
+((${#opponents[@]})) || opponents=(wine rapfi staircase)
+
+if ((do_build)); then
+    echo "Building in $build ..." >&2
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j 4 --target pbrain-zivor zivor-manager >/dev/null
+fi
+manager=$build/manager/zivor-manager
+engine=${engine:-$build/engine/pbrain-zivor}
+[[ -x $manager ]] || { echo "strength.sh: $manager is missing; build first" >&2; exit 1; }
+[[ -x $engine ]] || { echo "strength.sh: $engine is missing; build first" >&2; exit 1; }
+out=${out:-$build/strength/$(date +%Y%m%d-%H%M%S)}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+# A copy of the engine measured in $out/engines/NAME, with a zivor.conf choosing search $2 and
+# the books of the engine's own folder; prints the copy's path.
+engine_copy() {
+    local dir=$out/engines/$1
+    mkdir -p "$dir/Zivor"
+    cp "$engine" "$dir/pbrain-zivor"
+    local books
+    books=$(dirname "$engine")/Zivor
+    if [[ -d $books ]]; then
+        find "$books" -maxdepth 1 -type f \( -name '*.ob1' -o -name '*.ob2' \) \
+            -exec cp {} "$dir/Zivor/" \;
+    fi
+    { echo "# written by tools/strength.sh"; echo "search = $2"
+      [[ -z $hash ]] || echo "hash = $hash"; } >"$dir/Zivor/zivor.conf"
+    echo "$dir/pbrain-zivor"
+}
+measured=$(engine_copy measured "$search")
+
+# The openings: a file, or games/2 random ones of distinct squares near the centre, none twice.
+if [[ -n $openings ]]; then
+    cp "$openings" "$out/openings.txt"
+else
+    awk -v N=$((games / 2)) -v S="$stones" -v Seed="$seed" 'BEGIN {
+        srand(Seed)
+        while (Made < N && Tries++ < 100000) {
+            delete Used; Line = ""; Key = ""
+            for (K = 0; K < S; K++) {
+                do { X = 7 + int(rand() * 6); Y = 7 + int(rand() * 6) } while ((X, Y) in Used)
+                Used[X, Y] = 1
+                Line = Line (K ? " " : "") X "," Y
+            }
+            if (Line in Seen) continue
+            Seen[Line] = 1; Made++
+            print Line
+        }
+    }' >"$out/openings.txt"
+fi
+opening_count=$(grep -cv '^\(#\|$\)' "$out/openings.txt" || true)
+((opening_count > 0)) || { echo "strength.sh: no openings" >&2; exit 1; }
+
+time_args=(--move-time "$move_time")
+match_ms=$(awk -v S="$match_time" 'BEGIN { printf "%d", S * 1000 + 0.5 }')
+((match_ms == 0)) || time_args+=(--match-time "$match_ms")
+echo "pbrain-zivor ($search search${hash:+, hash $hash MiB}) at $move_time s a move," \
+    "$([[ $match_ms == 0 ]] && echo "no game limit" || echo "$match_time s a game"):" \
+    "$((opening_count * 2)) games per opponent over $opening_count openings, seed $seed," \
+    "$jobs at a time; records in $out"
+
+status=0
+summary=()
+header=$(printf '%-10s %5s  %-10s %7s  %-13s  %5s  %-12s  %-9s %-9s %-7s %6s %6s %5s %6s' \
+    opponent games W-L-D score "95 % interval" Elo "95 % Elo" "as x" "as o" fail median worst \
+    over peak)
+echo "$header"
+for opponent in "${opponents[@]}"; do
+    case "$opponent" in
+    wine | rapfi)
+        player=stdio:$peers/pbrain-$opponent
+        [[ -x $peers/pbrain-$opponent ]] || { echo "strength.sh: no $peers/pbrain-$opponent" >&2; status=1; continue; } ;;
+    staircase | full) player=stdio:$(engine_copy "$opponent" "$opponent") ;;
+    *) player=$opponent ;;
+    esac
+    name=$(basename "${opponent#stdio:}" | tr -c 'A-Za-z0-9._\n-' '_')
+    dir=$out/$name
+    mkdir -p "$dir/games"
+    echo "playing $name ($player) ..." >&2
+    if ! "$manager" --openings "$out/openings.txt" --seed "$seed" --jobs "$jobs" \
+        "${time_args[@]}" --save "$dir/games" --moves "$dir/moves.tsv" \
+        "stdio:$measured" "$player" >"$dir/manager.log" 2>&1; then
+        echo "strength.sh: the match against $name failed; see $dir/manager.log" >&2
+        tail -3 "$dir/manager.log" >&2
+        status=1
+        continue
+    fi
+    # Per game: the winner (1 the engine measured, 2 the opponent, 0 a draw); per move of the
+    # engine measured: its time, its limit and its peak memory.
+    summary+=("$(awk -F '\t' -v Name="$name" '
+        $1 == "game" {
+            N++; X = $2 % 2 == 1
+            if ($4 == 1) { W++; Wc[X]++ } else if ($4 == 2) { L++; Lc[X]++ } else { D++; Dc[X]++ }
+            if ($3 == "failure" && $5 == 1) { F++; Why[F] = $9 }
+            if ($3 == "failure" && $5 == 2) OF++
+        }
+        $1 == "move" && $5 == 1 {
+            M++; T[M] = $7 + 0
+            if ($7 + 0 > $8 + 0) Over++
+            if ($9 + 0 > Peak) Peak = $9 + 0
+        }
+        function elo(P,  E) {
+            if (P <= 0) return "-inf"
+            if (P >= 1) return "+inf"
+            E = sprintf("%+.0f", -400 * log(1 / P - 1) / log(10))
+            return E == "-0" ? "+0" : E
+        }
+        function wld(A, B, C) { return sprintf("%d-%d-%d", A, B, C) }
+        END {
+            if (N == 0) { printf "%-10s no games played\n", Name; exit }
+            P = (W + D / 2) / N; Z = 1.96; Z2 = Z * Z
+            C = (P + Z2 / (2 * N)) / (1 + Z2 / N)
+            H = Z * sqrt(P * (1 - P) / N + Z2 / (4 * N * N)) / (1 + Z2 / N)
+            Lo = C - H; Hi = C + H; if (Lo < 0) Lo = 0; if (Hi > 1) Hi = 1
+            # The median and the worst move time of the engine measured.
+            for (I = 2; I <= M; I++) {
+                V = T[I]
+                for (J = I - 1; J >= 1 && T[J] > V; J--) T[J + 1] = T[J]
+                T[J + 1] = V
+            }
+            printf "%-10s %5d  %-10s %5.1f %%  %5.1f-%5.1f %%  %5s  %5s..%-5s  %-9s %-9s %3d/%-3d %6d %6d %5d %6.1f\n",
+                Name, N, wld(W, L, D), 100 * P, 100 * Lo, 100 * Hi, elo(P), elo(Lo), elo(Hi),
+                wld(Wc[1], Lc[1], Dc[1]), wld(Wc[0], Lc[0], Dc[0]), F, OF,
+                M ? T[int((M + 1) / 2)] : 0, M ? T[M] : 0, Over, Peak / 1024
+            for (I = 1; I <= F && I <= 5; I++) printf "    lost by a failure: %s\n", Why[I]
+        }' "$dir/moves.tsv")")
+    echo "${summary[-1]}"
+done
+
+if ((${#summary[@]} > 1)); then
+    echo
+    echo "$header"
+    printf '%s\n' "${summary[@]}"
+fi
+printf '%s\n' "W-L-D and score: pbrain-zivor's, a draw counting half; as x, as o: its W-L-D with" \
+    "that colour; fail: games lost by a failure (time, illegal move, crash), its own/the" \
+    "opponent's; median, worst: its move times in ms; over: its moves over their limit; peak:" \
+    "its peak resident memory in MB."
+exit "$status"
