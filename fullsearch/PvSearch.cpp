@@ -22,8 +22,8 @@ constexpr int64_t MaxNodesPerMs = 4000;
 
 // Entries of the cache of failed threat proofs.
 constexpr size_t ProofCacheSize = 1 << 14;
-// Plies from the root at which the side to move's threat proof runs.
-constexpr int ProofPlies = 3;
+// Plies from the root at which the side to move's threat proof runs: the opponent's replies.
+constexpr int ProofPlies = 1;
 
 // Most moves a node keeps (a board has 400 squares).
 constexpr int MaxMoves = BoardSize * BoardSize;
@@ -45,7 +45,7 @@ struct TSearchRun {
     int16_t Pv[FullMaxPly + 2][FullMaxPly + 2];
     int PvLength[FullMaxPly + 2];
     int64_t VcfBudget = 60;
-    int32_t ProofBudget = 0; // proof nodes of a threat proof at ply 1; less deeper, 0: none
+    int32_t ProofBudget = 0; // proof nodes of the opponent's threat proof at ply 1; 0: none
     // Positions whose proof at this budget failed, so later iterations do not repeat it.
     uint64_t Disproved[ProofCacheSize];
 
@@ -193,7 +193,7 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         R.ProofBudget > 0) {
         uint64_t& Cached = R.Disproved[B.Key() % ProofCacheSize];
         if (Cached != B.Key()) {
-            Settings.PNNodeLimits[Ply] = Ply == 1 ? R.ProofBudget : R.ProofBudget / 4;
+            Settings.PNNodeLimits[Ply] = R.ProofBudget;
             const bool Won = ProbeFullLists(B.Board(), uint8_t(S), Ply);
             R.Nodes += Prover ? Prover->NodeCount : 0;
             if (Won) {
@@ -321,11 +321,20 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     }
     R.VcfBudget =
         Limits.NodeLimit > 0 ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 20, 30, 200);
-    R.ProofBudget = Limits.NodeLimit > 0
-                        ? int32_t(std::clamp<int64_t>(Limits.NodeLimit / 200, 100, 3000))
-                        : int32_t(std::clamp<int64_t>(Limits.Time.TargetMs * 2, 300, 6000));
-    // The proofs' lists of squares to avoid start empty.
+    // Would the opponent win by threats if the engine passed? A stone of the engine's never
+    // helps the opponent, so only then are the root moves checked against such a win, with
+    // room for twice the proof found.
     for (int P = 0; P <= ProofPlies + 1; ++P) Lists.VisitedLists[P]->Clear();
+    if (Kind == TNodeKind::Quiet) {
+        Settings.PNNodeLimits[0] =
+            Limits.NodeLimit > 0
+                ? int32_t(std::clamp<int64_t>(Limits.NodeLimit / 20, 500, 30000))
+                : int32_t(std::clamp<int64_t>(Limits.Time.TargetMs * 20, 1000, 60000));
+        if (ProbeFullLists(B.Board(), 1, 0))
+            R.ProofBudget = std::clamp(Prover->NodeCount * 2, 1000, 30000);
+        R.Nodes += Prover ? Prover->NodeCount : 0;
+        Lists.VisitedLists[0]->Clear();
+    }
 
     int32_t Previous = 0;
     int32_t BestMove = Moves[0].Square;
