@@ -3,8 +3,6 @@
 // move, the status text, the nodes searched and the time, then the total nodes as a signature.
 // The signature changes whenever the engine's behaviour changes.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -15,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchPositions.h"
 #include "board/Board.h"
 #include "engine/Exchange.h"
 #include "engine/RunState.h"
@@ -24,6 +22,7 @@
 #include "fullsearch/FullSearch.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
+#include "platform/Process.h"
 #include "platform/Random.h"
 #include "proof/PNProof.h"
 #include "search/SearchStats.h"
@@ -70,7 +69,8 @@ int main(int Argc, char** Argv) {
         std::fprintf(stderr, "zivor-bench: cannot read %s\n", PositionsPath.c_str());
         return 2;
     }
-    auto Dir = std::filesystem::temp_directory_path() / ("zivor-bench-" + std::to_string(getpid()));
+    auto Dir =
+        std::filesystem::temp_directory_path() / ("zivor-bench-" + std::to_string(ProcessId()));
     std::filesystem::create_directories(Dir);
     std::filesystem::current_path(Dir);
 

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "engine/EnginePaths.h"
-
-#ifndef ZIVOR_VERSION
-#define ZIVOR_VERSION "unknown"
-#endif
+#include "engine/Version.h"
 
 namespace zivor {
 
@@ -76,7 +73,7 @@ bool AnswerCommandLine(int Argc, const char* const* Argv, std::FILE* Out,
     for (int I = 1; I < Argc; ++I) {
         std::string_view Arg = Argv[I];
         if (Arg == "--version") {
-            std::fprintf(Out, "%s %s\n", Usage.Name, ZIVOR_VERSION);
+            std::fprintf(Out, "%s %s\n", Usage.Name, Version);
             return true;
         }
         if (Arg == "--help" || Arg == "-h") {

@@ -1,8 +1,6 @@
 #include "engine/Config.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "platform/Files.h"
 
@@ -141,8 +139,7 @@ void ApplyConfigFile(const std::string& Folder, TConfigResult& Result) {
     std::string Path = Folder + "/" + ConfigFileName;
     if (!PathExists(Path)) return;
     std::string Source = Echo(Path, PathBytes);
-    std::error_code Error;
-    if (!std::filesystem::is_regular_file(Path, Error)) {
+    if (!IsRegularFile(Path)) {
         Result.Problems.push_back(Source + ": not a file; ignored");
         return;
     }

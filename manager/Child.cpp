@@ -55,22 +55,15 @@ TChildProcess::~TChildProcess() {
     Stop(0);
 }
 
-bool TChildProcess::Start(const std::string& Program, const std::string& Dir, std::string& Error) {
+bool TChildProcess::Start(const std::vector<std::string>& Command, const std::string& Dir,
+                          std::string& Error) {
     int Ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Ends) != 0) {
         Error = std::string("no socket pair: ") + std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
-    // dup2 clears close-on-exec on the copies; the original end still closes at exec.
-    posix_spawn_file_actions_adddup2(&Actions, Ends[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&Actions, Ends[1], STDOUT_FILENO);
-
     int Child = 0;
-    int SpawnError = SpawnInOwnGroup(Program, Actions, Child);
-    posix_spawn_file_actions_destroy(&Actions);
+    int SpawnError = SpawnInOwnGroup(Command, Dir, Ends[1], Child);
     close(Ends[1]);
     if (SpawnError != 0) {
         close(Ends[0]);

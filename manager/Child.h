@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zivor::manager {
 
@@ -33,9 +34,9 @@ public:
     TChildProcess(const TChildProcess&) = delete;
     TChildProcess& operator=(const TChildProcess&) = delete;
 
-    // Starts Program (an absolute path) without arguments in directory Dir; false with Error
-    // set when it cannot be started.
-    bool Start(const std::string& Program, const std::string& Dir, std::string& Error);
+    // Starts Command (an absolute program path and its arguments) in directory Dir; false with
+    // Error set when it cannot be started.
+    bool Start(const std::vector<std::string>& Command, const std::string& Dir, std::string& Error);
     // True between a successful Start and Stop.
     bool Running() const { return Pid > 0; }
     // The child's peak resident memory so far in KiB (VmHWM), -1 when it is not running or

@@ -71,7 +71,9 @@ TPlayerMove TEnginePlayer::Move(const TMoveRequest& Request) {
 
     const TMoveLimits& Limits = Request.Limits;
     int64_t Allowed = Limits.AllowedMillis();
-    TRunResult Run = RunWithLimit(Program, Work.Dir(), Allowed + Limits.GraceMillis, Arguments);
+    std::vector<std::string> Command = {Program};
+    Command.insert(Command.end(), Arguments.begin(), Arguments.end());
+    TRunResult Run = RunWithLimit(Command, Work.Dir(), Allowed + Limits.GraceMillis);
     Reply.Millis = Run.Millis;
     Reply.PeakKiB = Run.PeakKiB;
 

@@ -55,8 +55,11 @@ std::unique_ptr<TPlayer> MakePlayer(const std::string& Argument, int Number, boo
         }
         return Engine;
     };
-    if (std::optional<std::string> Program = StdioProgram(Argument))
-        return Prepare(std::make_unique<TStdioPlayer>(*Program));
+    if (IsStdioPlayer(Argument)) {
+        // The command line was checked with the options.
+        std::string Error;
+        return Prepare(std::make_unique<TStdioPlayer>(StdioCommand(Argument, Error).value()));
+    }
     return Prepare(std::make_unique<TEnginePlayer>(Argument));
 }
 
@@ -79,7 +82,7 @@ int main(int Argc, char** Argv) {
 
     TMatchPlan Plan;
     Plan.Games = Options->Games;
-    Plan.Rules = TGameRules{Options->Opening, Options->ShowBoard, Options->Time};
+    Plan.Rules = TGameRules{Options->Opening, Options->ShowBoard, Options->Time, Options->Verbose};
     Plan.SaveDir = Options->SaveDir;
     if (!Plan.SaveDir.empty()) {
         std::error_code Failed;

@@ -40,6 +40,15 @@ std::string FailureLine(int Number, char Side, const TPlayerMove& Move) {
     return Line;
 }
 
+// The lines an engine sent besides its answer, one under the other below the move line.
+std::string EngineLinesText(const TPlayerMove& Move) {
+    std::string Text;
+    for (const std::string& Line : Move.EngineLines) Text += "        engine: " + Line + "\n";
+    if (Move.EngineLinesDropped > 0)
+        Text += "        engine: (" + std::to_string(Move.EngineLinesDropped) + " more lines)\n";
+    return Text;
+}
+
 // The words for a winning line of Length stones.
 std::string RunWords(int Length) {
     static const char* const Names[] = {"five", "six", "seven", "eight", "nine"};
@@ -174,6 +183,7 @@ TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRu
         Result.Notes.push_back({Number, Side, Seat, Limits.AllowedMillis(), Move});
         if (Move.Failure != TMoveFailure::None) {
             Out << FailureLine(Number, Side, Move) << "\n";
+            if (Rules.Verbose) Out << EngineLinesText(Move);
             Result.Failure = Move.Failure;
             if (AbandonsGame(Move.Failure)) {
                 Result.End = TGameEnd::Abandoned;
@@ -195,7 +205,9 @@ TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRu
         Result.Record.Moves.push_back({Move.Square, Side, Move.Millis});
         ++Result.Moves;
         Last = Move.Square;
-        Out << MoveLine(Number, Side, Move) << "\n" << std::flush;
+        Out << MoveLine(Number, Side, Move) << "\n";
+        if (Rules.Verbose) Out << EngineLinesText(Move);
+        Out << std::flush;
         if (MakesFive(Board, Move.Square.X, Move.Square.Y)) {
             TRun Run = Board.LongestRun(Move.Square.X, Move.Square.Y);
             Result.End = TGameEnd::Five;

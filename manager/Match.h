@@ -34,12 +34,13 @@ struct TTimeRules {
 };
 
 // What the game loop needs to know besides the players: the stones placed before the first
-// move (alternately x and o, x first), whether to show the board after every move, and the
-// time rules.
+// move (alternately x and o, x first), whether to show the board after every move, the time
+// rules, and whether to show the lines an engine sent besides its answer.
 struct TGameRules {
     TOpening Opening;
     bool ShowBoard = false;
     TTimeRules Time;
+    bool Verbose = false;
 };
 
 // How a game ended.

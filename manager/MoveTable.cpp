@@ -16,6 +16,16 @@ std::string Field(std::string Text) {
     return Text;
 }
 
+// The skipped lines of an engine as one field: joined by " | ", the number of the lines not
+// kept at the end.
+std::string EngineLinesField(const TPlayerMove& Move) {
+    std::string Text;
+    for (const std::string& Line : Move.EngineLines) Text += (Text.empty() ? "" : " | ") + Line;
+    if (Move.EngineLinesDropped > 0)
+        Text += " | (" + std::to_string(Move.EngineLinesDropped) + " more lines)";
+    return Field(Text);
+}
+
 // The word of a game's end in the table.
 const char* EndWord(TGameEnd End) {
     switch (End) {
@@ -48,11 +58,11 @@ std::string MoveTableText(int Game, const TGameResult& Result) {
     for (const TMoveNote& Note : Result.Notes) {
         const TPlayerMove& M = Note.Move;
         bool Ok = M.Failure == TMoveFailure::None;
-        AppendLine(Text,
-                   {"move", G, std::to_string(Note.Number), std::string(1, Note.Side),
-                    std::to_string(Note.Seat + 1), Ok ? SquareText(M.Square) : "-",
-                    std::to_string(M.Millis), std::to_string(Note.AllowedMillis),
-                    std::to_string(M.PeakKiB), Ok ? "ok" : FailureName(M.Failure), Field(M.Log)});
+        AppendLine(Text, {"move", G, std::to_string(Note.Number), std::string(1, Note.Side),
+                          std::to_string(Note.Seat + 1), Ok ? SquareText(M.Square) : "-",
+                          std::to_string(M.Millis), std::to_string(Note.AllowedMillis),
+                          std::to_string(M.PeakKiB), Ok ? "ok" : FailureName(M.Failure),
+                          Field(M.Log), EngineLinesField(M)});
     }
     std::vector<std::string> Fields = {"game",
                                        G,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "manager/CommandLine.h"
 #include "manager/Display.h"
 #include "manager/FilePlayer.h"
 #include "manager/StdioPlayer.h"
@@ -52,9 +53,17 @@ bool ReadSeconds(const std::string& Text, long long HighMillis, long long& Milli
 
 } // namespace
 
-std::optional<std::string> StdioProgram(const std::string& Player) {
-    if (Player.rfind(StdioPrefix, 0) != 0) return std::nullopt;
-    return Player.substr(std::string(StdioPrefix).size());
+bool IsStdioPlayer(const std::string& Player) {
+    return Player.rfind(StdioPrefix, 0) == 0;
+}
+
+std::optional<std::vector<std::string>> StdioCommand(const std::string& Player,
+                                                     std::string& Error) {
+    if (!IsStdioPlayer(Player)) {
+        Error = "not a stdio player";
+        return std::nullopt;
+    }
+    return SplitCommandLine(Player.substr(std::string(StdioPrefix).size()), Error);
 }
 
 std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::string& Error) {
@@ -107,6 +116,9 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
         } else if (Arg == "--keep-dirs") {
             if (!Flag()) return std::nullopt;
             Options.KeepDirs = true;
+        } else if (Arg == "-v" || Arg == "--verbose") {
+            if (!Flag()) return std::nullopt;
+            Options.Verbose = true;
         } else if (Arg == "-g" || Arg == "--games") {
             if (!Value(Text)) return std::nullopt;
             if (!ReadNumber(Text, 1, 1000000, Number)) {
@@ -222,7 +234,16 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
             }
             continue;
         }
-        std::string Program = StdioProgram(Players[P]).value_or(Players[P]);
+        std::string Program = Players[P];
+        if (IsStdioPlayer(Players[P])) {
+            std::string Why;
+            std::optional<std::vector<std::string>> Command = StdioCommand(Players[P], Why);
+            if (!Command) {
+                Error = "player \"" + Printable(Players[P], 200) + "\": " + Why;
+                return std::nullopt;
+            }
+            Program = Command->front();
+        }
         if (!IsExecutableFile(Program)) {
             Error = "\"" + Printable(Program, 200) + "\" is not an executable file";
             return std::nullopt;
@@ -238,12 +259,22 @@ std::string HelpText() {
 Plays five-in-a-row games on the 20 x 20 board (five or more in a row wins) between two
 players. A player is one of:
   PATH          an engine program of the exchange-file protocol, started once per move
-  stdio:PATH    an engine program of the stdio line protocol (START, BEGIN, TURN, BOARD,
-                INFO, END), started once per game
+  stdio:COMMAND an engine program of the stdio line protocol (START, BEGIN, TURN, BOARD,
+                INFO, END), started once per game; COMMAND is its path, possibly followed
+                by arguments, e.g. stdio:/path/engine or, typed in a shell,
+                'stdio:/usr/bin/env FOO=1 /path/engine --fast'
   human         a person typing moves at this terminal
+The words of COMMAND are split as a shell splits them ('...', "...", and \ keep blanks and
+quotes), but no shell runs and nothing is expanded: the program is started directly, so |, ;,
+<, >, &, $, `, *, ? and a leading ~ or # must be quoted. A path with blanks is quoted inside
+the argument, e.g. 'stdio:"/my engines/pbrain" -x' typed in a shell. The engine runs in its
+working directory, so give paths in its arguments in full.
+
 The same engine may be given twice. Every engine runs in a fresh temporary working directory
 of its own, kept for the whole match (so its learning files carry over from game to game; a
-stdio engine is told it as INFO folder) and removed at the end.
+stdio engine is told it as INFO folder) and removed at the end. They lie in a folder
+zivor-manager-* of the temporary directory ($TMPDIR or /tmp). The engines end with the
+manager, even one killed outright, and the next start removes the folder such a manager left.
 
 In every game x moves first. PLAYER1 plays x in games 1, 3, 5, ... and PLAYER2 in games
 2, 4, 6, ...
@@ -280,13 +311,16 @@ Options:
       --moves FILE      write a table of every move and game to FILE, one tab-separated
                         line each: "move", game, number, side, player (1 or 2), square X,Y
                         ("-" for a failed move), ms taken, ms allowed, the engine's peak
-                        resident KiB (-1: unknown), "ok" or the failure, status text; then
+                        resident KiB (-1: unknown), "ok" or the failure, status text, the
+                        lines a stdio engine sent before its answer (joined by " | "); then
                         "game", game, end (five, full, failure, abandoned), winner and loser
                         (1, 2, or 0), moves played, how player 1's and 2's
                         engine process ended ("-": none kept for the game), result
       --replay FILE     show a saved game record move by move and exit (2 if the file is no
                         readable record)
       --keep-dirs       keep the engines' working directories and print where they are
+  -v, --verbose         show under every move the lines a stdio engine sent before its
+                        answer (MESSAGE, DEBUG, ERROR, UNKNOWN, SUGGEST)
   -h, --help            show this text
 
 Squares are X,Y: X is the column (0-19, the character position in a line of Plocha.dat), Y
@@ -297,13 +331,16 @@ the input abandons the game and ends the match.
 An engine loses the game when it crashes (a non-zero exit status or a signal; a stdio engine
 also when it ends during the game), is stopped at its time limit, overruns its match time,
 leaves no answer in Tah.dat, or answers something that is not a move, a square off the board
-or a taken square (a stdio engine's ERROR or UNKNOWN line is no move; its MESSAGE line is
-shown as its status text, DEBUG lines are skipped). A stdio engine that does not answer
-START 20 with OK within 5 seconds loses too.
+or a taken square. A stdio engine's MESSAGE, DEBUG, ERROR, UNKNOWN and SUGGEST lines before
+its answer are logged (in the --moves table and with -v) and skipped, within the move's time
+(a MESSAGE line is also shown as its status text); any other line is its answer. Lines to it
+end in CR LF. A stdio engine that does not answer START 20 with OK within 5 seconds (an ERROR
+line is a refusal there) loses too.
 
 A game record (PSQ) holds the line "Piskvorky 20x20, 11:11, 0", one line X,Y,ms per stone
 with 1-based squares (opening stones have time 0), the names of the x and the o player,
-"-1" and "0". --replay also reads records without the last four lines.
+"-1" and "0". --replay also reads records without the last four lines, and with a UTF-8
+byte-order mark at the start.
 
 Exit status: 0 when the games were played (whatever their results), 2 on a usage error or
 an unreadable record, 1 when a working directory (or the --moves file) cannot be made, 130

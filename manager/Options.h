@@ -33,12 +33,17 @@ struct TOptions {
     std::string ReplayFile;
     bool ShowBoard = false;
     bool KeepDirs = false;
+    bool Verbose = false;
     bool Help = false;
 };
 
-// The program of a player argument of the stdio protocol ("stdio:PATH" gives PATH), or
-// nothing for any other argument.
-std::optional<std::string> StdioProgram(const std::string& Player);
+// True for a player argument of the stdio protocol: "stdio:" and a command line.
+bool IsStdioPlayer(const std::string& Player);
+
+// The program and arguments of a stdio player argument ("stdio:/path/engine --fast" gives
+// "/path/engine" and "--fast"; see SplitCommandLine), or nothing with Error set when its
+// command line cannot be split.
+std::optional<std::vector<std::string>> StdioCommand(const std::string& Player, std::string& Error);
 
 // Parses the arguments after the program name. On a usage error returns nothing and sets
 // Error to a one-line explanation.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "manager/Rules.h"
 
@@ -67,7 +68,15 @@ struct TPlayerMove {
     std::string Log;
     std::string Detail;
     int64_t PeakKiB = -1; // peak resident memory of the engine process so far, -1: unknown
+    // The lines a stdio engine sent before its answer that are no answer and were skipped
+    // (MESSAGE, DEBUG, ERROR, UNKNOWN, SUGGEST), safe to print: the first EngineLinesKept of
+    // them, and the number of the others.
+    std::vector<std::string> EngineLines;
+    int64_t EngineLinesDropped = 0;
 };
+
+// Most skipped engine lines kept with one move; an engine may send any number.
+constexpr size_t EngineLinesKept = 32;
 
 // The failure that an answer with this verdict stands for (None for a legal move).
 TMoveFailure FailureOf(TAnswerVerdict Verdict);

@@ -2,8 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-
-extern char** environ;
 
 namespace zivor::manager {
 
@@ -38,36 +37,124 @@ void Nap(long Micros) {
     nanosleep(&Span, nullptr);
 }
 
+// What the child does between fork and exec, prepared by the parent.
+struct TChildSetup {
+    char* const* Argv;
+    const char* Dir;
+    int Stdio;     // standard input and output of the child; -1 for /dev/null
+    int Report;    // where the child writes the error number of a failed start
+    pid_t Manager; // the process that forks
+};
+
+// A copy of Descriptor numbered above standard error (the original is closed when a copy was
+// needed), close-on-exec; -1 on failure.
+int AboveStandardError(int Descriptor) {
+    if (Descriptor > STDERR_FILENO) return Descriptor;
+    int Copy = fcntl(Descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(Descriptor);
+    return Copy;
+}
+
+// Closes every descriptor from First to Last, both included.
+void CloseRange(unsigned First, unsigned Last) {
+    if (First > Last) return;
+    if (syscall(SYS_close_range, First, Last, 0) == 0) return;
+    // Kernels before 5.9: one by one, up to the descriptor limit.
+    rlimit Limit{};
+    unsigned Top = getrlimit(RLIMIT_NOFILE, &Limit) == 0 && Limit.rlim_cur < 65536
+                       ? static_cast<unsigned>(Limit.rlim_cur)
+                       : 65536;
+    for (unsigned D = First; D <= Last && D < Top; ++D) close(static_cast<int>(D));
+}
+
+// The child after fork: sets itself up and executes the program, or reports why it could not.
+// Only async-signal-safe calls are made here.
+[[noreturn]] void RunChild(const TChildSetup& Setup) {
+    auto Fail = [&Setup](int Error) {
+        ssize_t Ignored = write(Setup.Report, &Error, sizeof Error);
+        (void)Ignored;
+        _exit(127);
+    };
+    // Killed when the manager's forking thread ends, however it ends; if the manager died
+    // before the request took hold, the child is an orphan already and goes.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) Fail(errno);
+    if (getppid() != Setup.Manager) _exit(127);
+    // A process group of its own: the terminal's Ctrl-C reaches only the manager, which then
+    // kills the group.
+    if (setpgid(0, 0) != 0) Fail(errno);
+    struct sigaction Default;
+    std::memset(&Default, 0, sizeof Default);
+    Default.sa_handler = SIG_DFL;
+    sigemptyset(&Default.sa_mask);
+    for (int Signal = 1; Signal < NSIG; ++Signal) sigaction(Signal, &Default, nullptr);
+    sigset_t None;
+    sigemptyset(&None);
+    sigprocmask(SIG_SETMASK, &None, nullptr);
+
+    int In = Setup.Stdio, Out = Setup.Stdio;
+    if (Setup.Stdio < 0) {
+        In = open("/dev/null", O_RDONLY);
+        Out = open("/dev/null", O_WRONLY);
+        if (In < 0 || Out < 0) Fail(errno);
+    }
+    if (dup2(In, STDIN_FILENO) < 0 || dup2(Out, STDOUT_FILENO) < 0) Fail(errno);
+    // dup2 onto itself keeps close-on-exec; the copies must stay open.
+    fcntl(STDIN_FILENO, F_SETFD, 0);
+    fcntl(STDOUT_FILENO, F_SETFD, 0);
+    if (chdir(Setup.Dir) != 0) Fail(errno);
+    // Files and sockets the manager's other games have open at this moment (records, the move
+    // table, other engines' sockets) are none of this engine's business.
+    unsigned Report = static_cast<unsigned>(Setup.Report);
+    CloseRange(STDERR_FILENO + 1, Report - 1);
+    CloseRange(Report + 1, ~0U);
+    execv(Setup.Argv[0], Setup.Argv);
+    Fail(errno);
+    _exit(127);
+}
+
 } // namespace
 
-int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid,
-                    const std::vector<std::string>& Arguments) {
-    // Files and sockets the manager's other games have open at this moment (records, the move
-    // table, other engines' pipes) are none of this engine's business.
-    posix_spawn_file_actions_addclosefrom_np(&Actions, STDERR_FILENO + 1);
-    // A process group of its own (the terminal's Ctrl-C reaches only the manager, which then
-    // kills the group) and the default reaction to every signal.
-    posix_spawnattr_t Attributes;
-    posix_spawnattr_init(&Attributes);
-    sigset_t Signals;
-    sigemptyset(&Signals);
-    posix_spawnattr_setsigmask(&Attributes, &Signals);
-    sigfillset(&Signals);
-    sigdelset(&Signals, SIGKILL);
-    sigdelset(&Signals, SIGSTOP);
-    posix_spawnattr_setsigdefault(&Attributes, &Signals);
-    posix_spawnattr_setpgroup(&Attributes, 0);
-    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
-    for (const std::string& Argument : Arguments)
-        Argv.push_back(const_cast<char*>(Argument.c_str()));
+int SpawnInOwnGroup(const std::vector<std::string>& Command, const std::string& Dir, int Stdio,
+                    int& Pid) {
+    if (Command.empty()) return EINVAL;
+    // Everything the child needs is prepared here: between fork and exec it may only make
+    // system calls (other threads may hold the allocator's locks).
+    std::vector<char*> Argv;
+    for (const std::string& Word : Command) Argv.push_back(const_cast<char*>(Word.c_str()));
     Argv.push_back(nullptr);
-    pid_t Child = 0;
-    int Error = posix_spawn(&Child, Program.c_str(), &Actions, &Attributes, Argv.data(), environ);
-    posix_spawnattr_destroy(&Attributes);
+    TChildSetup Setup{Argv.data(), Dir.c_str(), Stdio, -1, getpid()};
+
+    // The child reports a failed start through this pipe; it closes unused at the exec.
+    int Report[2];
+    if (pipe2(Report, O_CLOEXEC) != 0) return errno;
+    // Above standard error, so the descriptor survives the child's own dup2 onto 0 and 1.
+    Setup.Report = AboveStandardError(Report[1]);
+    if (Setup.Report < 0) {
+        int Error = errno;
+        close(Report[0]);
+        close(Report[1]);
+        return Error;
+    }
+    pid_t Child = fork();
+    if (Child == 0) RunChild(Setup);
+    int ForkError = errno;
+    close(Setup.Report);
+    if (Child < 0) {
+        close(Report[0]);
+        return ForkError;
+    }
+    int ChildError = 0;
+    ssize_t N = 0;
+    while ((N = read(Report[0], &ChildError, sizeof ChildError)) < 0 && errno == EINTR) {
+    }
+    close(Report[0]);
+    if (N == static_cast<ssize_t>(sizeof ChildError)) {
+        while (waitpid(Child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return ChildError;
+    }
     Pid = Child;
-    return Error;
+    return 0;
 }
 
 std::string SignalText(int Signal) {
@@ -80,19 +167,12 @@ void KillGroup(int Pid) {
     if (Pid > 0) kill(-Pid, SIGKILL);
 }
 
-TRunResult RunWithLimit(const std::string& Program, const std::string& Dir, int64_t HardLimitMillis,
-                        const std::vector<std::string>& Arguments) {
+TRunResult RunWithLimit(const std::vector<std::string>& Command, const std::string& Dir,
+                        int64_t HardLimitMillis) {
     TRunResult Result;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addchdir_np(&Actions, Dir.c_str());
-    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-
     auto Start = std::chrono::steady_clock::now();
     int Pid = 0;
-    int SpawnError = SpawnInOwnGroup(Program, Actions, Pid, Arguments);
-    posix_spawn_file_actions_destroy(&Actions);
+    int SpawnError = SpawnInOwnGroup(Command, Dir, -1, Pid);
     if (SpawnError != 0) {
         Result.Error = std::strerror(SpawnError);
         Result.Millis = MillisSince(Start);

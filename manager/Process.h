@@ -2,8 +2,6 @@
 // Running one engine process under a hard wall-clock limit, and the manager's reaction to an
 // interrupt from the terminal.
 
-#include <spawn.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,18 +27,21 @@ struct TRunResult {
     int64_t PeakKiB = -1;
 };
 
-// Starts Program (an absolute path) with Arguments in directory Dir, with standard input and
-// output on /dev/null and standard error shared with the manager, and waits for it to exit.
-// After HardLimitMillis it, and every process it started, is killed.
-TRunResult RunWithLimit(const std::string& Program, const std::string& Dir, int64_t HardLimitMillis,
-                        const std::vector<std::string>& Arguments = {});
+// Starts Command (an absolute program path and its arguments) in directory Dir, with standard
+// input and output on /dev/null and standard error shared with the manager, and waits for it
+// to exit. After HardLimitMillis it, and every process it started, is killed.
+TRunResult RunWithLimit(const std::vector<std::string>& Command, const std::string& Dir,
+                        int64_t HardLimitMillis);
 
-// Starts Program (an absolute path) with Arguments, with the given file actions, in a
-// process group of its own with no signal blocked and every signal at its default, and with no
-// descriptor of the manager's above standard error; returns 0 with Pid set, or the error
-// number. Adds the closing of those descriptors to Actions.
-int SpawnInOwnGroup(const std::string& Program, posix_spawn_file_actions_t& Actions, int& Pid,
-                    const std::vector<std::string>& Arguments = {});
+// Starts Command (an absolute program path and its arguments, run directly: no shell) in
+// directory Dir, with descriptor Stdio as its standard input and output (-1: /dev/null) and
+// standard error shared with the manager. The child runs in a process group of its own with no
+// signal blocked and every signal at its default, holds no descriptor of the manager's above
+// standard error, and is killed when the thread that started it ends (so a manager killed
+// outright leaves no engine running). Returns 0 with Pid set, or the error number of the
+// failed start (a missing program, a directory that cannot be entered).
+int SpawnInOwnGroup(const std::vector<std::string>& Command, const std::string& Dir, int Stdio,
+                    int& Pid);
 
 // The text of a signal number for a crash report, e.g. "signal 11 (Segmentation fault)".
 std::string SignalText(int Signal);

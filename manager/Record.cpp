@@ -102,7 +102,10 @@ std::string PsqText(const TGameRecord& Record) {
 }
 
 std::optional<TGameRecord> ParsePsq(const std::string& Text, std::string& Error) {
-    std::vector<std::string> Lines = SplitLines(Text);
+    // Editors on Windows start a UTF-8 file with a byte-order mark.
+    const std::string Mark = "\xEF\xBB\xBF";
+    std::vector<std::string> Lines =
+        SplitLines(Text.compare(0, Mark.size(), Mark) == 0 ? Text.substr(Mark.size()) : Text);
     if (Lines.empty() || !IsBoardHeader(Lines[0])) {
         Error = Lines.empty()
                     ? "line 1: the file is empty"

@@ -41,9 +41,10 @@ struct TGameRecord {
 // The record as PSQ text, with the footer.
 std::string PsqText(const TGameRecord& Record);
 
-// Reads PSQ text, with or without a footer: the header (a 20x20 board), then the move lines
-// ("X,Y" or "X,Y,ms", 1-based, blanks allowed around the numbers), then anything: the names
-// are the non-empty lines before a "-1" line of the footer. Returns nothing with Error set
+// Reads PSQ text, with or without a footer and a UTF-8 byte-order mark at its start: the
+// header (a 20x20 board), then the move lines ("X,Y" or "X,Y,ms", 1-based, blanks allowed
+// around the numbers), then anything: the names are the non-empty lines before a "-1" line of
+// the footer. Returns nothing with Error set
 // ("line N: ...") when the header is missing or names another board, or a move lies off the
 // board, repeats a square, has a negative time, or follows a five in a row.
 std::optional<TGameRecord> ParsePsq(const std::string& Text, std::string& Error);

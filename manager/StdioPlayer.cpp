@@ -47,11 +47,11 @@ std::string LimitText(const TMoveLimits& Limits) {
 
 std::string PositionCommand(const std::optional<TGameBoard>& Known, const TGameBoard& Board,
                             char Side, const std::optional<TSquare>& Last) {
-    if (Board.StoneCount() == 0) return "BEGIN\n";
+    if (Board.StoneCount() == 0) return "BEGIN\r\n";
     if (Known && Last && OnBoard(Last->X, Last->Y) && Known->At(Last->X, Last->Y) == EmptySquare) {
         TGameBoard Expected = *Known;
         Expected.Place(Last->X, Last->Y, Side == 'x' ? 'o' : 'x');
-        if (Expected == Board) return "TURN " + SquareText(*Last) + "\n";
+        if (Expected == Board) return "TURN " + SquareText(*Last) + "\r\n";
     }
     // The stones in an order a game could have placed them: the two sides alternately, the
     // opponent's last (row by row within each side). Some engines take the side to move from
@@ -66,16 +66,24 @@ std::string PositionCommand(const std::optional<TGameBoard>& Known, const TGameB
     for (bool TheirTurn = true; !Own.empty() || !Theirs.empty(); TheirTurn = !TheirTurn) {
         bool FromTheirs = Own.empty() || (TheirTurn && !Theirs.empty());
         std::vector<TSquare>& From = FromTheirs ? Theirs : Own;
-        Lines.push_back(SquareText(From.back()) + (FromTheirs ? ",2\n" : ",1\n"));
+        Lines.push_back(SquareText(From.back()) + (FromTheirs ? ",2\r\n" : ",1\r\n"));
         From.pop_back();
     }
-    std::string Command = "BOARD\n";
+    std::string Command = "BOARD\r\n";
     for (auto Line = Lines.rbegin(); Line != Lines.rend(); ++Line) Command += *Line;
-    return Command + "DONE\n";
+    return Command + "DONE\r\n";
 }
 
-TStdioPlayer::TStdioPlayer(const std::string& ProgramPath)
-    : Program(std::filesystem::absolute(ProgramPath).string()) {}
+bool IsSkippedLine(const std::string& Word, TAnswerPhase Phase) {
+    if (Word == "MESSAGE" || Word == "DEBUG") return true;
+    return Phase == TAnswerPhase::Move &&
+           (Word == "ERROR" || Word == "UNKNOWN" || Word == "SUGGEST");
+}
+
+TStdioPlayer::TStdioPlayer(std::vector<std::string> CommandWords)
+    : Command(std::move(CommandWords)) {
+    if (!Command.empty()) Command[0] = std::filesystem::absolute(Command[0]).string();
+}
 
 void TStdioPlayer::NewGame() {
     EndGame();
@@ -84,7 +92,7 @@ void TStdioPlayer::NewGame() {
 std::string TStdioPlayer::EndGame() {
     std::string Ending;
     if (Child.Running()) {
-        Child.Write("END\n", TClock::now() + std::chrono::milliseconds(EndWaitMillis));
+        Child.Write("END\r\n", TClock::now() + std::chrono::milliseconds(EndWaitMillis));
         Ending = Child.Stop(EndWaitMillis);
     }
     Known.reset();
@@ -98,36 +106,41 @@ void TStdioPlayer::Abort(TPlayerMove& Reply, bool Describe) {
     if (Describe && !Ending.empty()) Reply.Detail += " (" + Ending + ")";
 }
 
-TChildRead TStdioPlayer::ReadAnswer(TClock::time_point Deadline, std::string& Line,
-                                    TPlayerMove& Reply) {
+TChildRead TStdioPlayer::ReadAnswer(TAnswerPhase Phase, TClock::time_point Deadline,
+                                    std::string& Line, TPlayerMove& Reply) {
     for (;;) {
         TChildRead Read = Child.ReadLine(Deadline, Line);
         if (Read != TChildRead::Line) return Read;
         std::string Word, Rest;
         SplitCommandWord(Line, Word, Rest);
-        if (Word.empty()) continue;
-        if (Word == "MESSAGE") {
-            Reply.Log = StatusTextForDisplay(Rest);
-            continue;
+        // An empty line is passed over and not kept.
+        if (!Word.empty()) {
+            if (!IsSkippedLine(Word, Phase)) return TChildRead::Line;
+            if (Word == "MESSAGE") Reply.Log = StatusTextForDisplay(Rest);
+            // Only a bounded number is kept, however many come.
+            if (Reply.EngineLines.size() < EngineLinesKept)
+                Reply.EngineLines.push_back(StatusTextForDisplay(Line, 200));
+            else
+                ++Reply.EngineLinesDropped;
         }
-        if (Word == "DEBUG") continue;
-        return TChildRead::Line;
+        // Lines arriving without end must not keep the move going past its time.
+        if (TClock::now() >= Deadline) return TChildRead::TimedOut;
     }
 }
 
 bool TStdioPlayer::StartEngine(const TMoveLimits& Limits, TPlayerMove& Reply) {
     std::string Error;
-    if (!Child.Start(Program, Work.Dir(), Error)) {
+    if (!Child.Start(Command, Work.Dir(), Error)) {
         Reply.Failure = TMoveFailure::StartFailed;
-        Reply.Detail = Program + ": " + Error;
+        Reply.Detail = (Command.empty() ? std::string("no program") : Command[0]) + ": " + Error;
         return false;
     }
     int64_t Wait = std::max(StartAnswerMillis, Limits.MoveMillis + Limits.GraceMillis);
     auto Deadline = TClock::now() + std::chrono::milliseconds(Wait);
     std::string Line;
     TChildRead Read = TChildRead::Closed;
-    if (Child.Write("START " + std::to_string(BoardSide) + "\n", Deadline))
-        Read = ReadAnswer(Deadline, Line, Reply);
+    if (Child.Write("START " + std::to_string(BoardSide) + "\r\n", Deadline))
+        Read = ReadAnswer(TAnswerPhase::Start, Deadline, Line, Reply);
     if (Read == TChildRead::Interrupted) {
         Reply.Failure = TMoveFailure::Interrupted;
         Abort(Reply, false);
@@ -137,10 +150,10 @@ bool TStdioPlayer::StartEngine(const TMoveLimits& Limits, TPlayerMove& Reply) {
     SplitCommandWord(Line, Word, Rest);
     if (Read == TChildRead::Line && Word == "OK" && Rest.empty()) {
         SentMoveMillis = Limits.MoveMillis;
-        std::string Info = "INFO timeout_turn " + std::to_string(Limits.MoveMillis) + "\n" +
+        std::string Info = "INFO timeout_turn " + std::to_string(Limits.MoveMillis) + "\r\n" +
                            "INFO timeout_match " +
-                           std::to_string(Limits.MatchLeftMillis.value_or(0)) + "\n" +
-                           "INFO rule 0\nINFO folder " + Work.Dir() + "\n";
+                           std::to_string(Limits.MatchLeftMillis.value_or(0)) + "\r\n" +
+                           "INFO rule 0\r\nINFO folder " + Work.Dir() + "\r\n";
         if (Child.Write(Info, Deadline)) return true;
     }
     Reply.Failure = TMoveFailure::StartFailed;
@@ -170,16 +183,16 @@ TPlayerMove TStdioPlayer::Move(const TMoveRequest& Request) {
         Known = TGameBoard();
     }
 
-    std::string Command;
+    std::string Lines;
     if (Limits.MoveMillis != SentMoveMillis) {
-        Command += "INFO timeout_turn " + std::to_string(Limits.MoveMillis) + "\n";
+        Lines += "INFO timeout_turn " + std::to_string(Limits.MoveMillis) + "\r\n";
         SentMoveMillis = Limits.MoveMillis;
     }
-    Command +=
+    Lines +=
         "INFO time_left " +
         std::to_string(std::min(Limits.MatchLeftMillis.value_or(UnlimitedLeft), UnlimitedLeft)) +
-        "\n";
-    Command += PositionCommand(Known, Request.Board, Request.Side, Request.Last);
+        "\r\n";
+    Lines += PositionCommand(Known, Request.Board, Request.Side, Request.Last);
     // The engine's view is unknown from here until it answers legally.
     Known.reset();
 
@@ -187,8 +200,9 @@ TPlayerMove TStdioPlayer::Move(const TMoveRequest& Request) {
     auto Sent = TClock::now();
     auto Deadline = Sent + std::chrono::milliseconds(Limits.AllowedMillis() + Limits.GraceMillis);
     std::string Line;
-    TChildRead Read =
-        Child.Write(Command, Deadline) ? ReadAnswer(Deadline, Line, Reply) : TChildRead::Closed;
+    TChildRead Read = Child.Write(Lines, Deadline)
+                          ? ReadAnswer(TAnswerPhase::Move, Deadline, Line, Reply)
+                          : TChildRead::Closed;
     Reply.Millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Sent).count();
     Reply.PeakKiB = Child.PeakResidentKiB();
@@ -220,7 +234,7 @@ TPlayerMove TStdioPlayer::Move(const TMoveRequest& Request) {
         Abort(Reply, false);
         return Reply;
     }
-    // ERROR and UNKNOWN lines, like any other text, are not moves.
+    // Any line that is neither skipped nor a move loses.
     TAnswer Answer = JudgeMoveLine(WithoutBlanks(Line), Request.Board);
     Reply.Failure = FailureOf(Answer.Verdict);
     Reply.Square = Answer.Square;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "manager/Child.h"
 #include "manager/Player.h"
@@ -26,16 +27,27 @@ constexpr int64_t EndWaitMillis = 200;
 // Board with Side to move: "BEGIN" on an empty board, "TURN X,Y" when Board is Known plus the
 // opponent's stone Last, and otherwise "BOARD", one "X,Y,C" line per stone (1 the engine's
 // own, 2 the opponent's; the sides alternately, the opponent's last) and "DONE". Every line
-// ends in LF.
+// ends in CR LF.
 std::string PositionCommand(const std::optional<TGameBoard>& Known, const TGameBoard& Board,
                             char Side, const std::optional<TSquare>& Last);
 
-// A player that starts Program for each game in a working directory of its own (kept from game
-// to game and given to the engine as its folder) and talks to it over a pipe.
+// Where in the conversation an engine's line arrives: the answer to START, where ERROR is a
+// refusal, or the answer to a move request.
+enum class TAnswerPhase { Start, Move };
+
+// True when a line that starts with Word (in upper case) is no answer in Phase but the
+// engine's status text, debugging output, complaint or hint, to be logged and skipped: MESSAGE
+// and DEBUG always, ERROR, UNKNOWN and SUGGEST before a move.
+bool IsSkippedLine(const std::string& Word, TAnswerPhase Phase);
+
+// A player that starts Command (a program and its arguments) for each game in a working
+// directory of its own (kept from game to game and given to the engine as its folder) and
+// talks to it over a pipe.
 class TStdioPlayer final : public TPlayer {
 public:
-    // Program is made absolute here, since the engine runs in another directory.
-    explicit TStdioPlayer(const std::string& Program);
+    // The program, the first word, is made absolute here, since the engine runs in another
+    // directory; the arguments are passed as they are.
+    explicit TStdioPlayer(std::vector<std::string> Command);
 
     void NewGame() override;
     TPlayerMove Move(const TMoveRequest& Request) override;
@@ -49,15 +61,16 @@ public:
 private:
     // Starts the engine and sends START and the game's limits; on failure fills Reply.
     bool StartEngine(const TMoveLimits& Limits, TPlayerMove& Reply);
-    // Reads the answer to a command sent at Sent: status lines, then one move or "OK" line
-    // (returned in Line). Returns TChildRead::Line when an answer came, the reason otherwise;
-    // a MESSAGE line becomes Reply.Log.
-    TChildRead ReadAnswer(TChildProcess::TClock::time_point Deadline, std::string& Line,
-                          TPlayerMove& Reply);
+    // Reads the answer of Phase before Deadline: skipped lines (see IsSkippedLine, kept in
+    // Reply.EngineLines; a MESSAGE line's text becomes Reply.Log), then one other line,
+    // returned in Line. Returns TChildRead::Line when an answer came, the reason otherwise; a
+    // stream of skipped lines does not extend the time.
+    TChildRead ReadAnswer(TAnswerPhase Phase, TChildProcess::TClock::time_point Deadline,
+                          std::string& Line, TPlayerMove& Reply);
     // Ends the engine at once after a failure and adds how it ended to Detail when asked.
     void Abort(TPlayerMove& Reply, bool Describe);
 
-    std::string Program;
+    std::vector<std::string> Command;
     TWorkDir Work;
     TChildProcess Child;
     // The board as the engine knows it: empty when just started, then as it was after its own

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/LocalTime.h"
+
 namespace zivor {
 
 namespace {
@@ -31,11 +33,9 @@ double TSystemClock::Now() {
         AnchorNanos = Monotonic();
         long long WholeSeconds = WallNanos / 1000000000LL - (WallNanos % 1000000000LL < 0);
         std::time_t Seconds = static_cast<std::time_t>(WholeSeconds);
-        std::tm Local{};
-        localtime_r(&Seconds, &Local);
         double SubSecond = static_cast<double>(WallNanos - WholeSeconds * 1000000000LL) / 1e9;
-        double LocalSeconds =
-            static_cast<double>(Seconds) + static_cast<double>(Local.tm_gmtoff) + SubSecond;
+        double LocalSeconds = static_cast<double>(Seconds) +
+                              static_cast<double>(native::LocalOffsetSeconds(Seconds)) + SubSecond;
         AnchorDays = UnixEpochDays + LocalSeconds / 86400.0;
         Anchored = true;
     }

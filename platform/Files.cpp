@@ -1,34 +1,24 @@
 #include "platform/Files.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <csignal>
+
+#include "platform/NativeFiles.h"
 
 namespace zivor {
 
 bool FileExists(const std::string& Path) {
-    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    std::FILE* F = native::OpenForReading(Path);
     if (!F) return false;
     std::fclose(F);
     return true;
 }
 
-bool PathExists(const std::string& Path) {
-    struct stat Info;
-    return stat(Path.c_str(), &Info) == 0;
-}
-
 bool TTextReader::Open(const std::string& Path) {
     Close();
-    File = std::fopen(Path.c_str(), "rb");
+    File = native::OpenForReading(Path);
     Scanned = 0;
     Pending = -2;
+    ChunkAt = ChunkEnd = 0;
     if (!File) return false;
     // A directory opens but cannot be read: the first read tells it from an empty file.
     if (PeekByte() == EOF && std::ferror(File)) {
@@ -50,9 +40,13 @@ int TTextReader::NextByte() {
         return B;
     }
     if (!File || Scanned >= ScanLimit) return EOF;
-    int B = getc_unlocked(File);
-    if (B != EOF) ++Scanned;
-    return B;
+    if (ChunkAt == ChunkEnd) {
+        ChunkAt = 0;
+        ChunkEnd = std::fread(Chunk, 1, sizeof Chunk, File);
+        if (ChunkEnd == 0) return EOF;
+    }
+    ++Scanned;
+    return Chunk[ChunkAt++];
 }
 
 int TTextReader::PeekByte() {
@@ -80,70 +74,12 @@ bool TTextReader::ReadLine(std::string& Line, size_t KeepBytes) {
 }
 
 int ReadFirstByte(const std::string& Path) {
-    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    std::FILE* F = native::OpenForReading(Path);
     if (!F) return FileMissing;
     int B = std::getc(F);
     bool Failed = B == EOF && std::ferror(F);
     std::fclose(F);
     return Failed ? FileMissing : B;
-}
-
-namespace {
-
-// Signals that end the process by default and that a manager sends to stop an engine.
-constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-
-// Holds back the stop signals while it lives, so a file being written is finished first; a
-// signal that arrived meanwhile takes effect when the guard ends.
-class TStopSignalsHeld {
-public:
-    TStopSignalsHeld() {
-        sigset_t Held;
-        sigemptyset(&Held);
-        for (int Signal : StopSignals) sigaddset(&Held, Signal);
-        pthread_sigmask(SIG_BLOCK, &Held, &Previous);
-    }
-    ~TStopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &Previous, nullptr); }
-    TStopSignalsHeld(const TStopSignalsHeld&) = delete;
-    TStopSignalsHeld& operator=(const TStopSignalsHeld&) = delete;
-
-private:
-    sigset_t Previous;
-};
-
-// Writes all of Bytes to the descriptor; false on any failure.
-bool WriteAll(int Fd, const std::string& Bytes) {
-    size_t Done = 0;
-    while (Done < Bytes.size()) {
-        ssize_t Wrote = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-        if (Wrote < 0 && errno == EINTR) continue;
-        if (Wrote <= 0) return false;
-        Done += static_cast<size_t>(Wrote);
-    }
-    return true;
-}
-
-} // namespace
-
-bool WriteWholeFile(const std::string& Path, const std::string& Bytes) {
-    // The new contents go to a temporary file beside the target, which then replaces it in one
-    // step: a reader, a concurrent engine or a kill at any moment sees the old file or the new
-    // one, never a part.
-    TStopSignalsHeld Held;
-    std::string Temporary = Path + "." + std::to_string(getpid()) + ".tmp";
-    const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    int Fd = open(Temporary.c_str(), Flags, 0666);
-    if (Fd < 0 && errno == EEXIST) {
-        // Left by a killed earlier process that had this process's id: nobody writes it now.
-        unlink(Temporary.c_str());
-        Fd = open(Temporary.c_str(), Flags, 0666);
-    }
-    if (Fd < 0) return false;
-    bool Ok = WriteAll(Fd, Bytes);
-    Ok = (close(Fd) == 0) && Ok;
-    Ok = Ok && std::rename(Temporary.c_str(), Path.c_str()) == 0;
-    if (!Ok) unlink(Temporary.c_str());
-    return Ok;
 }
 
 namespace {
@@ -162,7 +98,7 @@ bool ReadUpTo(std::FILE* F, size_t Limit, std::vector<uint8_t>& Data) {
 } // namespace
 
 std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::string& Path, size_t MaxBytes) {
-    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    std::FILE* F = native::OpenForReading(Path);
     if (!F) return std::nullopt;
     // One byte past the limit tells a file that is too large.
     std::vector<uint8_t> Data;
@@ -173,7 +109,7 @@ std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::string& Path, size
 }
 
 std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& Path, size_t MaxBytes) {
-    std::FILE* F = std::fopen(Path.c_str(), "rb");
+    std::FILE* F = native::OpenForReading(Path);
     if (!F) return std::nullopt;
     std::vector<uint8_t> Data;
     ReadUpTo(F, MaxBytes, Data); // a read error ends the data where it happened
@@ -203,11 +139,9 @@ bool WriteInt32File(const std::string& Path, int32_t Value) {
     return WriteWholeFile(Path, Bytes);
 }
 
-std::string ExecutablePath() {
-    char Buffer[PATH_MAX + 1];
-    ssize_t Length = readlink("/proc/self/exe", Buffer, PATH_MAX);
-    if (Length <= 0) return {};
-    return std::string(Buffer, static_cast<size_t>(Length));
+std::string JoinPath(const std::string& Folder, const std::string& Name) {
+    if (Folder.empty() || Folder.back() == '/' || Folder.back() == '\\') return Folder + Name;
+    return Folder + "/" + Name;
 }
 
 } // namespace zivor

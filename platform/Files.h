@@ -1,7 +1,7 @@
 #pragma once
 // Small-file access for the exchange, settings, learning and book files, and the path of the
 // running program. Every reader is bounded, so a huge or hostile file costs no more than the
-// few bytes the engine actually uses.
+// few bytes the engine actually uses. Paths are UTF-8 on every system.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,8 @@ namespace zivor {
 bool FileExists(const std::string& Path);
 // Whether anything of that name exists, readable or not.
 bool PathExists(const std::string& Path);
+// Whether that name is a regular file (after symbolic links), readable or not.
+bool IsRegularFile(const std::string& Path);
 
 // Sequential reader of a text file, line by line. A line ends at LF or CR LF. Only the first
 // KeepBytes bytes of a line are returned; the rest of the line is skipped without being kept.
@@ -49,6 +51,9 @@ private:
     std::FILE* File = nullptr;
     size_t Scanned = 0;
     int Pending = -2; // −2: nothing peeked
+    unsigned char Chunk[4096];
+    size_t ChunkAt = 0;  // next byte of Chunk to return
+    size_t ChunkEnd = 0; // bytes of Chunk read from the file
 };
 
 // Result of ReadFirstByte for a file that cannot be opened or read; an empty file gives EOF
@@ -85,7 +90,15 @@ TInt32Read ReadInt32File(const std::string& Path);
 // Writes one little-endian signed 32-bit integer as the whole file; false on failure.
 bool WriteInt32File(const std::string& Path, int32_t Value);
 
-// Full path of the running program as the operating system reports it; empty if unknown.
+// Full path of the running program as the operating system reports it, in UTF-8; empty if
+// unknown.
 std::string ExecutablePath();
+
+// Creates the folder Path and every missing folder above it; false if it does not exist
+// afterwards.
+bool CreateFolders(const std::string& Path);
+
+// The path of Name inside Folder.
+std::string JoinPath(const std::string& Folder, const std::string& Name);
 
 } // namespace zivor

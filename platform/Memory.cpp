@@ -1,8 +1,7 @@
-#include "platform/Memory.h"
+// The reading of the resident peak that every system shares; each system's half of the
+// platform layer measures the peak itself.
 
-#include <fstream>
-#include <iterator>
-#include <string>
+#include "platform/Memory.h"
 
 namespace zivor {
 
@@ -29,17 +28,6 @@ std::optional<int64_t> ParseResidentPeak(std::string_view StatusText) {
         return KiB * 1024;
     }
     return std::nullopt;
-}
-
-std::optional<int64_t> ResidentPeakBytes() {
-#if defined(__linux__)
-    std::ifstream Status("/proc/self/status");
-    if (!Status) return std::nullopt;
-    std::string Text((std::istreambuf_iterator<char>(Status)), std::istreambuf_iterator<char>());
-    return ParseResidentPeak(Text);
-#else
-    return std::nullopt;
-#endif
 }
 
 } // namespace zivor

@@ -1,16 +1,13 @@
 // Program entry of pbrain-zivor: the engine as a brain that a manager starts once per game and
 // talks to over standard input and output, one command a line.
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/CommandLine.h"
 #include "engine/Settings.h"
+#include "platform/Process.h"
 #include "proof/PNProof.h"
 #include "stdio/BrainCommands.h"
 #include "stdio/BrainSession.h"
@@ -50,17 +47,14 @@ void Serve(zivor::TBrainSession& Session) {
     std::vector<std::string> Lines;
     char Buffer[4096];
     for (;;) {
-        ssize_t Got = read(STDIN_FILENO, Buffer, sizeof Buffer);
-        if (Got < 0 && errno == EINTR) continue;
+        long Got = zivor::ReadStandardInput(Buffer, sizeof Buffer);
         if (Got <= 0) return;
         Lines.clear();
         Splitter.Feed({Buffer, static_cast<size_t>(Got)}, Lines);
         for (const std::string& Line : Lines) {
             std::string Out;
             bool Going = Session.Handle(Line, Out);
-            if (!Out.empty() && (std::fwrite(Out.data(), 1, Out.size(), stdout) != Out.size() ||
-                                 std::fflush(stdout) != 0))
-                return; // the manager is gone
+            if (!Out.empty() && !zivor::WriteStandardOutput(Out)) return; // the manager is gone
             if (!Going) return;
         }
     }
@@ -70,8 +64,7 @@ void Serve(zivor::TBrainSession& Session) {
 
 int main(int Argc, char** Argv) {
     if (zivor::AnswerCommandLine(Argc, Argv, stdout, BrainUsage)) return 0;
-    // A manager that closes the pipe ends the game; the failed write ends the loop instead.
-    std::signal(SIGPIPE, SIG_IGN);
+    zivor::PrepareStandardStreams();
     // The brain plays the full-time search unless its settings or its command line say
     // otherwise.
     std::string BookBase = zivor::ProgramBaseName();

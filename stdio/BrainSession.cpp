@@ -2,21 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/Turn.h"
+#include "engine/Version.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
+#include "platform/Files.h"
 #include "platform/Memory.h"
 #include "proof/PNProof.h"
 #include "search/PlyState.h"
 #include "stdio/HashLimit.h"
 #include "stdio/Swap2Opening.h"
-
-#ifndef ZIVOR_VERSION
-#define ZIVOR_VERSION "unknown"
-#endif
 
 namespace zivor {
 
@@ -73,7 +69,7 @@ TEngineConfig TBrainSession::MoveSearch() const {
 
 std::string TBrainSession::LearningFolder() const {
     if (Limits.Folder.empty()) return "";
-    return (std::filesystem::path(Limits.Folder) / LearnSubfolder).string();
+    return JoinPath(Limits.Folder, LearnSubfolder);
 }
 
 void TBrainSession::Clear() {
@@ -176,8 +172,8 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         HandleInfo(Command);
         return true;
     case TCommandKind::About:
-        Answer(Out, "name=\"zivor\", version=\"" ZIVOR_VERSION
-                    "\", author=\"zivor developers\", country=\"CZ\"");
+        Answer(Out, std::string("name=\"zivor\", version=\"") + Version +
+                        "\", author=\"zivor developers\", country=\"CZ\"");
         return true;
     case TCommandKind::Unknown:
         Answer(Out, "UNKNOWN command " + Echo(Command.Text) + " is not supported");
@@ -285,10 +281,8 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
     TEngineConfig Search = MoveSearch();
     Request.Search = Search.Search;
     Request.HashMiB = Search.HashMiB;
-    if (!Request.LearningFolder.empty()) {
-        std::error_code Ignored; // without the folder the learning files are simply not kept
-        std::filesystem::create_directories(Request.LearningFolder, Ignored);
-    }
+    // Without the folder the learning files are simply not kept.
+    if (!Request.LearningFolder.empty()) CreateFolders(Request.LearningFolder);
     // x moves first: with as many stones as the opponent the engine is x, with fewer it is o.
     int Own = 0, Opponent = 0;
     for (int X = 0; X < BoardSize; ++X)

@@ -1,5 +1,6 @@
 // The shipped pbrain-zivor program over real pipes: a game the way a manager plays it, the
-// answers flushed line by line, and the exits on END and at the end of the input.
+// answers flushed line by line, the exits on END and at the end of the input, and the version
+// it gives.
 
 #include <cstdio>
 #include <string>
@@ -86,6 +87,21 @@ TEST_F(BrainProcessTest, EndWhileIdleExitsWithoutAWord) {
     ASSERT_TRUE(Brain.Send("END\r\n"));
     EXPECT_EQ(Brain.Wait(), 0);
     EXPECT_EQ(Brain.ReadRest(), "");
+}
+
+// Both front ends give the CMake project's version: ABOUT and every --version.
+TEST_F(BrainProcessTest, EveryVersionIsTheProjects) {
+    const std::string Version = ZIVOR_PROJECT_VERSION;
+    EXPECT_EQ(test::RunProgram({ZIVOR_ENGINE_PATH, "--version"}, Dir.Path()).Out,
+              "zivor " + Version + "\n");
+    test::TProgramRun Brain = test::RunProgram({ZIVOR_BRAIN_PATH, "--version"}, Dir.Path());
+    EXPECT_EQ(Brain.Status, 0);
+    EXPECT_EQ(Brain.Out, "pbrain-zivor " + Version + "\n");
+    bench::TPipedProgram Session(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Session.Started());
+    ASSERT_TRUE(Session.Send("ABOUT\nEND\n"));
+    EXPECT_EQ(Session.ReadLine(), "name=\"zivor\", version=\"" + Version +
+                                      "\", author=\"zivor developers\", country=\"CZ\"");
 }
 
 // A manager that sends its limits before START, as some do, hears about a memory limit too

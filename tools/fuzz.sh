@@ -12,7 +12,7 @@ usage() {
 Usage: tools/fuzz.sh [SECONDS] [options]
   SECONDS           run time of every target (default 600)
   --targets "A B"   the targets to run (default: all): exchange book-lookup learning brain
-                    book-records board-file psq openings config
+                    book-records board-file psq openings config http-request
   --workers N       fuzzing processes per target (default 1)
   --corpus DIR      where the grown corpora live (default build-fuzz/corpus)
   --merge           after the run, merge the new inputs that add coverage into fuzz/corpus
@@ -22,7 +22,7 @@ TEXT
 }
 
 seconds=600
-targets="exchange book-lookup learning brain book-records board-file psq openings config"
+targets="exchange book-lookup learning brain book-records board-file psq openings config http-request"
 workers=1
 build_dir=build-fuzz
 corpus_root=

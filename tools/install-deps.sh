@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing. Groups named
+# as arguments add the packages of the Windows build and its checks:
+#   cross    the MinGW-w64 cross compiler (tools/build-windows.sh)
+#   wine     Wine, to run the Windows programs (tools/wine-tests.sh)
+#   release  zip, for the release archives (tools/release.sh)
 set -euo pipefail
 
 # Installs those of the named packages that are not installed yet.
@@ -24,6 +28,17 @@ packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev c
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     packages+=(nodejs npm)
 fi
+for group in "$@"; do
+    case "$group" in
+    cross) packages+=(g++-mingw-w64-x86-64-posix) ;;
+    wine) packages+=(wine64 wine) ;;
+    release) packages+=(zip) ;;
+    *)
+        echo "install-deps: unknown group $group (cross, wine, release)" >&2
+        exit 2
+        ;;
+    esac
+done
 install_missing "${packages[@]}"
 # The fuzz targets link libFuzzer and the sanitizer runtimes of the machine's clang.
 install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"

@@ -35,7 +35,7 @@ done
 
 Table=$Build/memory-moves.tsv
 "$Build/manager/zivor-manager" --games "$Games" --jobs "$Jobs" --move-time "$MoveTime" \
-    --moves "$Table" "$Build/engine/zivor" "stdio:$Build/engine/pbrain-zivor" >/dev/null
+    --moves "$Table" "$Build/engine/zivor" "stdio:'$Build/engine/pbrain-zivor'" >/dev/null
 echo "Peak resident memory over $Games games at $MoveTime s per move (move table: $Table)"
 for Player in 1 2; do
     Name=$([[ $Player == 1 ]] && echo "file engine (per move)" || echo "pbrain-zivor (per game so far)")

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test run: builds the engine and runs every test twice, in an optimised build and in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer, then the web board's test in a
-# browser and every fuzz target for a short time. A failing suite does not stop the others;
-# the last line counts them all.
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer, the Windows engines under Wine,
+# then the web board's test in a browser and every fuzz target for a short time. A failing
+# suite does not stop the others; the last line counts them all.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,15 +12,17 @@ Usage: tools/run-tests.sh [--help]
 
 Installs the Debian packages that are missing (tools/install-deps.sh), then runs in order:
   1. the optimised build in build/ and its CTest tests
-  2. the build with AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ and its
+  2. the Windows engines, cross-built into build-windows/, under Wine against build/
+     (tools/wine-tests.sh)
+  3. the build with AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ and its
      CTest tests
-  3. the web board's browser test: npm ci in tests/webboard/browser, then node --test with
+  4. the web board's browser test: npm ci in tests/webboard/browser, then node --test with
      headless Chromium against build/webboard/zivor-board
-  4. every fuzz target for 10 seconds (tools/fuzz-ci.sh; FUZZ_CI_SECONDS sets the time)
+  5. every fuzz target for 10 seconds (tools/fuzz-ci.sh; FUZZ_CI_SECONDS sets the time)
 Builds and tests run $ZIVOR_JOBS at a time (default: every processor).
 A failing suite does not stop the others. The last line counts every CTest test, every browser
-test and every fuzz target as "N passed, N failed"; a step that fails before its tests can run
-(an install, a build) counts as one failed. The exit status is 0 when nothing failed, 1
+test, every Wine check and every fuzz target as "N passed, N failed"; a step that fails before
+its tests can run (an install, a build) counts as one failed. The exit status is 0 when nothing failed, 1
 otherwise.
 TEXT
 }
@@ -76,6 +78,23 @@ if cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j "$jo
     run_ctest build
 else
     step_failed "the optimised build"
+fi
+
+# The Windows engines: cross-built with MinGW-w64 into build-windows/ and run under Wine against
+# the Linux programs just built. The script's last line gives its counts.
+if [ "$release_built" -ne 1 ]; then
+    echo "run-tests: the Wine checks need the optimised build; skipped" >&2
+else
+    BUILD_JOBS="$jobs" tools/wine-tests.sh build build-windows 2>&1 | tee "$logs/wine.txt"
+    status=${PIPESTATUS[0]}
+    counts=$(sed -nE 's/^wine: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$logs/wine.txt")
+    if [ -z "$counts" ]; then
+        step_failed "the Wine checks"
+    else
+        passed=$((passed + ${counts% *}))
+        failed=$((failed + ${counts#* }))
+        if [ "$status" -ne 0 ] && [ "${counts#* }" -eq 0 ]; then step_failed "the Wine checks"; fi
+    fi
 fi
 
 if cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVOR_SANITIZE=ON \

@@ -175,7 +175,7 @@ while ((Played < Games)); do
     Started=$(date +%s%N)
     TMPDIR=$Root/tmp "$Manager" --games "$Count" --jobs "$Jobs" --move-time "$(printf '%d.%03d' $((Ms / 1000)) $((Ms % 1000)))" \
         --openings "$Dir/openings.txt" --seed "$OrderSeed" --save "$Dir/games" \
-        --moves "$Dir/moves.tsv" "$Bin/zivor" "stdio:$Bin/pbrain-zivor" >"$Dir/output.txt" 2>"$Dir/errors.txt" &
+        --moves "$Dir/moves.tsv" "$Bin/zivor" "stdio:'$Bin/pbrain-zivor'" >"$Dir/output.txt" 2>"$Dir/errors.txt" &
     ManagerPid=$!
     Watch "$ManagerPid" "$Dir/watch.txt" &
     WatchPid=$!

@@ -143,9 +143,9 @@ echo "$header"
 for opponent in "${opponents[@]}"; do
     case "$opponent" in
     wine | rapfi)
-        player=stdio:$peers/pbrain-$opponent
+        player="stdio:'$peers/pbrain-$opponent'"
         [[ -x $peers/pbrain-$opponent ]] || { echo "strength.sh: no $peers/pbrain-$opponent" >&2; status=1; continue; } ;;
-    staircase | full) player=stdio:$(engine_copy "$opponent" "$opponent") ;;
+    staircase | full) player="stdio:'$(engine_copy "$opponent" "$opponent")'" ;;
     *) player=$opponent ;;
     esac
     name=$(basename "${opponent#stdio:}" | tr -c 'A-Za-z0-9._\n-' '_')
@@ -154,7 +154,7 @@ for opponent in "${opponents[@]}"; do
     echo "playing $name ($player) ..." >&2
     if ! "$manager" --openings "$out/openings.txt" --seed "$seed" --jobs "$jobs" \
         "${time_args[@]}" --save "$dir/games" --moves "$dir/moves.tsv" \
-        "stdio:$measured" "$player" >"$dir/manager.log" 2>&1; then
+        "stdio:'$measured'" "$player" >"$dir/manager.log" 2>&1; then
         echo "strength.sh: the match against $name failed; see $dir/manager.log" >&2
         tail -3 "$dir/manager.log" >&2
         status=1

@@ -19,23 +19,40 @@ struct TCommandLine {
     int Port = 8020;
     std::string Host = "127.0.0.1";
     std::string Engine;
+    std::vector<std::string> AllowHosts;
     bool Help = false;
 };
 
 // The usage text for --help and usage errors.
-constexpr const char* Usage = R"(Usage: zivor-board [--port 8020] [--host 127.0.0.1] [--engine PATH]
+constexpr const char* Usage =
+    R"(Usage: zivor-board [--port 8020] [--host 127.0.0.1] [--allow-host NAME]... [--engine PATH]
 
 Serves a board in the browser on which you play the engine, until interrupted (Ctrl-C).
-  --port N       TCP port to listen on (default 8020; 0 picks a free one)
-  --host ADDR    address to listen on (default 127.0.0.1, this machine only)
-  --engine PATH  the engine program (default: engine/zivor of this build)
+  --port N           TCP port to listen on (default 8020; 0 picks a free one)
+  --host ADDR        address to listen on (default 127.0.0.1, this machine only)
+  --allow-host NAME  a further name under which the board is addressed (for example its name
+                     in the local network), besides the address, the machine's host name and
+                     its addresses; may be given more than once
+  --engine PATH      the engine program (default: zivor beside this program when there is
+                     one, as in an install, otherwise engine/zivor of this build)
 )";
 
-// The engine of the same build: <build>/engine/zivor beside <build>/webboard/zivor-board.
+// True when Name can be a host name or address in a Host header: letters, digits, dots,
+// hyphens, and colons and brackets for IPv6.
+bool IsHostName(const std::string& Name) {
+    return !Name.empty() && Name.size() <= 253 &&
+           Name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                  "0123456789.-:[]") == std::string::npos;
+}
+
+// The engine beside the board in an install (bin/zivor beside bin/zivor-board), otherwise the
+// engine of the same build: <build>/engine/zivor beside <build>/webboard/zivor-board.
 std::string DefaultEngine() {
     std::error_code Error;
     std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Error);
     if (Error) return "engine/zivor";
+    std::filesystem::path Beside = Self.parent_path() / "zivor";
+    if (std::filesystem::is_regular_file(Beside, Error)) return Beside.string();
     return (Self.parent_path().parent_path() / "engine" / "zivor").string();
 }
 
@@ -47,7 +64,7 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
             Line.Help = true;
             continue;
         }
-        if (Arg != "--port" && Arg != "--host" && Arg != "--engine") {
+        if (Arg != "--port" && Arg != "--host" && Arg != "--engine" && Arg != "--allow-host") {
             Error = "unknown argument " + Arg;
             return false;
         }
@@ -60,6 +77,12 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
             Line.Host = Value;
         } else if (Arg == "--engine") {
             Line.Engine = Value;
+        } else if (Arg == "--allow-host") {
+            if (!IsHostName(Value)) {
+                Error = "--allow-host wants a host name or address, not " + Value;
+                return false;
+            }
+            Line.AllowHosts.push_back(Value);
         } else {
             if (Value.empty() || Value.size() > 5 ||
                 Value.find_first_not_of("0123456789") != std::string::npos ||
@@ -97,12 +120,15 @@ int main(int Argc, char** Argv) {
         return 2;
     }
 
+    Options.AllowHosts = Line.AllowHosts;
+
     InstallStopSignals();
     TBoardServer Server(Options);
-    int Port = Server.Bind(Line.Host, Line.Port);
+    std::string Why;
+    int Port = Server.Bind(Line.Host, Line.Port, &Why);
     if (Port < 0) {
-        std::fprintf(stderr, "zivor-board: cannot listen on %s port %d\n", Line.Host.c_str(),
-                     Line.Port);
+        std::fprintf(stderr, "zivor-board: cannot listen on %s port %d: %s\n", Line.Host.c_str(),
+                     Line.Port, Why.c_str());
         return 1;
     }
     if (Line.Host != "127.0.0.1" && Line.Host != "localhost" && Line.Host != "::1")

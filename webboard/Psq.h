@@ -22,7 +22,9 @@ std::string WritePsq(const std::vector<TPsqMove>& Moves, const std::string& XNam
 
 // Reads a record, with or without its footer. Returns nothing, with Error set, when the text
 // is no PSQ record of a 20 x 20 game: a wrong header, a move off the board or on a taken
-// square, or a move after five in a row.
+// square, a move after five in a row, or a line among the moves that reads as no move (one
+// that starts as a move, or one that a move follows before the footer's "-1"). The error
+// names the line.
 std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::string& Error);
 
 } // namespace zivor::board

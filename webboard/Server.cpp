@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "webboard/Page.h"
@@ -14,8 +15,16 @@ namespace {
 
 using nlohmann::json;
 
-// Threads that answer HTTP requests; a browser keeps a few connections open per tab.
-constexpr size_t HttpThreads = 16;
+// Headers of every answer: no other site may show the board in a frame of its page (where a
+// click meant for that page could land on the board), nor read its answers as another type.
+const httplib::Headers CommonHeaders = {
+    {"X-Frame-Options", "DENY"},
+    {"Content-Security-Policy", "frame-ancestors 'none'"},
+    {"X-Content-Type-Options", "nosniff"},
+};
+
+// Seconds a browser is told it may keep an idle connection open.
+constexpr time_t KeepAliveSeconds = 2;
 
 // Pattern of a game's path: the id is what a store makes, 32 hex digits, or anything else
 // that the store then does not know.
@@ -129,13 +138,70 @@ std::optional<int> IntField(const json& Body, const char* Name, int Low, int Hig
     return static_cast<int>(Value);
 }
 
-// True when a Host header ("name" or "name:port") names this machine's loopback interface.
-bool LoopbackHost(const std::string& Host) {
-    std::string Name =
-        Host[0] == '[' ? Host.substr(0, Host.find(']') + 1) : Host.substr(0, Host.find(':'));
-    if (Name == "localhost" || Name == "[::1]" || Name == "::1") return true;
-    return Name.rfind("127.", 0) == 0 && Name.find_first_not_of("0123456789.") == std::string::npos;
+// The reason phrase of the statuses the connection loop sends itself.
+const char* StatusText(int Status) {
+    switch (Status) {
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Bad Request";
+    }
 }
+
+// A whole answer for a request refused before routing, in the API's error form; the
+// connection closes after it.
+std::string RefusalBytes(const TRequestError& Error) {
+    std::string Body = json{{"error", Error.Code}, {"message", Error.Message}}.dump();
+    std::string Text = "HTTP/1.1 " + std::to_string(Error.Status) + " " + StatusText(Error.Status) +
+                       "\r\nConnection: close\r\nContent-Type: application/json\r\n" +
+                       "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+    for (const auto& [Name, Value] : CommonHeaders) Text += Name + ": " + Value + "\r\n";
+    return Text + "\r\n" + Body;
+}
+
+// A request held in memory, as the connection loop framed it, and the answer written to it.
+class TMemoryStream final : public httplib::Stream {
+public:
+    explicit TMemoryStream(const THttpRequest& Request) : Request(Request) {}
+
+    bool is_readable() const override { return At < Request.Text.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* Data, size_t Size) override {
+        Size = std::min(Size, Request.Text.size() - At);
+        std::memcpy(Data, Request.Text.data() + At, Size);
+        At += Size;
+        return static_cast<ssize_t>(Size);
+    }
+    ssize_t write(const char* Data, size_t Size) override {
+        Written.append(Data, Size);
+        return static_cast<ssize_t>(Size);
+    }
+    void get_remote_ip_and_port(std::string& Ip, int& Port) const override {
+        Ip = Request.PeerAddress;
+        Port = Request.PeerPort;
+    }
+    void get_local_ip_and_port(std::string& Ip, int& Port) const override {
+        Ip.clear();
+        Port = 0;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+    std::string Written;
+
+private:
+    const THttpRequest& Request;
+    size_t At = 0;
+};
 
 // Milliseconds on the steady clock, for move times and expiry.
 int64_t SteadyMillis() {
@@ -146,13 +212,33 @@ int64_t SteadyMillis() {
 
 } // namespace
 
+// The HTTP library's server used for its routes and its answers only; the connection loop
+// reads the requests and sends the answers.
+class TRouter final : public httplib::Server {
+public:
+    // Routes a complete request and gives the answer's bytes; the connection closes after it
+    // when the request asks so or cannot be read.
+    THttpAnswer Answer(const THttpRequest& Request) {
+        TMemoryStream Stream(Request);
+        bool Closed = false;
+        bool Read = process_request(Stream, Request.Last, Closed, nullptr);
+        return {std::move(Stream.Written), Closed || !Read};
+    }
+};
+
 TBoardServer::TBoardServer(const TBoardOptions& BoardOptions)
-    : Options(BoardOptions), Now(SteadyMillis), Http(std::make_unique<httplib::Server>()),
+    : Options(BoardOptions), Now(SteadyMillis), Http(std::make_unique<TRouter>()),
       Games(Options.Store, RandomIdSource()), Workers(Options.MaxThinking) {
-    Http->new_task_queue = [] { return new httplib::ThreadPool(HttpThreads); };
-    Http->set_payload_max_length(Options.MaxBodyBytes);
-    Http->set_keep_alive_timeout(2);
-    Http->set_read_timeout(10);
+    // An idle connection lives at least as long as browsers are told, so none reuses one that
+    // the board has just closed.
+    Options.Http.HeadMillis = std::max<int64_t>(Options.Http.HeadMillis, KeepAliveSeconds * 1000);
+    Loop = std::make_unique<THttpLoop>(
+        Options.Http, [this](const THttpRequest& Request) { return Http->Answer(Request); },
+        RefusalBytes);
+    Http->set_payload_max_length(Options.Http.Request.MaxBodyBytes);
+    Http->set_keep_alive_timeout(KeepAliveSeconds);
+    Http->set_keep_alive_max_count(Options.Http.MaxRequestsPerConnection);
+    Http->set_default_headers(CommonHeaders);
     Routes();
 }
 
@@ -160,18 +246,20 @@ TBoardServer::~TBoardServer() {
     Stop();
 }
 
-int TBoardServer::Bind(const std::string& Host, int Port) {
-    LoopbackOnly = !Host.empty() && LoopbackHost(Host);
-    if (Port == 0) return Http->bind_to_any_port(Host);
-    return Http->bind_to_port(Host, Port) ? Port : -1;
+int TBoardServer::Bind(const std::string& Host, int Port, std::string* Error) {
+    Hosts = THostNames::ForAddress(Host, Options.AllowHosts);
+    std::string Why;
+    int Bound = Loop->Listen(Host, Port, Why);
+    if (Error) *Error = Why;
+    return Bound;
 }
 
 void TBoardServer::Serve() {
-    Http->listen_after_bind();
+    Loop->Run();
 }
 
 void TBoardServer::Stop() {
-    Http->stop();
+    Loop->Stop();
 }
 
 void TBoardServer::Routes() {
@@ -201,12 +289,12 @@ void TBoardServer::Routes() {
     Http->Post(Game + "/psq", Bound(&TBoardServer::ImportPsq));
 
     // Another web site open in the same browser must not drive the board: a request from a
-    // page of another origin is refused, and so, on the loopback interface, is one whose Host
-    // names another machine (a name of the attacker's that resolves to 127.0.0.1).
+    // page of another origin is refused, and so is one whose Host is none of the board's
+    // names (a name of the attacker's that resolves to the board's address).
     Http->set_pre_routing_handler([this](const httplib::Request& Req, httplib::Response& Res) {
         std::string Host = Req.get_header_value("Host");
         std::string Origin = Req.get_header_value("Origin");
-        if (Host.empty() || (LoopbackOnly && !LoopbackHost(Host))) {
+        if (Host.empty() || !Hosts.Allows(Host)) {
             Fail(Res, 403, "bad_host", "the board answers only requests addressed to this machine");
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -226,8 +314,7 @@ void TBoardServer::Routes() {
         else if (Res.status == 404)
             Fail(Res, 404, "not_found", "no such page or API call");
         else
-            Fail(Res, Res.status, "bad_request",
-                 "the request cannot be read (a POST needs a body: send {} when it has none)");
+            Fail(Res, Res.status, "bad_request", "the request cannot be read");
     });
     Http->set_exception_handler(
         [](const httplib::Request&, httplib::Response& Res, std::exception_ptr) {

@@ -1,22 +1,27 @@
 #pragma once
 // The web board's HTTP server: the embedded page and the JSON API over the games in memory,
-// with engine moves run on worker threads.
+// with engine moves run on worker threads. The connection loop frames the requests; the HTTP
+// library routes them and writes the answers.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "webboard/HostNames.h"
+#include "webboard/HttpLoop.h"
 #include "webboard/Store.h"
 #include "webboard/Workers.h"
 
 namespace httplib {
-class Server;
 class Request;
 class Response;
 } // namespace httplib
 
 namespace zivor::board {
+
+class TRouter;
 
 // Everything the server is set up with.
 struct TBoardOptions {
@@ -24,7 +29,10 @@ struct TBoardOptions {
     int64_t GraceMillis = 1000;
     int MaxMoveSeconds = 600;
     size_t MaxThinking = 8;
-    size_t MaxBodyBytes = 64 * 1024;
+    // The connections' limits, the body's (64 KiB) among them.
+    THttpLimits Http;
+    // Names besides the machine's own under which the board may be addressed.
+    std::vector<std::string> AllowHosts;
     TStoreLimits Store;
 };
 
@@ -36,8 +44,9 @@ public:
     TBoardServer(const TBoardServer&) = delete;
     TBoardServer& operator=(const TBoardServer&) = delete;
 
-    // Listens on Host and Port (0: any free port); the port, or -1 when it cannot listen.
-    int Bind(const std::string& Host, int Port);
+    // Listens on Host and Port (0: any free port); the port, or -1 when it cannot listen
+    // (Error, when given, then says why).
+    int Bind(const std::string& Host, int Port, std::string* Error = nullptr);
     // Answers requests until Stop.
     void Serve();
     void Stop();
@@ -59,11 +68,11 @@ private:
     void ImportPsq(const httplib::Request& Req, httplib::Response& Res);
 
     TBoardOptions Options;
-    // True when bound to a loopback address, where only requests for this machine's names
-    // are answered.
-    bool LoopbackOnly = true;
+    // The names a request's Host may give.
+    THostNames Hosts;
     std::function<int64_t()> Now;
-    std::unique_ptr<httplib::Server> Http;
+    std::unique_ptr<TRouter> Http;
+    std::unique_ptr<THttpLoop> Loop;
     TGameStore Games;
     // Declared last: its destructor waits for the engines, which still use the games.
     TEngineWorkers Workers;

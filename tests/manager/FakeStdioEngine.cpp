@@ -1,12 +1,16 @@
 // A small engine of the stdio line protocol for the manager's tests: it plays the first empty
 // square (row by row from 0,0) and can be told to misbehave at one of its moves.
 //
-// Usage: zivor-fake-stdio-engine MODE MOVE [LOG]
+// Usage: zivor-fake-stdio-engine MODE MOVE [LOG [BYTES]]
 //   MODE  play (never misbehaves), silent (no answer), garbage (answers "hello"), error
-//         (answers "ERROR ..."), exit (exits with status 3), occupied (answers a taken square),
-//         offboard (answers 20,0)
+//         (answers "ERROR ..." and nothing else), exit (exits with status 3), occupied (answers
+//         a taken square), offboard (answers 20,0), say:TEXT (sends the line TEXT before its
+//         answer), flood:TEXT (sends the line TEXT without end instead of an answer)
 //   MOVE  the number of its own move (from 1) at which it misbehaves
-//   LOG   a file to which every line received is appended
+//   LOG   a file to which every line received is appended, without its line end
+//   BYTES a file to which every byte received is appended
+// Its status text before every answer is "first empty" and a letter, or the value of
+// FAKE_MESSAGE when that is set.
 
 #include <unistd.h>
 
@@ -31,9 +35,14 @@ bool ReadNumbers(const std::string& Text, int& X, int& Y, int& C) {
 
 // Answers a move request: the first empty square, unless this is the move to misbehave at.
 void Answer(const std::string& Mode, int Move, int BadMove) {
+    const char* Message = std::getenv("FAKE_MESSAGE");
     std::cout << "DEBUG thinking\n"
-              << "MESSAGE first empty \xc4\x8d\n";
-    if (Move == BadMove && Mode != "play") {
+              << "MESSAGE " << (Message ? Message : "first empty \xc4\x8d") << "\n";
+    if (Move == BadMove && Mode.rfind("say:", 0) == 0) {
+        std::cout << Mode.substr(4) << "\n";
+    } else if (Move == BadMove && Mode != "play") {
+        if (Mode.rfind("flood:", 0) == 0)
+            for (;;) std::cout << Mode.substr(6) << "\n";
         if (Mode == "silent") {
             std::cout.flush();
             for (;;) pause();
@@ -69,9 +78,14 @@ int main(int Argc, char** Argv) {
     std::string Mode = Argc > 1 ? Argv[1] : "play";
     int BadMove = Argc > 2 ? std::atoi(Argv[2]) : 0;
     FILE* Log = Argc > 3 ? std::fopen(Argv[3], "a") : nullptr;
+    FILE* Bytes = Argc > 4 ? std::fopen(Argv[4], "a") : nullptr;
     int Move = 0;
     bool InBoard = false;
     for (std::string Line; std::getline(std::cin, Line);) {
+        if (Bytes) {
+            std::fprintf(Bytes, "%s%s", Line.c_str(), std::cin.eof() ? "" : "\n");
+            std::fflush(Bytes);
+        }
         if (!Line.empty() && Line.back() == '\r') Line.pop_back();
         if (Log) {
             std::fprintf(Log, "%s\n", Line.c_str());

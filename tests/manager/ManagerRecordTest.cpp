@@ -63,6 +63,19 @@ TEST(ManagerRecordTest, ReadsBackWhatItWritesWithOrWithoutFooter) {
     EXPECT_EQ(FromFile->Moves, Record.Moves);
 }
 
+// A record saved by an editor that starts UTF-8 files with a byte-order mark reads as without
+// it, through the file reader that --replay uses too.
+TEST(ManagerRecordTest, ARecordStartingWithAByteOrderMarkReads) {
+    TGameRecord Record = CornerGame();
+    test::TScratchDir Dir;
+    test::WriteFile("bom.psq", "\xEF\xBB\xBF" + PsqText(Record));
+    std::string Error;
+    std::optional<TGameRecord> Read = ReadPsqFile("bom.psq", Error);
+    ASSERT_TRUE(Read) << Error;
+    EXPECT_EQ(Read->Moves, Record.Moves);
+    EXPECT_EQ(Read->Names, Record.Names);
+}
+
 // A name that reads as a move line or as the footer's end is written so that it reads back as
 // a name: unmarked, "5,5" as x's name became a sixth move of the game.
 TEST(ManagerRecordTest, NamesThatLookLikeMovesOrTheFooterEndReadBackAsNames) {
@@ -97,6 +110,13 @@ TEST(ManagerRecordTest, MalformedRecordsAreRefusedWithTheLine) {
         {"Piskvorky 20x20, 11:11, 0\n1,1,-5\n", "line 2: a negative move time"},
         {"Piskvorky 20x20, 11:11, 0\n1,1\n1,2\n2,1\n2,2\n3,1\n3,2\n4,1\n4,2\n5,1\n5,2\n",
          "line 11: a move after five in a row"},
+        // Only a whole byte-order mark at the very start is passed over.
+        {"\xEF\xBBPiskvorky 20x20, 11:11, 0\n", "line 1: not a record of a 20x20 game"},
+        {" \xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\n", "line 1: not a record of a 20x20 game"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\n",
+         "line 1: not a record of a 20x20 game"},
+        {"\xEF\xBB\xBF", "line 1: the file is empty"},
+        {"\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\r\n1,1,0\r\n1,1,0\r\n", "line 3: square 1,1,0"},
     };
     for (const TCase& C : Cases) {
         std::string Error;
@@ -190,25 +210,25 @@ TEST(ManagerTextTest, StatusTextsStayValidUtf8WithoutControlCharacters) {
 
 TEST(ManagerStdioCommandTest, TurnWhenTheEngineKnowsAllButTheLastMoveElseTheBoard) {
     TGameBoard Empty;
-    EXPECT_EQ(PositionCommand(std::nullopt, Empty, 'x', std::nullopt), "BEGIN\n");
+    EXPECT_EQ(PositionCommand(std::nullopt, Empty, 'x', std::nullopt), "BEGIN\r\n");
 
     TGameBoard Known;
     Known.Place(9, 9, 'x');
     Known.Place(10, 10, 'o');
     TGameBoard Now = Known;
     Now.Place(3, 4, 'x');
-    EXPECT_EQ(PositionCommand(Known, Now, 'o', TSquare{3, 4}), "TURN 3,4\n");
+    EXPECT_EQ(PositionCommand(Known, Now, 'o', TSquare{3, 4}), "TURN 3,4\r\n");
     // Anything else gets the whole board, the engine's own stones as 1: an unknown view, a
     // last move that does not explain the difference, or a wrong side.
     // The sides alternately and the opponent's stone last, as in a game: an engine may take the
     // side to move from the last line.
-    const std::string Board = "BOARD\n3,4,2\n10,10,1\n9,9,2\nDONE\n";
+    const std::string Board = "BOARD\r\n3,4,2\r\n10,10,1\r\n9,9,2\r\nDONE\r\n";
     EXPECT_EQ(PositionCommand(std::nullopt, Now, 'o', TSquare{3, 4}), Board);
     EXPECT_EQ(PositionCommand(Empty, Now, 'o', TSquare{3, 4}), Board);
     EXPECT_EQ(PositionCommand(Known, Now, 'o', TSquare{9, 9}), Board);
     // Stones that no game could have placed in turn still end with the opponent's.
     EXPECT_EQ(PositionCommand(Known, Now, 'x', TSquare{3, 4}),
-              "BOARD\n3,4,1\n9,9,1\n10,10,2\nDONE\n");
+              "BOARD\r\n3,4,1\r\n9,9,1\r\n10,10,2\r\nDONE\r\n");
     // Four stones each, x to move: o, x, o, x ... would end with its own; so x first.
     TGameBoard Even;
     for (int K = 0; K < 4; ++K) {
@@ -216,9 +236,11 @@ TEST(ManagerStdioCommandTest, TurnWhenTheEngineKnowsAllButTheLastMoveElseTheBoar
         Even.Place(K, 1, 'o');
     }
     EXPECT_EQ(PositionCommand(std::nullopt, Even, 'x', std::nullopt),
-              "BOARD\n0,0,1\n0,1,2\n1,0,1\n1,1,2\n2,0,1\n2,1,2\n3,0,1\n3,1,2\nDONE\n");
+              "BOARD\r\n0,0,1\r\n0,1,2\r\n1,0,1\r\n1,1,2\r\n"
+              "2,0,1\r\n2,1,2\r\n3,0,1\r\n3,1,2\r\nDONE\r\n");
     EXPECT_EQ(PositionCommand(std::nullopt, Even, 'o', std::nullopt),
-              "BOARD\n0,1,1\n0,0,2\n1,1,1\n1,0,2\n2,1,1\n2,0,2\n3,1,1\n3,0,2\nDONE\n");
+              "BOARD\r\n0,1,1\r\n0,0,2\r\n1,1,1\r\n1,0,2\r\n"
+              "2,1,1\r\n2,0,2\r\n3,1,1\r\n3,0,2\r\nDONE\r\n");
 }
 
 } // namespace

@@ -24,8 +24,9 @@ std::string WriteScript(const std::string& Name, const std::string& Body) {
 
 std::string FakeStdioEngine(const std::string& Name, const std::string& Mode, int BadMove) {
     std::string Log = std::filesystem::absolute(Name + ".log").string();
-    return WriteScript(Name, "exec '" + std::string(ZIVOR_FAKE_STDIO_ENGINE) + "' " + Mode + " " +
-                                 std::to_string(BadMove) + " '" + Log + "'\n");
+    std::string Bytes = std::filesystem::absolute(Name + ".bytes").string();
+    return WriteScript(Name, "exec '" + std::string(ZIVOR_FAKE_STDIO_ENGINE) + "' '" + Mode + "' " +
+                                 std::to_string(BadMove) + " '" + Log + "' '" + Bytes + "'\n");
 }
 
 } // namespace zivor::test

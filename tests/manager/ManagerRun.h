@@ -22,8 +22,9 @@ TManagerRun RunManager(const std::vector<std::string>& Args, const std::string& 
 // the "#!/bin/sh" line; returns its full path.
 std::string WriteScript(const std::string& Name, const std::string& Body);
 
-// Writes a script Name that runs the fake stdio engine in Mode, misbehaving at its move
-// BadMove and appending what it receives to Name + ".log"; returns its full path.
+// Writes a script Name that runs the fake stdio engine in Mode (no ' in it), misbehaving at
+// its move BadMove and appending the lines it receives to Name + ".log" and their bytes to
+// Name + ".bytes"; returns its full path.
 std::string FakeStdioEngine(const std::string& Name, const std::string& Mode, int BadMove = 0);
 
 } // namespace zivor::test

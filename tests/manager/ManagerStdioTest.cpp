@@ -5,18 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/manager/ManagerRun.h"
-#include "tests/TestSupport.h"
 #include "manager/Display.h"
 #include "manager/Match.h"
 #include "manager/Record.h"
 #include "manager/StdioPlayer.h"
+#include "tests/TestSupport.h"
+#include "tests/manager/ManagerRun.h"
 
 namespace zivor::manager {
 namespace {
@@ -49,10 +50,12 @@ bool NoChildLeft() {
 class ManagerStdioTest : public ::testing::Test {
 protected:
     // Plays one game of two stdio players in the test process, x first.
-    TGameResult Play(TStdioPlayer& X, TStdioPlayer& O, const TTimeRules& Time) {
+    TGameResult Play(TStdioPlayer& X, TStdioPlayer& O, const TTimeRules& Time,
+                     bool Verbose = false) {
         std::array<TSeat, 2> Seats{TSeat{&X, "x-engine", "x"}, TSeat{&O, "o-engine", "o"}};
         TGameRules Rules;
         Rules.Time = Time;
+        Rules.Verbose = Verbose;
         return PlayGame(Seats, 0, Rules, Shown);
     }
 
@@ -61,8 +64,8 @@ protected:
 };
 
 TEST_F(ManagerStdioTest, AWholeGameOverThePipeSpeaksTheProtocol) {
-    TStdioPlayer X(test::FakeStdioEngine("x", "play"));
-    TStdioPlayer O(test::FakeStdioEngine("o", "play"));
+    TStdioPlayer X({test::FakeStdioEngine("x", "play")});
+    TStdioPlayer O({test::FakeStdioEngine("o", "play")});
     ASSERT_TRUE(X.Ready() && O.Ready());
     TTimeRules Time{100, 60000, 1000};
     TGameResult Result = Play(X, O, Time);
@@ -85,6 +88,15 @@ TEST_F(ManagerStdioTest, AWholeGameOverThePipeSpeaksTheProtocol) {
         EXPECT_EQ(XLog[I].substr(0, Start[I].size()), Start[I]) << I;
     EXPECT_EQ(XLog[8], "TURN 1,0");
     EXPECT_EQ(XLog.back(), "END");
+    // Every line the engine received ends in CR LF.
+    std::string Bytes = test::ReadFile("x.bytes");
+    EXPECT_EQ(Bytes.rfind("START 20\r\nINFO timeout_turn 100\r\n", 0), 0u) << Bytes;
+    EXPECT_GE(Bytes.size(), 2u);
+    EXPECT_EQ(Bytes.substr(Bytes.size() - 5), "END\r\n");
+    for (size_t I = Bytes.find('\n'); I != std::string::npos; I = Bytes.find('\n', I + 1))
+        ASSERT_TRUE(I > 0 && Bytes[I - 1] == '\r') << "a bare LF at byte " << I;
+    EXPECT_EQ(std::count(Bytes.begin(), Bytes.end(), '\r'),
+              std::count(Bytes.begin(), Bytes.end(), '\n'));
     // Every move is preceded by the time left, which goes down.
     std::vector<std::string> Left = LinesStartingWith(test::ReadFile("x.log"), "INFO time_left");
     EXPECT_EQ(Left.size(), 41u);
@@ -116,15 +128,14 @@ TEST_F(ManagerStdioTest, EveryWayAnEngineMisbehavesLosesWithItsReason) {
     const TCase Cases[] = {
         {"silent", TMoveFailure::TimedOut, "no answer after "},
         {"garbage", TMoveFailure::Unparsable, "answered \"hello\""},
-        {"error", TMoveFailure::Unparsable, "answered \"ERROR no idea\""},
         {"exit", TMoveFailure::Crashed, "the engine ended during the game (exit status 3)"},
         {"occupied", TMoveFailure::Occupied, "answered \"0,0\""},
         {"offboard", TMoveFailure::OffBoard, "answered \"20,0\""},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Mode);
-        TStdioPlayer X(test::FakeStdioEngine("x", "play"));
-        TStdioPlayer O(test::FakeStdioEngine(C.Mode, C.Mode, 3));
+        TStdioPlayer X({test::FakeStdioEngine("x", "play")});
+        TStdioPlayer O({test::FakeStdioEngine(C.Mode, C.Mode, 3)});
         TGameResult Result = Play(X, O, TTimeRules{0, std::nullopt, 300});
         EXPECT_EQ(Result.End, TGameEnd::Failure);
         EXPECT_EQ(Result.Loser, 1);
@@ -134,8 +145,8 @@ TEST_F(ManagerStdioTest, EveryWayAnEngineMisbehavesLosesWithItsReason) {
         EXPECT_TRUE(NoChildLeft());
     }
     // A program that cannot be started loses at its first move.
-    TStdioPlayer X(test::FakeStdioEngine("x", "play"));
-    TStdioPlayer Missing(Dir.Path() + "/no-such-engine");
+    TStdioPlayer X({test::FakeStdioEngine("x", "play")});
+    TStdioPlayer Missing({Dir.Path() + "/no-such-engine"});
     TGameResult Result = Play(X, Missing, TTimeRules{100, std::nullopt, 300});
     EXPECT_EQ(Result.Failure, TMoveFailure::StartFailed);
     EXPECT_NE(Result.Text.find("no-such-engine: No such file or directory"), std::string::npos)
@@ -143,12 +154,91 @@ TEST_F(ManagerStdioTest, EveryWayAnEngineMisbehavesLosesWithItsReason) {
     EXPECT_TRUE(NoChildLeft());
 }
 
+// What an engine may send before its move: its status text, debugging output, complaints and
+// hints are logged with the move and skipped, in any case of letters and after blanks; any
+// other line is its answer, and loses when it is no move. Skipped lines do not stop the clock.
+TEST_F(ManagerStdioTest, LinesBeforeTheMoveAreLoggedAndSkippedAndAnythingElseLoses) {
+    struct TCase {
+        const char* Mode;
+        TMoveFailure Failure;
+        const char* Logged; // the last skipped line kept with the move (after the fake's own)
+    };
+    const TCase Cases[] = {
+        {"say:ERROR only freestyle is played", TMoveFailure::None,
+         "ERROR only freestyle is played"},
+        {"say:UNKNOWN what is that", TMoveFailure::None, "UNKNOWN what is that"},
+        {"say:SUGGEST 3,3", TMoveFailure::None, "SUGGEST 3,3"},
+        {"say:message lower case", TMoveFailure::None, "message lower case"},
+        {"say:  DEBUG after blanks", TMoveFailure::None, "  DEBUG after blanks"},
+        {"say:ERROR", TMoveFailure::None, "ERROR"},
+        {"say:hello", TMoveFailure::Unparsable, "MESSAGE first empty \xc4\x8d"},
+        {"say:INFO 3,3", TMoveFailure::Unparsable, "MESSAGE first empty \xc4\x8d"},
+        {"say:MESSAGES are no MESSAGE", TMoveFailure::Unparsable, "MESSAGE first empty \xc4\x8d"},
+        {"say:OK", TMoveFailure::Unparsable, "MESSAGE first empty \xc4\x8d"},
+        // A complaint and then nothing: the time runs out.
+        {"error", TMoveFailure::TimedOut, "ERROR no idea"},
+        // Status lines without end: the time runs out all the same, and only a few are kept.
+        {"flood:MESSAGE still thinking", TMoveFailure::TimedOut, nullptr},
+        // Empty lines without end: the same, and none is kept.
+        {"flood:", TMoveFailure::TimedOut, "MESSAGE first empty \xc4\x8d"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Mode);
+        Shown.str("");
+        TStdioPlayer X({test::FakeStdioEngine("x", "play")});
+        TStdioPlayer O({test::FakeStdioEngine("o", C.Mode, 3)});
+        TGameResult Result = Play(X, O, TTimeRules{0, std::nullopt, 300}, true);
+        // o's third move is the sixth of the game.
+        ASSERT_GE(Result.Notes.size(), 6u) << Shown.str();
+        const TPlayerMove& Third = Result.Notes[5].Move;
+        EXPECT_EQ(Third.Failure, C.Failure) << Shown.str();
+        ASSERT_FALSE(Third.EngineLines.empty());
+        EXPECT_EQ(Third.EngineLines[0], "DEBUG thinking");
+        if (C.Failure == TMoveFailure::None) {
+            EXPECT_EQ(Result.End, TGameEnd::Five);
+            EXPECT_EQ(Result.Moves, 81);
+        } else {
+            EXPECT_EQ(Result.End, TGameEnd::Failure);
+            EXPECT_EQ(Result.Loser, 1);
+            EXPECT_EQ(Result.Moves, 5);
+        }
+        if (C.Failure == TMoveFailure::Unparsable) {
+            EXPECT_NE(Result.Text.find(", answered \"" + std::string(C.Mode + 4) + "\""),
+                      std::string::npos)
+                << Result.Text;
+        }
+        if (C.Logged) {
+            EXPECT_EQ(Third.EngineLines.back(), C.Logged);
+            EXPECT_EQ(Third.EngineLinesDropped, 0);
+            // Shown under the move when verbose.
+            EXPECT_NE(Shown.str().find("\n        engine: " + std::string(C.Logged) + "\n"),
+                      std::string::npos)
+                << Shown.str();
+        } else {
+            EXPECT_EQ(Third.EngineLines.size(), EngineLinesKept);
+            EXPECT_GT(Third.EngineLinesDropped, 0);
+            EXPECT_EQ(Third.Log, "still thinking");
+            EXPECT_NE(Shown.str().find(" more lines)\n"), std::string::npos);
+        }
+        EXPECT_TRUE(NoChildLeft());
+    }
+    // A lower-case MESSAGE is the status text too.
+    Shown.str("");
+    TStdioPlayer X({test::FakeStdioEngine("x", "play")});
+    TStdioPlayer O({test::FakeStdioEngine("o", "say:message lower case", 1)});
+    TGameResult Result = Play(X, O, TTimeRules{0, std::nullopt, 300});
+    ASSERT_GE(Result.Notes.size(), 2u);
+    EXPECT_EQ(Result.Notes[1].Move.Log, "lower case");
+    // Without -v the skipped lines are not shown.
+    EXPECT_EQ(Shown.str().find("engine: "), std::string::npos);
+}
+
 TEST_F(ManagerStdioTest, AnEngineThatRefusesTheBoardSizeFailsToStart) {
     std::string Refuses =
         test::WriteScript("refuses", "read line\necho 'ERROR only 15'\nsleep 5\n");
     std::string Mute = test::WriteScript("mute", "exec sleep 30\n");
-    TStdioPlayer X(test::FakeStdioEngine("x", "play"));
-    TStdioPlayer R(Refuses), M(Mute);
+    TStdioPlayer X({test::FakeStdioEngine("x", "play")});
+    TStdioPlayer R({Refuses}), M({Mute});
     TGameResult Result = Play(X, R, TTimeRules{100, std::nullopt, 300});
     EXPECT_EQ(Result.Failure, TMoveFailure::StartFailed);
     EXPECT_NE(Result.Text.find("answered \"ERROR only 15\" to START"), std::string::npos)
@@ -175,8 +265,8 @@ TEST_F(ManagerStdioTest, ProcessesTheEngineStartedEndWithItsGame) {
         std::string Engine = test::WriteScript(
             "helper", "sleep 30 &\necho $! > helper.pid\nexec '" +
                           std::string(ZIVOR_FAKE_STDIO_ENGINE) + "' " + Mode + " 2\n");
-        TStdioPlayer X(Engine);
-        TStdioPlayer O(test::FakeStdioEngine("o", "play"));
+        TStdioPlayer X({Engine});
+        TStdioPlayer O({test::FakeStdioEngine("o", "play")});
         TGameResult Result = Play(X, O, TTimeRules{0, std::nullopt, 200});
         EXPECT_EQ(Result.End, std::string(Mode) == "play" ? TGameEnd::Five : TGameEnd::Failure);
         int Helper = std::stoi(test::ReadFile(X.Dir() + "/helper.pid"));
@@ -327,7 +417,7 @@ TEST_F(ManagerStdioTest, TheMoveTableHoldsEveryMoveWithItsTimeMemoryAndStatusAnd
     for (const std::string& Line : LinesOf(test::ReadFile("table.tsv"))) {
         std::vector<std::string> F = FieldsOf(Line);
         if (F[0] == "move") {
-            ASSERT_EQ(F.size(), 11u) << Line;
+            ASSERT_EQ(F.size(), 12u) << Line;
             Moves[std::stoi(F[1]) - 1].push_back(F);
         } else {
             ASSERT_EQ(F.size(), 9u) << Line;
@@ -362,6 +452,8 @@ TEST_F(ManagerStdioTest, TheMoveTableHoldsEveryMoveWithItsTimeMemoryAndStatusAnd
         EXPECT_EQ(Games[G][6], "-");
         EXPECT_EQ(Games[G][7], "exit status 0");
         EXPECT_NE(Moves[G].back()[10].find("ms..."), std::string::npos); // the engine's log
+        // The fake's lines besides its answer, in the moves it played.
+        EXPECT_EQ(Moves[G][0][11], G == 0 ? "" : "DEBUG thinking | MESSAGE first empty \xc4\x8d");
     }
 
     std::vector<std::string> BadLines = LinesOf(test::ReadFile("bad.tsv"));

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/manager/ManagerRun.h"
-#include "tests/TestSupport.h"
 #include "manager/Display.h"
 #include "manager/FilePlayer.h"
 #include "manager/HumanPlayer.h"
 #include "manager/Match.h"
 #include "manager/Rules.h"
+#include "tests/TestSupport.h"
+#include "tests/manager/ManagerRun.h"
 
 namespace zivor::manager {
 namespace {
@@ -522,6 +522,10 @@ TEST_F(ManagerRunTest, UsageErrorsFailAndHelpNamesEveryOption) {
         {Engine, Dir.Path() + "/missing"},
         {Engine, NotExecutable},
         {Engine, "stdio:" + NotExecutable},
+        {Engine, "stdio:\"" + NotExecutable + "\" --fast"},
+        {Engine, "stdio:"},
+        {Engine, "stdio:'" + Engine},
+        {Engine, "stdio:" + Engine + " | cat"},
         {"--jobs", "0", Engine, Engine},
         {"--jobs", "2", Engine, "human"},
         {"--move-time", "0.0001", Engine, Engine},
@@ -539,7 +543,7 @@ TEST_F(ManagerRunTest, UsageErrorsFailAndHelpNamesEveryOption) {
     EXPECT_EQ(Help.Status, 0);
     for (const char* Option : {"--games", "--move-time", "--match-time", "--grace", "--show-board",
                                "--opening", "--openings", "--jobs", "--seed", "--save", "--replay",
-                               "--keep-dirs", "--help", "human", "stdio:"})
+                               "--keep-dirs", "--verbose", "--help", "human", "stdio:"})
         EXPECT_NE(Help.Out.find(Option), std::string::npos) << Option;
 }
 

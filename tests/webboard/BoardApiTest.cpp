@@ -1,13 +1,19 @@
 // Tests of zivor-board's JSON API: the server runs in this process on a free port and is
 // reached through the HTTP library's client, with the shipped engine or small fake ones.
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
@@ -28,18 +34,22 @@ struct TReply {
     std::string Text;
 };
 
-// A server on a free port of 127.0.0.1 with the given engine, and a client for it.
+// A server on a free port of 127.0.0.1 (or of Host) with the given engine, and a client for it;
+// Adjust changes its options.
 class TBoardRun {
 public:
     explicit TBoardRun(const std::string& Engine, int64_t GraceMillis = 1000,
-                       TStoreLimits Limits = {}) {
+                       TStoreLimits Limits = {},
+                       const std::function<void(TBoardOptions&)>& Adjust = nullptr,
+                       const std::string& Host = "127.0.0.1") {
         TBoardOptions Options;
         Options.EnginePath = Engine;
         Options.GraceMillis = GraceMillis;
         Options.Store = Limits;
-        Options.MaxBodyBytes = 16 * 1024;
+        Options.Http.Request.MaxBodyBytes = 16 * 1024;
+        if (Adjust) Adjust(Options);
         Server = std::make_unique<TBoardServer>(Options);
-        Port = Server->Bind("127.0.0.1", 0);
+        Port = Server->Bind(Host, 0);
         Serving = std::thread([this] { Server->Serve(); });
         Client = std::make_unique<httplib::Client>("127.0.0.1", Port);
         Client->set_read_timeout(30);
@@ -462,6 +472,10 @@ TEST(BoardPsqTest, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
     EXPECT_EQ((*Back)[2].X, 9);
     EXPECT_EQ((*Back)[2].Y, 10);
     EXPECT_EQ((*Back)[2].Millis, 123456);
+    // A record an editor saved with a UTF-8 byte-order mark reads the same.
+    Back = ReadPsq("\xEF\xBB\xBF" + WritePsq(Moves, "a", "b"), Error);
+    ASSERT_TRUE(Back) << Error;
+    EXPECT_EQ(Back->size(), 3u);
     for (const char* Bad :
          {"", "Piskvorky 15x15, 8:8, 0\n", "1,1,0\n", "Piskvorky 20x20, 11:11, 0\n0,1,0\n",
           "Piskvorky 20x20, 11:11, 0\n1,1,0\n2,2,0\n1,1,0\n"}) {
@@ -503,20 +517,25 @@ namespace zivor::board {
 namespace {
 
 // The output of a zivor-board process started with the given arguments, read until it has
-// printed its address; stopped with Signal, then its exit status.
+// printed its address; After is run then, before it is stopped with Signal; then its exit
+// status and the time it took to stop.
 struct TBoardProcess {
     std::string Out;
     std::string Err;
     int Port = -1;
     int Status = -1;
     bool PageServed = false;
+    int64_t StopMillis = -1;
 };
 
-TBoardProcess RunBoardProgram(const std::vector<std::string>& Args, int Signal) {
+TBoardProcess RunBoardProgram(const std::vector<std::string>& Args, int Signal,
+                              const std::function<void(int Port)>& After = nullptr) {
+    static std::atomic<int> Runs{0};
+    const std::string ErrFile = "board-err-" + std::to_string(Runs++) + ".txt";
     TBoardProcess Result;
     std::string Command = "exec " ZIVOR_BOARD_PATH;
     for (const std::string& A : Args) Command += " " + A;
-    Command += " 2>board-err.txt";
+    Command += " 2>" + ErrFile;
     int Pipe[2];
     if (pipe(Pipe) != 0) return Result;
     pid_t Pid = fork();
@@ -543,7 +562,9 @@ TBoardProcess RunBoardProgram(const std::vector<std::string>& Args, int Signal) 
         Result.PageServed = Page && Page->status == 200 &&
                             Page->body.find("<canvas") != std::string::npos &&
                             Client.Get("/board.js")->status == 200;
+        if (After) After(Result.Port);
     }
+    auto Stopping = std::chrono::steady_clock::now();
     kill(Pid, Signal);
     while (ssize_t N = read(Pipe[0], Buffer, sizeof Buffer)) {
         if (N < 0) break;
@@ -552,7 +573,10 @@ TBoardProcess RunBoardProgram(const std::vector<std::string>& Args, int Signal) 
     close(Pipe[0]);
     int Status = 0;
     if (waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) Result.Status = WEXITSTATUS(Status);
-    Result.Err = test::ReadFile("board-err.txt");
+    Result.StopMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - Stopping)
+                            .count();
+    Result.Err = test::ReadFile(ErrFile);
     return Result;
 }
 
@@ -575,6 +599,454 @@ TEST(BoardProgramTest, ServesItsPageUntilInterruptedAndWarnsOfAnotherHost) {
         EXPECT_EQ(Run.Status, 2) << Bad[0];
         EXPECT_NE(Run.Err.find("zivor-board:"), std::string::npos) << Run.Err;
     }
+}
+
+} // namespace
+} // namespace zivor::board
+
+// ---------------------------------------------------------------------------------------
+// The HTTP layer: framing, limits, slow clients, names and headers.
+
+namespace zivor::board {
+namespace {
+
+// Generous bound on any wait for the server, for a slow and loaded machine.
+constexpr int WaitMillis = 30000;
+
+// A connection made by hand, for requests the library's client cannot make: from a chosen
+// loopback address, with any bytes, at any pace.
+class TRawConnection {
+public:
+    explicit TRawConnection(int Port, const std::string& From = "127.0.0.1") {
+        Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in Local{};
+        Local.sin_family = AF_INET;
+        inet_pton(AF_INET, From.c_str(), &Local.sin_addr);
+        sockaddr_in Server{};
+        Server.sin_family = AF_INET;
+        Server.sin_port = htons(static_cast<uint16_t>(Port));
+        inet_pton(AF_INET, "127.0.0.1", &Server.sin_addr);
+        Connected = bind(Fd, reinterpret_cast<sockaddr*>(&Local), sizeof Local) == 0 &&
+                    connect(Fd, reinterpret_cast<sockaddr*>(&Server), sizeof Server) == 0;
+    }
+    ~TRawConnection() { close(Fd); }
+    TRawConnection(const TRawConnection&) = delete;
+    TRawConnection& operator=(const TRawConnection&) = delete;
+
+    // Sends all the bytes; false when the server has closed the connection.
+    bool Send(const std::string& Bytes) {
+        for (size_t At = 0; At < Bytes.size();) {
+            ssize_t N = send(Fd, Bytes.data() + At, Bytes.size() - At, MSG_NOSIGNAL);
+            if (N <= 0) return false;
+            At += static_cast<size_t>(N);
+        }
+        return true;
+    }
+    // The next whole answer (head and the body its Content-Length gives), an interim
+    // "100 Continue" included when one comes; what arrived when the server closes or the wait
+    // ends first.
+    std::string Answer(bool TakeInterim = false) {
+        auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMillis);
+        for (;;) {
+            size_t HeadEnd = Held.find("\r\n\r\n");
+            if (HeadEnd != std::string::npos) {
+                size_t Length = 0;
+                if (size_t At = Held.find("\r\nContent-Length: "); At < HeadEnd)
+                    Length = std::stoul(Held.substr(At + 18));
+                bool Interim = Held.rfind("HTTP/1.1 100", 0) == 0;
+                if (Interim && TakeInterim) Length = 0;
+                if (Held.size() >= HeadEnd + 4 + Length && (!Interim || TakeInterim)) {
+                    std::string Whole = Held.substr(0, HeadEnd + 4 + Length);
+                    Held.erase(0, Whole.size());
+                    return Whole;
+                }
+                if (Interim && !TakeInterim) Held.erase(0, HeadEnd + 4);
+            }
+            if (!Receive(Deadline)) return std::exchange(Held, "");
+        }
+    }
+    // True when the server closes the connection before the wait ends, whatever it sends.
+    bool ClosedByServer() {
+        auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMillis);
+        while (Receive(Deadline)) {
+        }
+        return Closed;
+    }
+    // True when the server has neither closed the connection nor sent anything.
+    bool OpenAndSilent() {
+        char Byte;
+        ssize_t N = recv(Fd, &Byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+
+    int Fd = -1;
+    bool Connected = false;
+
+private:
+    // Takes what arrives before the deadline; false when the connection closed or the wait
+    // ended.
+    bool Receive(std::chrono::steady_clock::time_point Deadline) {
+        auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        Deadline - std::chrono::steady_clock::now())
+                        .count();
+        pollfd P{Fd, POLLIN, 0};
+        if (Left <= 0 || poll(&P, 1, static_cast<int>(Left)) <= 0) return false;
+        char Buffer[65536];
+        ssize_t N = recv(Fd, Buffer, sizeof Buffer, 0);
+        if (N <= 0) {
+            Closed = true;
+            return false;
+        }
+        Held.append(Buffer, static_cast<size_t>(N));
+        return true;
+    }
+
+    std::string Held;
+    bool Closed = false;
+};
+
+// An answer's status, 0 when there is none.
+int StatusOf(const std::string& Answer) {
+    return Answer.rfind("HTTP/1.", 0) == 0 ? std::atoi(Answer.c_str() + 9) : 0;
+}
+
+// An answer's body as JSON (null when it is not).
+json BodyOf(const std::string& Answer) {
+    size_t At = Answer.find("\r\n\r\n");
+    json Body =
+        At == std::string::npos ? json() : json::parse(Answer.substr(At + 4), nullptr, false);
+    return Body.is_discarded() ? json() : Body;
+}
+
+// True when the answer forbids other sites to frame the board.
+bool RefusesFraming(const std::string& Answer) {
+    std::string Head = Answer.substr(0, Answer.find("\r\n\r\n") + 2);
+    return Head.find("\r\nX-Frame-Options: DENY\r\n") != std::string::npos &&
+           Head.find("\r\nContent-Security-Policy: frame-ancestors 'none'\r\n") !=
+               std::string::npos;
+}
+
+// A request head for a POST of /api/games with the given extra header lines.
+std::string PostHead(const std::string& Headers) {
+    return "POST /api/games HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Headers + "\r\n";
+}
+
+// A body of N bytes in chunks of at most Size bytes, each with a chunk extension.
+std::string Chunked(const std::string& Body, size_t Size) {
+    std::string Text;
+    for (size_t At = 0; At < Body.size(); At += Size) {
+        std::string Part = Body.substr(At, Size);
+        char Hex[32];
+        std::snprintf(Hex, sizeof Hex, "%zx", Part.size());
+        Text += std::string(Hex) + ";part=1\r\n" + Part + "\r\n";
+    }
+    return Text + "0\r\nX-Trailer: dropped\r\n\r\n";
+}
+
+TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirForm) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    const std::string None = "{\"engineSide\": \"none\"}";
+    const std::string Large(20000, ' ');
+    struct TCase {
+        std::string Name, Bytes;
+        int Status;
+        std::string Error; // for a 201: the engine's side in the new game
+    };
+    const std::vector<TCase> Cases = {
+        {"no body, no length", PostHead(""), 201, "o"},
+        {"a length of 0", PostHead("Content-Length: 0\r\n"), 201, "o"},
+        {"chunked", PostHead("Transfer-Encoding: chunked\r\n") + Chunked(None, 5), 201, "none"},
+        {"chunked, in capitals", PostHead("Transfer-Encoding: Chunked\r\n") + Chunked(None, 64),
+         201, "none"},
+        {"LF line ends", "POST /api/games HTTP/1.1\nHost: 127.0.0.1\nContent-Length: 22\n\n" + None,
+         201, "none"},
+        {"length over the limit",
+         PostHead("Content-Length: 20000\r\nContent-Type: text/plain\r\n") + Large, 413,
+         "body_too_large"},
+        {"chunked over the limit",
+         PostHead("Transfer-Encoding: chunked\r\n") + Chunked(Large, 1000), 413, "body_too_large"},
+        {"chunked over the limit, form data",
+         PostHead(
+             "Transfer-Encoding: chunked\r\nContent-Type: multipart/form-data; boundary=x\r\n") +
+             Chunked(Large, 4000),
+         413, "body_too_large"},
+        {"one chunk declared over the limit",
+         PostHead("Transfer-Encoding: chunked\r\n") + "100000\r\n", 413, "body_too_large"},
+        {"a length that does not fit",
+         PostHead("Content-Length: 99999999999999999999999\r\n") + "{}", 400, "bad_request"},
+        {"a chunk size that does not fit",
+         PostHead("Transfer-Encoding: chunked\r\n") + "10000000000000000\r\n{}", 400,
+         "bad_request"},
+        {"a negative length", PostHead("Content-Length: -1\r\n") + "{}", 400, "bad_request"},
+        {"a length that is no number", PostHead("Content-Length: 2x\r\n") + "{}", 400,
+         "bad_request"},
+        {"two lengths", PostHead("Content-Length: 2\r\nContent-Length: 3\r\n") + "{} ", 400,
+         "bad_request"},
+        {"a length and chunks",
+         PostHead("Content-Length: 2\r\nTransfer-Encoding: chunked\r\n") + Chunked("{}", 2), 400,
+         "bad_request"},
+        {"a chunk size that is no number", PostHead("Transfer-Encoding: chunked\r\n") + "zz\r\n",
+         400, "bad_request"},
+        {"another transfer coding", PostHead("Transfer-Encoding: gzip, chunked\r\n") + "0\r\n\r\n",
+         501, "not_implemented"},
+        {"headers over the limit", PostHead("X-Padding: " + std::string(20000, 'a') + "\r\n"), 431,
+         "headers_too_large"},
+        {"no request line", "HELLO\r\n\r\n", 400, "bad_request"},
+        {"a header that is no header", PostHead("Not a header\r\n"), 400, "bad_request"},
+    };
+    for (const TCase& C : Cases) {
+        TRawConnection Raw(Run.Port);
+        ASSERT_TRUE(Raw.Connected);
+        Raw.Send(C.Bytes);
+        std::string Answer = Raw.Answer();
+        EXPECT_EQ(StatusOf(Answer), C.Status) << C.Name << "\n" << Answer.substr(0, 300);
+        EXPECT_TRUE(RefusesFraming(Answer)) << C.Name;
+        json Body = BodyOf(Answer);
+        if (C.Status == 201) {
+            EXPECT_EQ(Body.value("engineSide", ""), C.Error) << C.Name;
+        } else {
+            EXPECT_EQ(Body.value("error", ""), C.Error) << C.Name;
+            EXPECT_FALSE(Body.value("message", "").empty()) << C.Name;
+            EXPECT_TRUE(Raw.ClosedByServer()) << C.Name;
+        }
+    }
+    // Requests sent one after the other on one connection are read as sent: a POST without a
+    // body does not take the next request as its body.
+    TRawConnection Raw(Run.Port);
+    Raw.Send(PostHead("") + PostHead("Content-Length: 22\r\n") + None +
+             "GET /nothing HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    std::string First = Raw.Answer(), Second = Raw.Answer(), Third = Raw.Answer();
+    EXPECT_EQ(BodyOf(First).value("engineSide", ""), "o") << First;
+    EXPECT_EQ(BodyOf(Second).value("engineSide", ""), "none") << Second;
+    EXPECT_EQ(StatusOf(Third), 404) << Third;
+    EXPECT_TRUE(RefusesFraming(Third));
+    // A client that asks first is told to go on, then sends its body.
+    TRawConnection Asking(Run.Port);
+    Asking.Send(PostHead("Content-Length: 22\r\nExpect: 100-continue\r\n"));
+    EXPECT_EQ(Asking.Answer(true).rfind("HTTP/1.1 100 Continue\r\n", 0), 0u);
+    Asking.Send(None);
+    EXPECT_EQ(BodyOf(Asking.Answer()).value("engineSide", ""), "none");
+    // The page itself says it may not be framed.
+    TReply Page = Run.Send("GET", "/");
+    EXPECT_EQ(Page.Status, 200);
+    TRawConnection PageRaw(Run.Port);
+    PageRaw.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    std::string PageAnswer = PageRaw.Answer();
+    EXPECT_EQ(StatusOf(PageAnswer), 200);
+    EXPECT_TRUE(RefusesFraming(PageAnswer));
+}
+
+TEST_F(BoardApiTest, SlowAndSilentClientsAreCutOffAndDoNotHoldUpOthers) {
+    // Long deadlines first: the held connections stay open throughout the check.
+    {
+        TBoardRun Run(ZIVOR_ENGINE_PATH, 1000, {}, [](TBoardOptions& Options) {
+            Options.Http.HeadMillis = 120000;
+            Options.Http.BodyMillis = 120000;
+        });
+        json Game = Run.NewGame("none");
+        // 40 connections: silent, or part of a head, or part of a body; some get a byte at a
+        // time from a thread of their own.
+        std::vector<std::unique_ptr<TRawConnection>> Slow;
+        for (int I = 0; I < 40; ++I) {
+            Slow.push_back(std::make_unique<TRawConnection>(Run.Port));
+            ASSERT_TRUE(Slow.back()->Connected);
+            if (I % 4 == 1) Slow.back()->Send("GET /api/games/");
+            if (I % 4 == 2) Slow.back()->Send(PostHead("Content-Length: 100\r\n") + "{");
+        }
+        std::atomic<bool> Done{false};
+        std::thread Trickle([&] {
+            while (!Done) {
+                for (int I = 3; I < 40; I += 4) Slow[I]->Send("X");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        for (int I = 3; I < 40; I += 4) Slow[I]->Send("GET / HTTP/1.1\r\nX-Slow: ");
+        TReply R = Run.Send("GET", Run.GamePath(Game));
+        EXPECT_EQ(R.Status, 200);
+        EXPECT_EQ(Run.Post(Run.GamePath(Game) + "/moves", {{"x", 3}, {"y", 4}}).Status, 200);
+        Done = true;
+        Trickle.join();
+        for (int I = 0; I < 40; ++I) EXPECT_TRUE(Slow[I]->OpenAndSilent()) << I;
+    }
+    // Short deadlines: a head that does not arrive in time is answered 408 and closed, an
+    // idle connection is closed, and so is one whose body stalls.
+    TBoardRun Run(ZIVOR_ENGINE_PATH, 1000, {}, [](TBoardOptions& Options) {
+        Options.Http.HeadMillis = 2000;
+        Options.Http.BodyMillis = 2000;
+    });
+    TRawConnection Idle(Run.Port), Trickling(Run.Port), Stalled(Run.Port);
+    Stalled.Send(PostHead("Content-Length: 100\r\n") + "{");
+    std::atomic<bool> Done{false};
+    std::thread Trickle([&] {
+        Trickling.Send("GET / HTTP/1.1\r\n");
+        while (!Done && Trickling.Send("a"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    std::string Answer = Trickling.Answer();
+    Done = true;
+    Trickle.join();
+    EXPECT_EQ(StatusOf(Answer), 408) << Answer;
+    EXPECT_EQ(BodyOf(Answer).value("error", ""), "request_timeout");
+    EXPECT_TRUE(Trickling.ClosedByServer());
+    EXPECT_EQ(StatusOf(Stalled.Answer()), 408);
+    EXPECT_TRUE(Idle.ClosedByServer());
+    EXPECT_TRUE(Idle.Answer().empty());
+}
+
+TEST_F(BoardApiTest, ConnectionsAreBoundedPerPeerAndInAll) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH, 1000, {}, [](TBoardOptions& Options) {
+        Options.Http.MaxPerPeer = 4;
+        Options.Http.MaxConnections = 6;
+        Options.Http.HeadMillis = 120000;
+    });
+    // Refused connections get a 503 or are closed at once; held ones stay open.
+    auto Refused = [&](const std::string& From) {
+        TRawConnection Raw(Run.Port, From);
+        std::string Answer = Raw.Answer();
+        return Raw.ClosedByServer() && (Answer.empty() || StatusOf(Answer) == 503);
+    };
+    std::vector<std::unique_ptr<TRawConnection>> Held;
+    for (int I = 0; I < 4; ++I)
+        Held.push_back(std::make_unique<TRawConnection>(Run.Port, "127.0.0.2"));
+    EXPECT_TRUE(Refused("127.0.0.2"));
+    // Another peer is still served while the first is at its limit, and its connection stays.
+    Held.push_back(std::make_unique<TRawConnection>(Run.Port, "127.0.0.3"));
+    Held.back()->Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(StatusOf(Held.back()->Answer()), 200);
+    Held.push_back(std::make_unique<TRawConnection>(Run.Port, "127.0.0.3"));
+    // Six connections in all: the next one is refused, whoever makes it.
+    EXPECT_TRUE(Refused("127.0.0.4"));
+    for (auto& H : Held) EXPECT_TRUE(H->OpenAndSilent());
+    // A closed connection frees its place.
+    Held.erase(Held.begin());
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMillis);
+    bool Served = false;
+    while (!Served && std::chrono::steady_clock::now() < Deadline) {
+        TRawConnection Raw(Run.Port, "127.0.0.4");
+        Raw.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        Served = StatusOf(Raw.Answer()) == 200;
+    }
+    EXPECT_TRUE(Served);
+}
+
+TEST_F(BoardApiTest, TheHostMustBeOneOfTheBoardsNamesOnEveryAddress) {
+    char Own[HOST_NAME_MAX + 1] = "";
+    ASSERT_EQ(gethostname(Own, sizeof Own), 0);
+    struct TCase {
+        std::string Bound;
+        std::string Host;
+        bool Passes;
+    };
+    const std::vector<TCase> Cases = {
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "localhost", true},
+        {"127.0.0.1", "board.example", true},
+        {"127.0.0.1", "BOARD.Example.", true},
+        {"127.0.0.1", "attacker.example", false},
+        // The host name passes on a loopback address only when it is a loopback name itself.
+        {"127.0.0.1", Own, IsLoopbackName(HostName(Own))},
+        {"0.0.0.0", "127.0.0.1", true},
+        {"0.0.0.0", "[::1]", true},
+        {"0.0.0.0", "0.0.0.0", true},
+        {"0.0.0.0", Own, true},
+        {"0.0.0.0", "board.example", true},
+        {"0.0.0.0", "attacker.example", false},
+        {"0.0.0.0", "board.example.attacker.example", false},
+    };
+    for (const std::string Bound : {"127.0.0.1", "0.0.0.0"}) {
+        TBoardRun Run(
+            ZIVOR_ENGINE_PATH, 1000, {},
+            [](TBoardOptions& Options) { Options.AllowHosts = {"board.example"}; }, Bound);
+        ASSERT_GT(Run.Port, 0) << Bound;
+        for (const TCase& C : Cases) {
+            if (C.Bound != Bound) continue;
+            std::string Host = C.Host + ":" + std::to_string(Run.Port);
+            TReply R = Run.Send("GET", "/", "", "", {{"Host", Host}});
+            EXPECT_EQ(R.Status, C.Passes ? 200 : 403) << Bound << " " << Host;
+            if (!C.Passes) {
+                EXPECT_EQ(R.Body.value("error", ""), "bad_host") << Host;
+            }
+        }
+    }
+    EXPECT_EQ(HostName("[0:0::1]:8020"), "::1");
+    EXPECT_EQ(HostName("Board.Example.:80"), "board.example");
+    EXPECT_EQ(HostName("127.0.0.1"), "127.0.0.1");
+}
+
+TEST_F(BoardApiTest, APsqRecordWithALineItCannotReadIsRefusedByLineAndChangesNothing) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    json Game = Run.NewGame("none");
+    std::string Path = Run.GamePath(Game);
+    ASSERT_EQ(Run.Post(Path + "/moves", {{"x", 5}, {"y", 5}}).Status, 200);
+    const std::string Header = "Piskvorky 20x20, 11:11, 0\r\n";
+    const std::vector<std::pair<std::string, std::string>> Bad = {
+        {"1,1,0\r\n3,x,0\r\n", "line 3: cannot read \"3,x,0\""},
+        {"1,1,0\r\n2,2,0,7\r\n", "line 3: cannot read \"2,2,0,7\""},
+        {"1,1,0\r\nsome text\r\n2,2,0\r\n-1\r\n", "line 3: cannot read \"some text\""},
+        {"1,1,0\r\n\r\n2,2,0\r\n", "line 3: an empty line among the moves"},
+        {"1,1,0\r\n2,2\r\n3;3;0\r\n4,4,0\r\n", "line 4: cannot read \"3;3;0\""},
+        {"21,1,0\r\n", "line 2: square 21,1 is off the board"},
+    };
+    for (const auto& [Moves, Expected] : Bad) {
+        TReply R = Run.Send("POST", Path + "/psq", Header + Moves, "text/plain");
+        EXPECT_EQ(R.Status, 400) << Moves;
+        EXPECT_EQ(R.Body.value("error", ""), "not_psq");
+        EXPECT_NE(R.Body.value("message", "").find(Expected), std::string::npos)
+            << R.Body.value("message", "");
+    }
+    json State = Run.Send("GET", Path).Body;
+    ASSERT_EQ(State["moves"].size(), 1u);
+    EXPECT_EQ(State["moves"][0]["x"], 5);
+    // Footers of names load, whatever the names look like, and lines after the "-1" too.
+    for (const std::string Footer :
+         {"9x9 engine\r\n-1\r\n", "pbrain-a.zip\r\npbrain-b.zip\r\n-1\r\n0\r\n", "\r\n", ""}) {
+        TReply R =
+            Run.Send("POST", Path + "/psq", Header + "1,1,0\r\n2,2,0\r\n" + Footer, "text/plain");
+        EXPECT_EQ(R.Status, 200) << Footer << R.Text;
+        EXPECT_EQ(R.Body["moves"].size(), 2u) << Footer;
+    }
+}
+
+TEST(BoardProgramTest, ASecondBoardOnThePortInUseFailsAndSigtermStopsWithSlowClients) {
+    test::TScratchDir Dir;
+    int Taken = -1;
+    TBoardProcess Second;
+    int64_t StopMillis = -1;
+    TBoardProcess First = RunBoardProgram({"--port", "0"}, SIGTERM, [&](int Port) {
+        Taken = Port;
+        Second = RunBoardProgram({"--port", std::to_string(Port)}, SIGTERM);
+    });
+    EXPECT_GT(Taken, 0);
+    EXPECT_EQ(Second.Status, 1);
+    EXPECT_EQ(Second.Port, -1);
+    EXPECT_NE(Second.Err.find("in use"), std::string::npos) << Second.Err;
+    EXPECT_EQ(First.Status, 0);
+
+    // Clients that send nothing, or a byte now and then, do not keep SIGTERM from stopping the
+    // board.
+    std::vector<std::unique_ptr<TRawConnection>> Slow;
+    std::atomic<bool> Done{false};
+    std::thread Trickle;
+    TBoardProcess Run = RunBoardProgram({"--port", "0"}, SIGTERM, [&](int Port) {
+        for (int I = 0; I < 40; ++I) {
+            Slow.push_back(std::make_unique<TRawConnection>(Port));
+            if (I % 2) Slow.back()->Send("POST /api/games HTTP/1.1\r\nContent-Length: 50\r\n\r\n{");
+        }
+        Trickle = std::thread([&] {
+            while (!Done) {
+                for (int I = 1; I < 40; I += 2) Slow[I]->Send(" ");
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    });
+    Done = true;
+    Trickle.join();
+    StopMillis = Run.StopMillis;
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_LT(StopMillis, 10000);
+    std::printf("stopped %lld ms after SIGTERM with 40 slow clients\n",
+                static_cast<long long>(StopMillis));
+    for (auto& S : Slow) EXPECT_TRUE(S->ClosedByServer());
 }
 
 } // namespace
