@@ -93,7 +93,7 @@ void TSearchBoard::Start(const TBoard& Board, int Mover) {
 int32_t TSearchBoard::Evaluate() const {
     const int S = SideToMove, O = 1 - S;
     // The side to move plays first: its threats count for more than the same of the other.
-    const int32_t Value = (Pot[S] * 5 - Pot[O] * 4) / 4;
+    const int32_t Value = (Pot[S] * 3 - Pot[O] * 2) / 2;
     return std::clamp(Value, -20000, 20000);
 }
 
