@@ -127,7 +127,8 @@ std::optional<TGameRecord> ParsePsq(const std::string& Text, std::string& Error)
         }
         TSquare S{static_cast<int>(X - 1), static_cast<int>(Y - 1)};
         if (Board.At(S.X, S.Y) != EmptySquare) {
-            Error = Where + "square " + Lines[I].substr(0, 20) + " is taken already";
+            Error = Where + "square " + std::to_string(X) + "," + std::to_string(Y) +
+                    " is taken already";
             return std::nullopt;
         }
         if (Millis < 0) {

@@ -27,6 +27,10 @@ long long TSystemClock::SystemMonotonicNanos() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int64_t SteadyMillis() {
+    return TSystemClock::SystemMonotonicNanos() / 1000000;
+}
+
 double TSystemClock::Now() {
     if (!Anchored) {
         long long WallNanos = Wall();

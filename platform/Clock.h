@@ -2,6 +2,8 @@
 // The engine's clock: the local date and time as a day count with a fraction, read through an
 // interface so tests can fix it.
 
+#include <cstdint>
+
 namespace zivor {
 
 // Source of the current date-time, in days since 1899-12-30 00:00 local time with the time of
@@ -48,6 +50,10 @@ void SetClock(IClock* Replacement);
 inline double NowDays() {
     return Clock().Now();
 }
+
+// Milliseconds of the system's monotonic clock: for deadlines and expiry outside a move, which
+// must not jump with the wall clock and need no day count.
+int64_t SteadyMillis();
 
 // Number of milliseconds in one day, for converting date-time differences.
 constexpr double MillisecondsPerDay = 24.0 * 60.0 * 60.0 * 1000.0;

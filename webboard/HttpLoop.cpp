@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+
+#include "platform/Clock.h"
 
 namespace zivor::board {
 
@@ -28,13 +29,6 @@ constexpr int64_t MaxPollMillis = 500;
 
 // How long accepting rests when the process has no descriptor left.
 constexpr int64_t AcceptPauseMillis = 100;
-
-// Milliseconds on the steady clock.
-int64_t SteadyMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The peer's address as text, an IPv4 address mapped into IPv6 written as IPv4; its port.
 std::string AddressText(const sockaddr_storage& Address, int& Port) {

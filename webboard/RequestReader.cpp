@@ -227,7 +227,7 @@ void TRequestReader::ParseHead(size_t End) {
         return Fail(400, "bad_request", "the request line is not METHOD PATH HTTP/1.1");
     }
     Head = First + "\r\n";
-    bool HasLength = false, Chunked = false;
+    bool HasLength = false, Chunked = false, HasHost = false;
     uint64_t Length = 0;
     std::vector<std::string> Codings;
     for (size_t I = 1; I < Lines.size(); ++I) {
@@ -255,7 +255,12 @@ void TRequestReader::ParseHead(size_t End) {
                 if (!Item.empty()) Codings.push_back(Lower(Item));
         } else if (Name == "expect") {
             Continue = Lower(Value) == "100-continue";
+        } else if (Name == "host" && HasHost) {
+            // The Host check reads one of them; whoever else reads the request may take the
+            // other.
+            return Fail(400, "bad_request", "the request gives two Hosts");
         } else {
+            HasHost = HasHost || Name == "host";
             Head += Line + "\r\n";
         }
     }

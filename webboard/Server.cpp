@@ -2,10 +2,10 @@
 
 #include <httplib.h>
 
-#include <chrono>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/Clock.h"
 #include "webboard/Page.h"
 #include "webboard/Psq.h"
 
@@ -202,13 +202,6 @@ private:
     const THttpRequest& Request;
     size_t At = 0;
 };
-
-// Milliseconds on the steady clock, for move times and expiry.
-int64_t SteadyMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 

@@ -91,14 +91,6 @@ protected:
     std::string Temp;
 };
 
-// True while process Pid runs (a zombie counts as ended: it has nothing left to do).
-bool ProcessRuns(int Pid) {
-    std::string Stat = test::ReadFile("/proc/" + std::to_string(Pid) + "/stat");
-    size_t Paren = Stat.rfind(')');
-    return Stat != "<missing>" && Paren != std::string::npos && Paren + 2 < Stat.size() &&
-           Stat[Paren + 2] != 'Z';
-}
-
 // Waits up to a minute, in short naps, for Done to hold; returns whether it did.
 template <typename TDone> bool WaitFor(TDone Done) {
     for (int Nap = 0; Nap < 6000; ++Nap) {
@@ -162,9 +154,9 @@ TEST_F(ManagerProcessTest, AKilledManagerLeavesNoEngineAndTheNextStartRemovesIts
         ASSERT_EQ(waitpid(Manager, &Status, 0), Manager);
         EXPECT_TRUE(WIFSIGNALED(Status));
         for (int Pid : PidsIn(PidFile)) {
-            EXPECT_TRUE(WaitFor([&] { return !ProcessRuns(Pid); })) << "engine " << Pid;
+            EXPECT_TRUE(WaitFor([&] { return !test::ProcessRuns(Pid); })) << "engine " << Pid;
             // A failed check leaves no engine running either.
-            if (ProcessRuns(Pid)) kill(Pid, SIGKILL);
+            if (test::ProcessRuns(Pid)) kill(Pid, SIGKILL);
         }
         // The dead manager's folder is still there, until the next manager starts.
         EXPECT_EQ(TempEntries(), Live);

@@ -106,7 +106,7 @@ TEST(ManagerRecordTest, MalformedRecordsAreRefusedWithTheLine) {
         {"Piskvorky 15x15, 8:8, 0\n1,1,0\n", "line 1: not a record of a 20x20 game"},
         {"Piskvorky 20x20, 11:11, 0\n0,1,0\n", "line 2: square 0,1 is off the board"},
         {"Piskvorky 20x20, 11:11, 0\n1,1,0\n21,3,0\n", "line 3: square 21,3 is off the board"},
-        {"Piskvorky 20x20, 11:11, 0\n1,1,0\n2,2,0\n1,1,0\n", "line 4: square 1,1,0 is taken"},
+        {"Piskvorky 20x20, 11:11, 0\n1,1,0\n2,2,0\n1,1,0\n", "line 4: square 1,1 is taken"},
         {"Piskvorky 20x20, 11:11, 0\n1,1,-5\n", "line 2: a negative move time"},
         {"Piskvorky 20x20, 11:11, 0\n1,1\n1,2\n2,1\n2,2\n3,1\n3,2\n4,1\n4,2\n5,1\n5,2\n",
          "line 11: a move after five in a row"},
@@ -116,7 +116,8 @@ TEST(ManagerRecordTest, MalformedRecordsAreRefusedWithTheLine) {
         {"\xEF\xBB\xBF\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\n",
          "line 1: not a record of a 20x20 game"},
         {"\xEF\xBB\xBF", "line 1: the file is empty"},
-        {"\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\r\n1,1,0\r\n1,1,0\r\n", "line 3: square 1,1,0"},
+        {"\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\r\n1,1,0\r\n1,1,0\r\n",
+         "line 3: square 1,1 is taken"},
     };
     for (const TCase& C : Cases) {
         std::string Error;

@@ -29,4 +29,11 @@ std::string FakeStdioEngine(const std::string& Name, const std::string& Mode, in
                                  std::to_string(BadMove) + " '" + Log + "' '" + Bytes + "'\n");
 }
 
+bool ProcessRuns(int Pid) {
+    std::string Stat = ReadFile("/proc/" + std::to_string(Pid) + "/stat");
+    size_t Paren = Stat.rfind(')');
+    return Stat != "<missing>" && Paren != std::string::npos && Paren + 2 < Stat.size() &&
+           Stat[Paren + 2] != 'Z';
+}
+
 } // namespace zivor::test

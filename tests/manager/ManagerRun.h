@@ -27,4 +27,7 @@ std::string WriteScript(const std::string& Name, const std::string& Body);
 // Name + ".bytes"; returns its full path.
 std::string FakeStdioEngine(const std::string& Name, const std::string& Mode, int BadMove = 0);
 
+// True while process Pid runs (a zombie counts as ended: it has nothing left to do).
+bool ProcessRuns(int Pid);
+
 } // namespace zivor::test

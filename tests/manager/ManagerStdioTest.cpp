@@ -250,14 +250,6 @@ TEST_F(ManagerStdioTest, AnEngineThatRefusesTheBoardSizeFailsToStart) {
     EXPECT_TRUE(NoChildLeft());
 }
 
-// True while process Pid runs (a zombie counts as ended: it has nothing left to do).
-bool ProcessRuns(int Pid) {
-    std::string Stat = test::ReadFile("/proc/" + std::to_string(Pid) + "/stat");
-    size_t Paren = Stat.rfind(')');
-    return Stat != "<missing>" && Paren != std::string::npos && Paren + 2 < Stat.size() &&
-           Stat[Paren + 2] != 'Z';
-}
-
 TEST_F(ManagerStdioTest, ProcessesTheEngineStartedEndWithItsGame) {
     for (const char* Mode : {"play", "silent"}) {
         SCOPED_TRACE(Mode);
@@ -272,8 +264,8 @@ TEST_F(ManagerStdioTest, ProcessesTheEngineStartedEndWithItsGame) {
         int Helper = std::stoi(test::ReadFile(X.Dir() + "/helper.pid"));
         ASSERT_GT(Helper, 0);
         // The kill is sent before the engine is reaped; the helper may take a moment to go.
-        for (int Wait = 0; Wait < 100 && ProcessRuns(Helper); ++Wait) usleep(10000);
-        EXPECT_FALSE(ProcessRuns(Helper));
+        for (int Wait = 0; Wait < 100 && test::ProcessRuns(Helper); ++Wait) usleep(10000);
+        EXPECT_FALSE(test::ProcessRuns(Helper));
         EXPECT_TRUE(NoChildLeft());
     }
 }
@@ -318,7 +310,7 @@ TEST_F(ManagerStdioTest, TheShippedEngineBeatsAStdioEngineAndTheSavedGameReplays
     test::WriteFile("bad.psq", "Piskvorky 20x20, 11:11, 0\n1,1,0\n1,1,0\n");
     test::TManagerRun Bad = test::RunManager({"--replay", "bad.psq"});
     EXPECT_EQ(Bad.Status, 2);
-    EXPECT_EQ(Bad.Err, "zivor-manager: bad.psq: line 3: square 1,1,0 is taken already\n");
+    EXPECT_EQ(Bad.Err, "zivor-manager: bad.psq: line 3: square 1,1 is taken already\n");
     EXPECT_EQ(test::RunManager({"--replay", "missing.psq"}).Status, 2);
 }
 

@@ -782,6 +782,7 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
          "bad_request"},
         {"two lengths", PostHead("Content-Length: 2\r\nContent-Length: 3\r\n") + "{} ", 400,
          "bad_request"},
+        {"two hosts", PostHead("Host: attacker.example\r\n") + "{}", 400, "bad_request"},
         {"a length and chunks",
          PostHead("Content-Length: 2\r\nTransfer-Encoding: chunked\r\n") + Chunked("{}", 2), 400,
          "bad_request"},
