@@ -3,6 +3,7 @@
 // move, the status text, the nodes searched and the time, then the total nodes as a signature.
 // The signature changes whenever the engine's behaviour changes.
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "engine/RunState.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
+#include "fullsearch/FullSearch.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
 #include "platform/Process.h"
@@ -29,14 +31,17 @@ namespace {
 
 // What --help prints.
 constexpr const char* UsageText =
-    "Usage: zivor-bench [positions file] [seed]\n"
+    "Usage: zivor-bench [--full NODES] [positions file] [seed]\n"
     "Runs the whole move choice on every position of the file (default: the bench's own\n"
     "positions) at the default settings, with the random generator seeded by seed (default 1),\n"
     "and prints per position the move, the nodes searched, the time and the status text, then\n"
     "the total nodes as the signature.\n"
     "Each line of the positions file is one position, the moves of a game in order\n"
     "(\"X,Y X,Y ...\", 'x' moved first; lines starting with '#' are comments); the engine\n"
-    "plays the side to move.\n";
+    "plays the side to move.\n"
+    "With --full NODES the full-time search chooses every move instead, stopped after NODES\n"
+    "nodes of its own search per position (the clock is never read), and the signature is a\n"
+    "hash of every move and node count.\n";
 
 // The status text (Windows-1250) as UTF-8 for the terminal, control bytes shown as '?'.
 std::string Printable(const std::string& Text) {
@@ -51,6 +56,12 @@ std::string Printable(const std::string& Text) {
 int main(int Argc, char** Argv) {
     using namespace zivor;
     if (bench::PrintedHelp(Argc, Argv, UsageText)) return 0;
+    int64_t FullNodes = 0;
+    if (Argc > 2 && std::string(Argv[1]) == "--full") {
+        FullNodes = std::max<int64_t>(std::strtoll(Argv[2], nullptr, 10), 1);
+        Argc -= 2;
+        Argv += 2;
+    }
     std::string PositionsPath = Argc > 1 ? Argv[1] : ZIVOR_BENCH_POSITIONS;
     uint64_t Seed = Argc > 2 ? std::strtoull(Argv[2], nullptr, 10) : 1;
     std::ifstream Positions(PositionsPath);
@@ -66,6 +77,7 @@ int main(int Argc, char** Argv) {
     CreateProver();
     std::printf("%3s %6s %-8s %12s %10s  %s\n", "#", "stones", "move", "nodes", "ms", "status");
     uint64_t TotalNodes = 0;
+    uint64_t FullHash = 0xCBF29CE484222325ULL;
     double TotalMs = 0;
     int Index = 0;
     std::string Line;
@@ -85,13 +97,25 @@ int main(int Argc, char** Argv) {
         if (ReadPosition(MainBoard)) {
             SetupSides();
             Rng().Seed(Seed); // in place of the clock seed of a real run
-            Moved = Think(X, Y, MainBoard);
+            if (FullNodes > 0) {
+                FullSearchState().Last = TFullResult{};
+                Moved = FullThink(X, Y, MainBoard, TClockLimits{}, DefaultHashMiB, FullNodes);
+            } else {
+                Moved = Think(X, Y, MainBoard);
+            }
         }
         FreeRunObjects();
         double Ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
                 .count();
         uint64_t Nodes = SearchStats.Total();
+        if (FullNodes > 0) {
+            Nodes += uint64_t(FullSearchState().Last.Nodes);
+            // Every move and node count goes into the signature, so any change of behaviour
+            // shows.
+            FullHash =
+                (FullHash ^ (uint64_t(Moved ? X * 20 + Y : 999) << 40 ^ Nodes)) * 0x100000001B3ULL;
+        }
         TotalNodes += Nodes;
         TotalMs += Ms;
         char MoveText[16] = "none";
@@ -105,6 +129,10 @@ int main(int Argc, char** Argv) {
     std::filesystem::remove_all(Dir);
     std::printf("positions %d, total time %.1f ms, nodes/s %.0f\n", Index, TotalMs,
                 TotalMs > 0 ? TotalNodes / (TotalMs / 1000.0) : 0.0);
-    std::printf("signature %" PRIu64 "\n", TotalNodes);
+    if (FullNodes > 0)
+        std::printf("full nodes %" PRIu64 ", signature %" PRIu64 "\n", TotalNodes,
+                    FullHash % 100000000);
+    else
+        std::printf("signature %" PRIu64 "\n", TotalNodes);
     return 0;
 }

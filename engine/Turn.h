@@ -39,6 +39,14 @@ enum class TSearchKind : uint8_t { Staircase, Full };
 // Transposition table size of the full-time search when no setting names one, in MiB.
 constexpr int32_t DefaultHashMiB = 128;
 
+// The raw time limits of a turn as the front end received them, in milliseconds; an empty
+// field was not given. TurnMs 0 asks for the fastest answer; MatchMs 0 is no game limit.
+struct TClockLimits {
+    std::optional<int64_t> TurnMs;
+    std::optional<int64_t> MatchMs;
+    std::optional<int64_t> LeftMs;
+};
+
 // One move asked of the engine, whichever front end asks: the position, when the request
 // arrived, the time budget and where the book and learning files lie.
 struct TMoveRequest {
@@ -49,6 +57,8 @@ struct TMoveRequest {
     std::string LearningFolder;             // folder of the learning files; empty: none are used
     TSearchKind Search = TSearchKind::Staircase; // how the move is chosen
     int32_t HashMiB = DefaultHashMiB;            // transposition table of the full-time search
+    std::optional<TClockLimits> Limits; // raw limits for the full-time search; none: from Budget
+    int64_t NodeLimit = 0; // > 0: the full-time search stops after so many nodes, clock unread
 };
 
 // The engine's answer to a move request.
@@ -57,6 +67,9 @@ struct TMoveAnswer {
     int8_t X = 0, Y = 0; // the move, an empty square of the position
     std::string Status;  // status text, Windows-1250 bytes
 };
+
+// The raw limits of a request: its own, or those of its exchange-file budget.
+TClockLimits ClockLimitsOf(const TMoveRequest& Request);
 
 // The one turn path of every front end: puts the run state back to program start, sets up the
 // position and the settings of the request, chooses the move and frees the run objects.

@@ -8,6 +8,7 @@
 #include "engine/Settings.h"
 #include "engine/Turn.h"
 #include "engine/ZivorConst.h"
+#include "fullsearch/FullSearch.h"
 #include "platform/Clock.h"
 #include "search/MoveSelection.h"
 #include "search/PlyState.h"
@@ -77,6 +78,17 @@ bool Think(int8_t& X, int8_t& Y, const TBoard& Board) {
     return OnBoard(X, Y);
 }
 
+TClockLimits ClockLimitsOf(const TMoveRequest& Request) {
+    if (Request.Limits) return *Request.Limits;
+    TClockLimits Limits;
+    // The exchange files' budget: T1 bounds the turn, T2 is what is left of the game.
+    if (Request.Budget) {
+        Limits.TurnMs = Request.Budget->T1ms;
+        Limits.LeftMs = Request.Budget->T2;
+    }
+    return Limits;
+}
+
 namespace {
 
 // Puts the run state back to program start and sets up Position on the main board, with the
@@ -108,7 +120,11 @@ TMoveAnswer PlayMove(const TMoveRequest& Request) {
     SetUpRun(Request.Position, Request.StartTime);
     LoadSettings(Request.BookBase, Request.LearningFolder, Request.Budget);
     TMoveAnswer Answer;
-    Answer.Moved = Think(Answer.X, Answer.Y, MainBoard);
+    if (Request.Search == TSearchKind::Full)
+        Answer.Moved = FullThink(Answer.X, Answer.Y, MainBoard, ClockLimitsOf(Request),
+                                 Request.HashMiB, Request.NodeLimit);
+    else
+        Answer.Moved = Think(Answer.X, Answer.Y, MainBoard);
     Answer.Status = Turn.ChatMessage;
     FreeRunObjects();
     return Answer;

@@ -275,6 +275,7 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
     TMoveRequest Request;
     Request.StartTime = StartTime;
     Request.Budget = MoveBudget();
+    Request.Limits = TClockLimits{Limits.TimeoutTurn, Limits.TimeoutMatch, Limits.TimeLeft};
     Request.BookBase = BookBase;
     Request.LearningFolder = LearningFolder();
     TEngineConfig Search = MoveSearch();

@@ -1,0 +1,97 @@
+// Move generation and ordering of the full-time search: the threat-aware move sets (the block
+// of a four, the defences against an open three, every move near the stones otherwise) and the
+// static ordering score of a square for the side to move.
+
+#include <algorithm>
+
+#include "board/RunLists.h"
+#include "fullsearch/FullSearch.h"
+
+namespace zivor {
+
+namespace {
+
+// Ordering weight of one direction's line code.
+constexpr int32_t CodeOrder[16] = {0,    1,     3,     12,    14,    70,    80,    90,
+                                   2000, 10000, 10000, 10000, 10000, 10000, 10000, 10000};
+
+} // namespace
+
+int32_t ThreatRank(uint32_t DirCodes, int Colour) {
+    const int Shift = Colour == 0 ? 0 : 4;
+    int Fives = 0, OpenFours = 0, Fours = 0, Threes = 0;
+    int32_t Total = 0;
+    for (int D = 0; D < 4; ++D) {
+        const int Code = (DirCodes >> (8 * D + Shift)) & 15;
+        Total += CodeOrder[Code];
+        Fives += Code >= 9;
+        OpenFours += Code == 8;
+        Fours += Code >= 7;
+        Threes += Code >= 5;
+    }
+    if (Fives) return RankFive;
+    if (OpenFours || Fours >= 2) return RankOpenFour;
+    if (Fours && Threes >= 2) return RankFourThree;
+    if (Threes >= 2) return RankDoubleThree;
+    return Total;
+}
+
+int32_t OrderScore(const TCell& Cell, int Mover) {
+    const int32_t Attack = ThreatRank(Cell.DirCodes, Mover);
+    const int32_t Defence = ThreatRank(Cell.DirCodes, 1 - Mover);
+    return Attack + Defence * 7 / 8;
+}
+
+TNodeKind ClassifyNode(int Mover) {
+    const int O = 1 - Mover;
+    if (Lists.FiveSquares[Mover]->Count() > 0) return TNodeKind::WinNow;
+    const int32_t OFives = Lists.FiveSquares[O]->Count();
+    if (OFives >= 2) return TNodeKind::LostNow;
+    if (OFives == 1) return TNodeKind::BlockFour;
+    if (Lists.OpenFourSquares[Mover]->Count() > 0) return TNodeKind::WinOpenFour;
+    if (Lists.OpenFourSquares[O]->Count() > 0) return TNodeKind::DefendThree;
+    return TNodeKind::Quiet;
+}
+
+int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves) {
+    const int S = B.Mover(), O = 1 - S;
+    int N = 0;
+    auto AddList = [&](const TCandidateList& List) {
+        for (int32_t I = 0; I < List.Count(); ++I) {
+            const TXY* Q = List.At(I);
+            const int16_t Sq = int16_t(Q->X * BoardSize + Q->Y);
+            bool Seen = false;
+            for (int J = 0; J < N && !Seen; ++J) Seen = Moves[J].Square == Sq;
+            if (!Seen) Moves[N++] = TScoredMove{Sq, OrderScore(B.Cell(Q->X, Q->Y), S)};
+        }
+    };
+    if (Kind == TNodeKind::BlockFour) {
+        AddList(*Lists.FiveSquares[O]);
+        return N;
+    }
+    if (Kind == TNodeKind::DefendThree) {
+        // The squares that stop the three are among those where the opponent would make a four
+        // or more; the mover's own fours win a tempo.
+        AddList(*Lists.OpenFourSquares[O]);
+        AddList(*Lists.FourSquares[O]);
+        AddList(*Lists.FourSquares[S]);
+        return N;
+    }
+    const TBoard& Board = B.Board();
+    const int FromX = std::max(0, Board.MinX - 2), ToX = std::min(BoardSize - 1, Board.MaxX + 2);
+    const int FromY = std::max(0, Board.MinY - 2), ToY = std::min(BoardSize - 1, Board.MaxY + 2);
+    for (int X = FromX; X <= ToX; ++X)
+        for (int Y = FromY; Y <= ToY; ++Y) {
+            const TCell& C = Board.Cell(X, Y);
+            if (C.Content != SideNone || !B.Near(X, Y)) continue;
+            Moves[N++] = TScoredMove{int16_t(X * BoardSize + Y), OrderScore(C, S)};
+        }
+    return N;
+}
+
+void SortMoves(TScoredMove* Moves, int N) {
+    std::stable_sort(Moves, Moves + N,
+                     [](const TScoredMove& A, const TScoredMove& B) { return A.Score > B.Score; });
+}
+
+} // namespace zivor

@@ -1,0 +1,313 @@
+#pragma once
+// The full-time search: iterative deepening with a principal-variation search over the board
+// record and its incremental cell values, the candidate lists and the threat detector, with a
+// transposition table, threat searches (wins by fours, wins by threes and fours) and a time
+// manager that turns the turn's limits into a target time and a hard limit.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/ZivorTypes.h"
+#include "engine/Turn.h"
+#include "platform/Clock.h"
+
+namespace zivor {
+
+// ---------------------------------------------------------------------------------------------
+// Position keys
+
+// Zobrist keys of the run: one random word per side code and board square, and one for the
+// side to move. Fixed for the process, so table entries stay meaningful from move to move.
+struct TZobrist {
+    uint64_t Stone[3][BoardSize][BoardSize]; // [side code][X][Y]; side code 0 is never used
+    uint64_t SideToMove;                     // mixed in when colour index 1 is to move
+};
+
+// The process's keys.
+const TZobrist& Zobrist();
+
+// The key of the stones of Board with colour index Mover to move, computed from scratch.
+uint64_t ComputeKey(const TBoard& Board, int Mover);
+
+// ---------------------------------------------------------------------------------------------
+// Scores
+
+// A win found in the tree: the nearer, the larger; a loss is its negative.
+constexpr int32_t FullWinScore = 30000;
+// Scores from here up are wins (and their negatives losses).
+constexpr int32_t FullWinBound = FullWinScore - 1000;
+// An empty entry or no score at all.
+constexpr int32_t FullNoScore = -32000;
+
+// ---------------------------------------------------------------------------------------------
+// Transposition table
+
+// What a stored score says about the true value.
+enum class TBound : uint8_t { None = 0, Upper = 1, Lower = 2, Exact = 3 };
+
+// One entry: the whole key for verification, the score relative to the side to move (wins
+// as distances from the node), the best move, the depth searched, the bound and the search
+// generation that wrote it.
+struct TTableEntry {
+    uint64_t Key = 0;
+    int16_t Score = 0;
+    int16_t Move = -1; // square X·20 + Y, −1: none
+    int8_t Depth = 0;
+    uint8_t BoundAndAge = 0; // bound in bits 0–1 (None: an empty entry), generation in 2–7
+    uint16_t Pad = 0;
+};
+static_assert(sizeof(TTableEntry) == 16);
+
+// A probe's answer.
+struct TProbe {
+    bool Hit = false;
+    int32_t Score = 0;
+    int32_t Depth = 0;
+    TBound Bound = TBound::None;
+    int32_t Move = -1; // square index, −1 for none
+};
+
+// The bounded transposition table: buckets of four entries in one block allocated once at the
+// size asked for (untouched pages cost nothing until used), depth-preferred replacement with
+// ageing: an entry of an earlier search counts as shallower than its depth.
+class TTransTable {
+public:
+    TTransTable() = default;
+    ~TTransTable();
+    TTransTable(const TTransTable&) = delete;
+    TTransTable& operator=(const TTransTable&) = delete;
+
+    // Makes the table MiB mebibytes large (at least one bucket), emptied; a table of that size
+    // already is kept with its entries.
+    void Resize(int32_t MiB);
+    // Empties every entry.
+    void Clear();
+    // Starts a new search generation: entries of older ones give way first.
+    void NewSearch() { Generation = (Generation + 1) & 63; }
+
+    // Looks Key up.
+    TProbe Probe(uint64_t Key) const;
+    // Stores a result for Key; Move −1 keeps a move already stored for the same key.
+    void Store(uint64_t Key, int32_t Score, int32_t Depth, TBound Bound, int32_t Move);
+
+    // Buckets held.
+    size_t BucketCount() const { return Buckets; }
+    // Entries in use among the first thousand, per mille (for the report).
+    int32_t PerMilleUsed() const;
+
+    // Entries per bucket.
+    static constexpr int Ways = 4;
+
+private:
+    struct TBucket {
+        TTableEntry Entry[Ways];
+    };
+    TBucket* Table = nullptr;
+    size_t Buckets = 0;
+    int32_t SizeMiB = 0;
+    uint8_t Generation = 0;
+};
+
+// Scores of wins are stored as distances from the node, and taken back as distances from the
+// root.
+int32_t ScoreToTable(int32_t Score, int32_t Ply);
+int32_t ScoreFromTable(int32_t Score, int32_t Ply);
+
+// ---------------------------------------------------------------------------------------------
+// The search board
+
+// Cells one move changes: the square itself and the 32 squares of its four lines.
+constexpr int ChangedCells = 33;
+// Deepest ply of the search, threat searches included.
+constexpr int FullMaxPly = 128;
+
+// What a move changed, to be taken back: the cells as they were, the bounding box, the key and
+// the evaluation totals.
+struct TUndoRecord {
+    int8_t X = 0, Y = 0;
+    uint8_t Colour = 0;
+    uint8_t Count = 0;
+    int32_t Box[4] = {};
+    uint64_t Key = 0;
+    int32_t Potential[2] = {};
+    int16_t Index[ChangedCells] = {}; // grid index of each saved cell
+    TCell Saved[ChangedCells];
+};
+
+// The position of the full-time search: the board record with its incremental cell values,
+// the key and the evaluation totals beside it, and a stack of undo records. Moves are made in
+// place and taken back in reverse order; the run's candidate lists follow every change.
+class TSearchBoard {
+public:
+    // Takes Board (evaluated, its squares filed in the candidate lists) as the start position
+    // with colour index Mover to move.
+    void Start(const TBoard& Board, int Mover);
+
+    // Plays a stone of the side to move on the empty board square (X, Y) and passes the move.
+    void Make(int X, int Y);
+    // Takes the last move back.
+    void Unmake();
+
+    const TBoard& Board() const { return *Work; }
+    const TCell& Cell(int X, int Y) const { return Work->Cell(X, Y); }
+    uint64_t Key() const { return CurrentKey; }
+    int Mover() const { return SideToMove; }
+    int32_t Ply() const { return Depth; }
+    int32_t Stones() const { return StoneCount; }
+    // The evaluation of the position for the side to move.
+    int32_t Evaluate() const;
+    // The potential total of colour index C (the evaluation's raw material).
+    int32_t Potential(int C) const { return Pot[C]; }
+    // Whether (X, Y) has a stone within two squares (the search's move area).
+    bool Near(int X, int Y) const { return NearCount[X][Y] > 0; }
+    // The moves played since Start, X·20 + Y each.
+    int32_t MoveAt(int P) const { return History[P]; }
+
+private:
+    std::unique_ptr<TBoard> Storage = std::make_unique<TBoard>();
+    TBoard* Work = Storage.get();
+    uint64_t CurrentKey = 0;
+    int32_t Pot[2] = {0, 0};
+    int SideToMove = 0;
+    int32_t Depth = 0;
+    int32_t StoneCount = 0;
+    uint8_t NearCount[BoardSize][BoardSize] = {};
+    int16_t History[FullMaxPly + 2] = {};
+    std::unique_ptr<TUndoRecord[]> Undo = std::make_unique<TUndoRecord[]>(FullMaxPly + 2);
+};
+
+// The potential of one empty cell for both colours from its line codes: low half colour 0,
+// high half colour 1.
+int32_t CellPotential(const TCell& Cell, int Colour);
+
+// ---------------------------------------------------------------------------------------------
+// Moves and their order
+
+// Ranks of a square's threats for one colour: a five, a winning four (open four or two fours),
+// a four with two threes, two threes. Below them the sum of the line codes' weights.
+constexpr int32_t RankFive = 1 << 26;
+constexpr int32_t RankOpenFour = 1 << 22;
+constexpr int32_t RankFourThree = 1 << 19;
+constexpr int32_t RankDoubleThree = 1 << 16;
+
+// What the side to move faces, from the candidate lists.
+enum class TNodeKind : uint8_t {
+    WinNow,      // it makes five
+    LostNow,     // the opponent has two five-squares
+    BlockFour,   // the opponent has one five-square: the block is the only move
+    WinOpenFour, // it makes an open four and the opponent has no four to stop it
+    DefendThree, // the opponent has an open three
+    Quiet,       // none of these
+};
+
+// A move with its ordering score.
+struct TScoredMove {
+    int16_t Square;
+    int32_t Score;
+};
+
+// The threat rank of a cell's line codes for colour index Colour.
+int32_t ThreatRank(uint32_t DirCodes, int Colour);
+// The ordering score of an empty cell for the side Mover: its own threats and, a little less,
+// the opponent's that it stops.
+int32_t OrderScore(const TCell& Cell, int Mover);
+// The kind of a node with Mover to move.
+TNodeKind ClassifyNode(int Mover);
+// The moves of a node of kind Kind (BlockFour, DefendThree or Quiet) with their scores, into
+// Moves (room for 400); returns their number.
+int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves);
+// Sorts by score, best first, keeping the order of equal scores.
+void SortMoves(TScoredMove* Moves, int N);
+
+// ---------------------------------------------------------------------------------------------
+// Threat searches on the search board
+
+// Budget and counters of one threat search.
+struct TThreatBudget {
+    int64_t Nodes = 0;   // nodes left; the search gives up at 0
+    int64_t Used = 0;    // nodes spent
+    double Deadline = 0; // date-time in days at which the search gives up; 0: none
+    bool Spent() {
+        if (Nodes <= 0) return true;
+        --Nodes;
+        ++Used;
+        if (Deadline > 0 && (Used & 255) == 0 && NowDays() > Deadline) Nodes = 0;
+        return false;
+    }
+};
+
+// Whether the side to move wins by consecutive fours (each answered on its one five-square);
+// the first move goes to Move (X·20 + Y). MaxDepth bounds the attacking moves. The board is
+// left as it was.
+bool FindVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move);
+
+// Whether the side to move wins by fours and open threes, every defence of a three (the
+// squares that stop it and the defender's own fours) answered; the first move goes to Move.
+bool FindVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move);
+
+// ---------------------------------------------------------------------------------------------
+// Time
+
+// The turn's time plan in milliseconds since the request arrived: the time the search aims at
+// and the limit it never passes.
+struct TTimePlan {
+    int64_t TargetMs = 0;
+    int64_t HardMs = 0;
+};
+
+// Thinking time of a game without limits.
+constexpr int64_t DefaultTurnMs = 5000;
+
+// The plan for a turn with the given limits. Margins cover start-up, output and a loaded
+// machine; the hard limit is never past the turn limit or the time left, and at least 1 ms.
+TTimePlan PlanTime(const TClockLimits& Limits);
+
+// ---------------------------------------------------------------------------------------------
+// The search
+
+// How one search is bounded and what it may do.
+struct TFullLimits {
+    TTimePlan Time;          // ignored when NodeLimit is set
+    int64_t NodeLimit = 0;   // > 0: stop after this many nodes, never reading the clock
+    int32_t MaxDepth = 64;   // deepest iteration
+    double StartTime = 0;    // date-time the turn started, in days
+    bool ClearTable = false; // empty the table first (deterministic runs)
+};
+
+// What the search found.
+struct TFullResult {
+    int32_t Move = -1; // X·20 + Y of the move chosen, −1 when there is none
+    int32_t Score = 0;
+    int32_t Depth = 0; // last iteration completed
+    int64_t Nodes = 0;
+    int64_t Milliseconds = 0;
+    bool ThreatWin = false; // the threat search found a sure win (not a claim by itself)
+    std::string Pv;         // the principal variation, "X,Y X,Y …"
+};
+
+// The process's full-time search state: the table and the search board. Created at first use.
+struct TFullSearchState {
+    TTransTable Table;
+    TSearchBoard Board;
+    TFullResult Last; // the last search's result, for the bench
+};
+TFullSearchState& FullSearchState();
+
+// Searches the evaluated board Board (its squares filed in the run's candidate lists) for the
+// engine, colour index 0, to move.
+TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_t HashMiB);
+
+// The status text of a full-search move: depth, score, nodes, nodes per second and the
+// principal variation, short enough for one log line.
+std::string FullStatusText(const TFullResult& Result);
+
+// Chooses the engine's move on Board (the position as read) by the full-time search: the
+// first stone in the centre, the immediate decisions, a win by fours, the opening book, the
+// proof search at the root and then the deepening search. Sets the status text; false when the
+// board has no empty square.
+bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Limits,
+               int32_t HashMiB, int64_t NodeLimit);
+
+} // namespace zivor

@@ -1,0 +1,401 @@
+// The deepening search: iterative deepening over a principal-variation search with aspiration
+// windows, the table, killers and history, threat-aware moves, extensions for forced replies,
+// late-move reductions and the threat searches at the nodes.
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/RunLists.h"
+#include "engine/Settings.h"
+#include "fullsearch/FullSearch.h"
+#include "platform/Clock.h"
+#include "proof/PNProof.h"
+#include "proof/ProofEntry.h"
+
+namespace zivor {
+
+namespace {
+
+// Nodes per millisecond no search reaches (it makes about 500): the bound that ends a search
+// whose clock does not move.
+constexpr int64_t MaxNodesPerMs = 4000;
+
+// Entries of the cache of failed threat proofs.
+constexpr size_t ProofCacheSize = 1 << 14;
+// Plies from the root at which the side to move's threat proof runs: the opponent's replies.
+constexpr int ProofPlies = 1;
+
+// Most moves a node keeps (a board has 400 squares).
+constexpr int MaxMoves = BoardSize * BoardSize;
+// Moves a quiet node searches at most, by remaining depth.
+constexpr int QuietWidth(int Depth) {
+    return Depth >= 4 ? 20 : Depth >= 2 ? 16 : 12;
+}
+
+// The state of one search: the board, the limits, the counters and the ordering tables.
+struct TSearchRun {
+    TSearchBoard* B = nullptr;
+    TTransTable* Table = nullptr;
+    TFullLimits Limits;
+    int64_t Nodes = 0;
+    int64_t NextCheck = 0;
+    bool Abort = false;
+    int16_t Killers[FullMaxPly + 2][2];
+    int32_t History[2][BoardSize * BoardSize];
+    int16_t Pv[FullMaxPly + 2][FullMaxPly + 2];
+    int PvLength[FullMaxPly + 2];
+    int64_t VcfBudget = 60;
+    int32_t ProofBudget = 0; // proof nodes of the opponent's threat proof at ply 1; 0: none
+    // Positions whose proof at this budget failed, so later iterations do not repeat it.
+    uint64_t Disproved[ProofCacheSize];
+
+    // Whether the search must stop: the node limit, or (without one) the hard time limit.
+    bool CheckStop() {
+        if (Abort) return true;
+        if (Limits.NodeLimit > 0) {
+            Abort = Nodes >= Limits.NodeLimit;
+            return Abort;
+        }
+        if (Nodes < NextCheck) return false;
+        NextCheck = Nodes + 256;
+        // A clock that stands still (or a machine far faster than any seen) still ends the
+        // search: no real search reaches this many nodes in its time.
+        if (Nodes >= Limits.Time.HardMs * MaxNodesPerMs) {
+            Abort = true;
+            return true;
+        }
+        const double Ms = (NowDays() - Limits.StartTime) * MillisecondsPerDay;
+        Abort = Ms >= double(Limits.Time.HardMs);
+        return Abort;
+    }
+};
+
+int32_t WinIn(int32_t Ply) {
+    return FullWinScore - Ply;
+}
+
+int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNode);
+
+// Searches the moves of one node. Shared by the root and the interior: the root passes its own
+// ordered list.
+int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t Alpha,
+                    int32_t Beta, bool PvNode, TNodeKind Kind, int32_t* BestMoveOut) {
+    TSearchBoard& B = *R.B;
+    const int Ply = B.Ply();
+    const int S = B.Mover();
+    const int32_t AlphaIn = Alpha;
+    int32_t Best = -FullWinScore;
+    int32_t BestMove = -1;
+    const bool Forced = Kind == TNodeKind::BlockFour || (Kind == TNodeKind::DefendThree && N <= 2);
+    R.PvLength[Ply] = 0;
+    for (int I = 0; I < N; ++I) {
+        const int M = Moves[I].Square;
+        const bool Tactical = Moves[I].Score >= RankDoubleThree || Kind != TNodeKind::Quiet;
+        int NewDepth = Depth - 1 + (Forced ? 1 : 0);
+        int Reduction = 0;
+        if (!Tactical && I >= 3 && Depth >= 3) Reduction = I >= 8 ? 2 : 1;
+        B.Make(M / BoardSize, M % BoardSize);
+        ++R.Nodes;
+        int32_t Score;
+        if (I == 0) {
+            Score = -Search(R, NewDepth, -Beta, -Alpha, PvNode);
+        } else {
+            Score = -Search(R, NewDepth - Reduction, -Alpha - 1, -Alpha, false);
+            if (Score > Alpha && Reduction > 0)
+                Score = -Search(R, NewDepth, -Alpha - 1, -Alpha, false);
+            if (Score > Alpha && Score < Beta && PvNode)
+                Score = -Search(R, NewDepth, -Beta, -Alpha, true);
+        }
+        B.Unmake();
+        if (R.Abort) return 0;
+        if (Score > Best) {
+            Best = Score;
+            BestMove = M;
+            if (Score > Alpha) {
+                Alpha = Score;
+                // The child's line follows this move.
+                R.Pv[Ply][0] = int16_t(M);
+                const int L = std::min(R.PvLength[Ply + 1], FullMaxPly - 1);
+                std::memcpy(&R.Pv[Ply][1], &R.Pv[Ply + 1][0], sizeof(int16_t) * size_t(L));
+                R.PvLength[Ply] = L + 1;
+                if (BestMoveOut) *BestMoveOut = M;
+                if (Score >= Beta) {
+                    if (!Tactical) {
+                        if (R.Killers[Ply][0] != M) {
+                            R.Killers[Ply][1] = R.Killers[Ply][0];
+                            R.Killers[Ply][0] = int16_t(M);
+                        }
+                        R.History[S][M] = std::min(R.History[S][M] + Depth * Depth, 1 << 20);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    const TBound Bound = Best >= Beta     ? TBound::Lower
+                         : Best > AlphaIn ? TBound::Exact
+                                          : TBound::Upper;
+    R.Table->Store(B.Key(), ScoreToTable(Best, Ply), Depth, Bound, BestMove);
+    return Best;
+}
+
+int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNode) {
+    TSearchBoard& B = *R.B;
+    const int Ply = B.Ply();
+    R.PvLength[Ply] = 0;
+    if (R.CheckStop()) return 0;
+    const int S = B.Mover();
+    const TNodeKind Kind = ClassifyNode(S);
+    switch (Kind) {
+    case TNodeKind::WinNow:
+        return WinIn(Ply + 1);
+    case TNodeKind::LostNow:
+        return -WinIn(Ply + 2);
+    case TNodeKind::WinOpenFour:
+        return WinIn(Ply + 3);
+    default:
+        break;
+    }
+    if (B.Stones() >= BoardSize * BoardSize) return 0;
+    // Mate-distance bounds: no line from here can do better than winning at once.
+    Alpha = std::max(Alpha, -WinIn(Ply + 2));
+    Beta = std::min(Beta, WinIn(Ply + 1));
+    if (Alpha >= Beta) return Alpha;
+    if (Ply >= FullMaxPly - 4) return B.Evaluate();
+
+    int32_t TableMove = -1;
+    const TProbe P = R.Table->Probe(B.Key());
+    if (P.Hit) {
+        TableMove = P.Move;
+        const int32_t TS = ScoreFromTable(P.Score, Ply);
+        if (!PvNode && P.Depth >= Depth) {
+            if (P.Bound == TBound::Exact) return TS;
+            if (P.Bound == TBound::Lower && TS >= Beta) return TS;
+            if (P.Bound == TBound::Upper && TS <= Alpha) return TS;
+        }
+    }
+
+    // A win by fours of the side to move, while the opponent has no threat pending.
+    if (Kind == TNodeKind::Quiet) {
+        TThreatBudget Budget{Depth <= 0 ? R.VcfBudget : R.VcfBudget * 2, 0};
+        int32_t Move = -1;
+        const bool Won = FindVcf(B, 12, Budget, Move);
+        R.Nodes += Budget.Used;
+        if (Won) {
+            R.Table->Store(B.Key(), ScoreToTable(WinIn(Ply + 20), Ply), 100, TBound::Lower, Move);
+            return WinIn(Ply + 20);
+        }
+    }
+
+    // A win by threes and fours near the root, for either side: the proof search, whose
+    // proofs hold against every defence. A failed proof is remembered for later iterations.
+    if (Kind == TNodeKind::Quiet && Ply >= 1 && Ply <= ProofPlies && Depth >= 1 &&
+        R.ProofBudget > 0) {
+        uint64_t& Cached = R.Disproved[B.Key() % ProofCacheSize];
+        if (Cached != B.Key()) {
+            Settings.PNNodeLimits[Ply] = R.ProofBudget;
+            const bool Won = ProbeFullLists(B.Board(), uint8_t(S), Ply);
+            R.Nodes += Prover ? Prover->NodeCount : 0;
+            if (Won) {
+                R.Table->Store(B.Key(), ScoreToTable(WinIn(Ply + 30), Ply), 100, TBound::Lower, -1);
+                return WinIn(Ply + 30);
+            }
+            Cached = B.Key();
+        }
+    }
+
+    if (Depth <= 0) {
+        // A quiet position stands as evaluated; a threat against the side to move is answered
+        // first, for a few plies.
+        if (Kind == TNodeKind::Quiet || Ply >= FullMaxPly - 8) return B.Evaluate();
+        if (Kind == TNodeKind::DefendThree && Depth < -4) return B.Evaluate();
+    }
+
+    TScoredMove Moves[MaxMoves];
+    int N = GenerateMoves(B, Kind, Moves);
+    if (N == 0) return Kind == TNodeKind::DefendThree ? -WinIn(Ply + 4) : 0;
+    for (int I = 0; I < N; ++I) {
+        const int M = Moves[I].Square;
+        if (M == TableMove)
+            Moves[I].Score = 1 << 30;
+        else if (M == R.Killers[Ply][0])
+            Moves[I].Score += 40000;
+        else if (M == R.Killers[Ply][1])
+            Moves[I].Score += 30000;
+        Moves[I].Score += std::min(R.History[S][M] / 8, 20000);
+    }
+    SortMoves(Moves, N);
+    if (Kind == TNodeKind::Quiet) N = std::min(N, QuietWidth(Depth));
+    return SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode, Kind, nullptr);
+}
+
+// The principal variation of the last completed iteration as text.
+std::string PvText(const int16_t* Pv, int Length) {
+    std::string Text;
+    for (int I = 0; I < Length && I < 12; ++I) {
+        if (!Text.empty()) Text += ' ';
+        Text += std::to_string(Pv[I] / BoardSize) + "," + std::to_string(Pv[I] % BoardSize);
+    }
+    return Text;
+}
+
+} // namespace
+
+TFullSearchState& FullSearchState() {
+    static TFullSearchState State;
+    return State;
+}
+
+TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_t HashMiB) {
+    TFullSearchState& State = FullSearchState();
+    State.Table.Resize(HashMiB);
+    if (Limits.ClearTable) State.Table.Clear();
+    State.Table.NewSearch();
+    TSearchBoard& B = State.Board;
+    B.Start(Board, 0);
+
+    static TSearchRun R; // large tables: kept off the stack
+    R = TSearchRun{};
+    std::memset(R.Killers, 0xFF, sizeof R.Killers);
+    R.B = &B;
+    R.Table = &State.Table;
+    R.Limits = Limits;
+    const double Start = NowDays();
+
+    TFullResult& Result = State.Last;
+    Result = TFullResult{};
+    const TNodeKind Kind = ClassifyNode(0);
+    TScoredMove Moves[MaxMoves];
+    int N = Kind == TNodeKind::WinNow || Kind == TNodeKind::WinOpenFour
+                ? 0
+                : GenerateMoves(B, Kind == TNodeKind::LostNow ? TNodeKind::BlockFour : Kind, Moves);
+    if (Kind == TNodeKind::WinNow || Kind == TNodeKind::WinOpenFour) {
+        const TXY* F = Kind == TNodeKind::WinNow ? Lists.FiveSquares[0]->At(0)
+                                                 : Lists.OpenFourSquares[0]->At(0);
+        Result.Move = F->X * BoardSize + F->Y;
+        Result.Score = WinIn(Kind == TNodeKind::WinNow ? 1 : 3);
+        Result.ThreatWin = true;
+        Result.Pv =
+            std::to_string(Result.Move / BoardSize) + "," + std::to_string(Result.Move % BoardSize);
+        return Result;
+    }
+    if (N == 0) return Result;
+    SortMoves(Moves, N);
+    Result.Move = Moves[0].Square;
+    if (N == 1) {
+        Result.Depth = 1;
+        Result.Pv =
+            std::to_string(Result.Move / BoardSize) + "," + std::to_string(Result.Move % BoardSize);
+        return Result;
+    }
+    // The root keeps a wider list than the interior.
+    if (Kind == TNodeKind::Quiet) N = std::min(N, 32);
+
+    // The root's own win by fours, then by threes and fours, with budgets that grow with time.
+    {
+        const int64_t Scale = Limits.NodeLimit > 0
+                                  ? Limits.NodeLimit / 50
+                                  : std::max<int64_t>(Limits.Time.TargetMs, 1) * 40;
+        // Without a node limit the threat searches also stop at a share of the target time.
+        const double Deadline =
+            Limits.NodeLimit > 0
+                ? 0
+                : Limits.StartTime + double(Limits.Time.TargetMs) * 0.3 / MillisecondsPerDay;
+        TThreatBudget Vcf{std::clamp<int64_t>(Scale, 2000, 200000), 0, Deadline};
+        int32_t Move = -1;
+        bool Won = Kind == TNodeKind::Quiet && FindVcf(B, 30, Vcf, Move);
+        R.Nodes += Vcf.Used;
+        if (!Won && Kind == TNodeKind::Quiet) {
+            TThreatBudget Vct{std::clamp<int64_t>(Scale, 2000, 400000), 0, Deadline};
+            Won = FindVct(B, 10, Vct, Move);
+            R.Nodes += Vct.Used;
+        }
+        if (Won && Move >= 0) {
+            Result.Move = Move;
+            Result.Score = WinIn(21);
+            Result.ThreatWin = true;
+            Result.Nodes = R.Nodes;
+            Result.Pv = std::to_string(Move / BoardSize) + "," + std::to_string(Move % BoardSize);
+            return Result;
+        }
+    }
+    R.VcfBudget =
+        Limits.NodeLimit > 0 ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 20, 30, 200);
+    // Would the opponent win by threats if the engine passed? A stone of the engine's never
+    // helps the opponent, so only then are the root moves checked against such a win, with
+    // room for twice the proof found.
+    for (int P = 0; P <= ProofPlies + 1; ++P) Lists.VisitedLists[P]->Clear();
+    if (Kind == TNodeKind::Quiet) {
+        Settings.PNNodeLimits[0] =
+            Limits.NodeLimit > 0
+                ? int32_t(std::clamp<int64_t>(Limits.NodeLimit / 20, 500, 30000))
+                : int32_t(std::clamp<int64_t>(Limits.Time.TargetMs * 20, 1000, 60000));
+        if (ProbeFullLists(B.Board(), 1, 0))
+            R.ProofBudget = std::clamp(Prover->NodeCount * 2, 1000, 30000);
+        R.Nodes += Prover ? Prover->NodeCount : 0;
+        Lists.VisitedLists[0]->Clear();
+    }
+
+    int32_t Previous = 0;
+    int32_t BestMove = Moves[0].Square;
+    int Changes = 0;
+    for (int Depth = 1; Depth <= Limits.MaxDepth; ++Depth) {
+        int32_t Delta = 60;
+        int32_t Alpha = Depth >= 4 ? Previous - Delta : -FullWinScore;
+        int32_t Beta = Depth >= 4 ? Previous + Delta : FullWinScore;
+        int32_t Score = 0;
+        int32_t IterationMove = -1;
+        while (true) {
+            // The best move so far goes first.
+            for (int I = 0; I < N; ++I)
+                if (Moves[I].Square == BestMove) std::rotate(Moves, Moves + I, Moves + I + 1);
+            IterationMove = -1;
+            Score = SearchMoves(R, Moves, N, Depth, Alpha, Beta, true, Kind, &IterationMove);
+            if (R.Abort) break;
+            if (Score <= Alpha) {
+                Alpha = std::max(-FullWinScore, Alpha - Delta * 4);
+                Delta *= 4;
+            } else if (Score >= Beta) {
+                Beta = std::min(FullWinScore, Beta + Delta * 4);
+                Delta *= 4;
+                if (IterationMove >= 0) BestMove = IterationMove;
+            } else {
+                break;
+            }
+            if (Delta > 4000) {
+                Alpha = -FullWinScore;
+                Beta = FullWinScore;
+            }
+        }
+        if (R.Abort) {
+            // A move that the cut iteration searched to the end and found better than every
+            // move before it replaces the last completed iteration's choice.
+            if (IterationMove >= 0) Result.Move = IterationMove;
+            break;
+        }
+        if (IterationMove >= 0 && IterationMove != BestMove) ++Changes;
+        if (IterationMove >= 0) BestMove = IterationMove;
+        const int32_t Drop = Previous - Score;
+        Previous = Score;
+        Result.Move = BestMove;
+        Result.Score = Score;
+        Result.Depth = Depth;
+        Result.Pv = PvText(R.Pv[0], R.PvLength[0]);
+        if (std::abs(Score) >= FullWinBound) break; // a forced result: deeper adds nothing
+        if (Limits.NodeLimit > 0) continue;
+        // Time: stop when the next iteration would likely overrun the target, given more time
+        // when the move keeps changing or the score falls.
+        const double Ms = (NowDays() - Limits.StartTime) * MillisecondsPerDay;
+        double Target = double(Limits.Time.TargetMs);
+        if (Changes > 0 && Depth >= 5) Target *= 1.0 + 0.25 * std::min(Changes, 4);
+        if (Drop > 40 && Depth >= 5) Target *= 1.4;
+        Target = std::min(Target, double(Limits.Time.HardMs) * 0.8);
+        if (Ms > Target * 0.5) break;
+        Changes = Changes > 0 ? Changes - 1 : 0;
+    }
+    Result.Nodes = R.Nodes;
+    Result.Milliseconds = int64_t((NowDays() - Start) * MillisecondsPerDay + 0.5);
+    return Result;
+}
+
+} // namespace zivor

@@ -1,0 +1,190 @@
+// The full-time search's position: moves made in place on the board record with its
+// incremental cell values, the key and the evaluation totals kept beside it, and the undo
+// records that take moves back.
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/Board.h"
+#include "board/Candidates.h"
+#include "board/Evaluation.h"
+#include "fullsearch/FullSearch.h"
+
+namespace zivor {
+
+namespace {
+
+// What a line code of one direction adds to a cell's potential for its colour: a stone there
+// would make that code.
+constexpr int32_t CodePotential[16] = {0,   1,   2,   6,   8,   30,  34,  40,
+                                       200, 500, 500, 500, 500, 500, 500, 500};
+
+// Grid index of (X, Y), padding included.
+inline int GridIndex(int X, int Y) {
+    return (X + GridPadding) * GridSize + (Y + GridPadding);
+}
+
+// The board cell at a grid index.
+inline TCell& CellAt(TBoard& Board, int Index) {
+    return (&Board.Grid[0][0])[Index];
+}
+
+// Both colours' potentials of one cell, colour 0 first.
+inline void BothPotentials(const TCell& Cell, int32_t& P0, int32_t& P1) {
+    P0 = CellPotential(Cell, 0);
+    P1 = CellPotential(Cell, 1);
+}
+
+// Sets or clears the line bits of a stone of colour Ci at (X, Y).
+void FlipStoneBits(int Ci, int X, int Y, TLineMasks& M) {
+    M.ByX(Ci)[X] ^= CellBit(Y);
+    M.ByY(Ci)[Y] ^= CellBit(X);
+    M.Diag(Ci)[X - Y + 19] ^= CellBit(Y);
+    M.AntiDiag(Ci)[X + Y] ^= CellBit(Y);
+}
+
+} // namespace
+
+int32_t CellPotential(const TCell& Cell, int Colour) {
+    if (Cell.Content != SideNone) return 0;
+    const uint32_t Codes = Cell.DirCodes;
+    const int Shift = Colour == 0 ? 0 : 4;
+    int32_t Total = 0;
+    int Threes = 0, Fours = 0;
+    for (int D = 0; D < 4; ++D) {
+        const int Code = (Codes >> (8 * D + Shift)) & 15;
+        Total += CodePotential[Code];
+        Threes += Code >= 5;
+        Fours += Code >= 7;
+    }
+    // Squares where one stone makes two threats at once are worth more than their parts.
+    if (Fours >= 2 || (Fours >= 1 && Threes >= 2))
+        Total += 300;
+    else if (Threes >= 2)
+        Total += 100;
+    return Total;
+}
+
+void TSearchBoard::Start(const TBoard& Board, int Mover) {
+    std::memcpy(Work, &Board, sizeof(TBoard));
+    SideToMove = Mover;
+    Depth = 0;
+    StoneCount = 0;
+    Pot[0] = Pot[1] = 0;
+    std::memset(NearCount, 0, sizeof NearCount);
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y) {
+            const TCell& C = Work->Cell(X, Y);
+            if (C.Content == SideX || C.Content == SideO) {
+                ++StoneCount;
+                for (int DX = -2; DX <= 2; ++DX)
+                    for (int DY = -2; DY <= 2; ++DY)
+                        if (OnBoard(X + DX, Y + DY)) ++NearCount[X + DX][Y + DY];
+            } else {
+                int32_t P0, P1;
+                BothPotentials(C, P0, P1);
+                Pot[0] += P0;
+                Pot[1] += P1;
+            }
+        }
+    CurrentKey = ComputeKey(*Work, Mover);
+}
+
+int32_t TSearchBoard::Evaluate() const {
+    const int S = SideToMove, O = 1 - S;
+    // The side to move plays first: its threats count for more than the same of the other.
+    const int32_t Value = (Pot[S] * 3 - Pot[O] * 2) / 2;
+    return std::clamp(Value, -20000, 20000);
+}
+
+void TSearchBoard::Make(int X, int Y) {
+    TUndoRecord& U = Undo[Depth];
+    const int Ci = SideToMove;
+    U.X = int8_t(X);
+    U.Y = int8_t(Y);
+    U.Colour = uint8_t(Ci);
+    U.Box[0] = Work->MinX;
+    U.Box[1] = Work->MinY;
+    U.Box[2] = Work->MaxX;
+    U.Box[3] = Work->MaxY;
+    U.Key = CurrentKey;
+    U.Potential[0] = Pot[0];
+    U.Potential[1] = Pot[1];
+
+    // The square itself: saved, its potential gone, then the stone.
+    int N = 0;
+    {
+        const int I = GridIndex(X, Y);
+        TCell& C = CellAt(*Work, I);
+        U.Index[N] = int16_t(I);
+        U.Saved[N++] = C;
+        int32_t P0, P1;
+        BothPotentials(C, P0, P1);
+        Pot[0] -= P0;
+        Pot[1] -= P1;
+        const TCodePair Before = CodePairOf(C.Best);
+        PlaceStone(Sides.SideOfColour[Ci], int8_t(X), int8_t(Y), *Work);
+        UpdateCandidates(X, Y, Before, TCodePair{{0, 0}});
+    }
+    // The empty squares of its four lines, each re-evaluated in the line's direction.
+    for (int D = 0; D < 4; ++D)
+        for (int Sense = -1; Sense <= 1; Sense += 2)
+            for (int K = 1; K <= 4; ++K) {
+                const int QX = X + Sense * K * DirDX[D], QY = Y + Sense * K * DirDY[D];
+                if (!OnBoard(QX, QY)) break;
+                const int I = GridIndex(QX, QY);
+                TCell& C = CellAt(*Work, I);
+                if (C.Content != SideNone) continue;
+                U.Index[N] = int16_t(I);
+                U.Saved[N++] = C;
+                int32_t P0, P1;
+                BothPotentials(C, P0, P1);
+                Pot[0] -= P0;
+                Pot[1] -= P1;
+                EvaluateSquare(int16_t(D), int16_t(QX), int16_t(QY), *Work, true);
+                BothPotentials(C, P0, P1);
+                Pot[0] += P0;
+                Pot[1] += P1;
+            }
+    U.Count = uint8_t(N);
+
+    for (int DX = -2; DX <= 2; ++DX)
+        for (int DY = -2; DY <= 2; ++DY)
+            if (OnBoard(X + DX, Y + DY)) ++NearCount[X + DX][Y + DY];
+    CurrentKey ^= Zobrist().Stone[Sides.SideOfColour[Ci]][X][Y] ^ Zobrist().SideToMove;
+    History[Depth] = int16_t(X * BoardSize + Y);
+    ++StoneCount;
+    ++Depth;
+    SideToMove = 1 - Ci;
+}
+
+void TSearchBoard::Unmake() {
+    --Depth;
+    const TUndoRecord& U = Undo[Depth];
+    const int X = U.X, Y = U.Y;
+    // Cells back in reverse order, each change reported to the candidate lists.
+    for (int N = U.Count - 1; N >= 0; --N) {
+        TCell& C = CellAt(*Work, U.Index[N]);
+        const TCell& Old = U.Saved[N];
+        const TCodePair Now = N == 0 ? TCodePair{{0, 0}} : CodePairOf(C.Best);
+        const TCodePair Then = CodePairOf(Old.Best);
+        C = Old;
+        if (Now.Code[0] != Then.Code[0] || Now.Code[1] != Then.Code[1])
+            UpdateCandidates(Old.X, Old.Y, Now, Then);
+    }
+    FlipStoneBits(U.Colour, X, Y, Work->Masks);
+    Work->MinX = U.Box[0];
+    Work->MinY = U.Box[1];
+    Work->MaxX = U.Box[2];
+    Work->MaxY = U.Box[3];
+    CurrentKey = U.Key;
+    Pot[0] = U.Potential[0];
+    Pot[1] = U.Potential[1];
+    for (int DX = -2; DX <= 2; ++DX)
+        for (int DY = -2; DY <= 2; ++DY)
+            if (OnBoard(X + DX, Y + DY)) --NearCount[X + DX][Y + DY];
+    --StoneCount;
+    SideToMove = U.Colour;
+}
+
+} // namespace zivor

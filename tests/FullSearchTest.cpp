@@ -1,0 +1,368 @@
+// Tests of the full-time search: the incremental key and cell values against a computation
+// from scratch after random move sequences, the transposition table, the time plan, the
+// threat searches and the search on small positions, and node-limited determinism.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/Evaluation.h"
+#include "board/RunLists.h"
+#include "engine/RunState.h"
+#include "fullsearch/FullSearch.h"
+#include "tests/SearchPositions.h"
+
+namespace zivor::test {
+
+namespace {
+
+// A run set up for the full-time search with the engine playing x.
+class FullSearchTest : public ::testing::Test {
+protected:
+    TSearchRun Run{SideX};
+
+    // The board of Stones, evaluated, its squares filed in the candidate lists.
+    TBoard& Evaluated(const std::vector<TStone>& Stones) {
+        ClearCandidateLists();
+        PlaceStones(Position, Stones);
+        EvaluateBoard(Position);
+        return Position;
+    }
+
+    // The engine's move for Stones by the turn path, node-limited.
+    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000) {
+        TMoveRequest Request;
+        Request.Search = TSearchKind::Full;
+        Request.NodeLimit = Nodes;
+        Request.HashMiB = 4;
+        int Xs = 0, Os = 0;
+        for (const TStone& S : Stones) {
+            Request.Position.Stones[S.X][S.Y] = S.Side == 'x' ? SideX : SideO;
+            (S.Side == 'x' ? Xs : Os) += 1;
+        }
+        Request.Position.MySide = Xs > Os ? SideO : SideX;
+        Request.StartTime = Run.FixedClock.Days;
+        return Played(Request);
+    }
+
+    // The turn path's answer; it makes the run objects of its own.
+    static TMoveAnswer Played(const TMoveRequest& Request) {
+        FreeRunObjects();
+        return PlayMove(Request);
+    }
+
+    static TBoard Position;
+};
+
+TBoard FullSearchTest::Position;
+
+// Whether two boards hold the same stones, line words, box and cell values.
+bool SameBoard(const TBoard& A, const TBoard& B) {
+    if (std::memcmp(&A.Masks, &B.Masks, sizeof A.Masks) != 0) return false;
+    if (A.MinX != B.MinX || A.MaxX != B.MaxX || A.MinY != B.MinY || A.MaxY != B.MaxY) return false;
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y) {
+            const TCell &P = A.Cell(X, Y), &Q = B.Cell(X, Y);
+            if (P.Content != Q.Content) return false;
+            if (P.Content != SideNone) continue;
+            if (P.DirCodes != Q.DirCodes || P.Best[0] != Q.Best[0] || P.Best[1] != Q.Best[1] ||
+                P.Sum[0] != Q.Sum[0] || P.Sum[1] != Q.Sum[1] || P.Value[0] != Q.Value[0])
+                return false;
+        }
+    return true;
+}
+
+// Fresh as the stones of Board placed on an empty record and evaluated, the candidate lists
+// filed from it alone.
+void FromScratch(const TBoard& Board, TBoard& Fresh) {
+    ClearCandidateLists();
+    std::memset(&Fresh, 0, sizeof Fresh);
+    ResetBoard(Fresh);
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y)
+            if (Board.Cell(X, Y).Content != SideNone)
+                PlaceStone(Board.Cell(X, Y).Content, int8_t(X), int8_t(Y), Fresh);
+    EvaluateBoard(Fresh);
+}
+
+} // namespace
+
+// After every move of random sequences the incremental key, cell values, candidate lists and
+// potentials equal those computed from scratch; taking every move back restores the start.
+TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
+    for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
+        TBoard Start;
+        RandomPosition(Start, Seed, 14);
+        ClearCandidateLists();
+        EvaluateBoard(Start);
+        const auto StartLists = CandidateSets();
+        TSearchBoard B;
+        B.Start(Start, 0);
+        TTestRandom R(Seed * 7);
+        static TBoard Fresh;
+        for (int Step = 0; Step < 60; ++Step) {
+            const bool Back = B.Ply() > 0 && (B.Ply() >= 24 || R.Next(3) == 0);
+            if (Back) {
+                B.Unmake();
+            } else {
+                int X, Y;
+                do {
+                    X = 3 + R.Next(14);
+                    Y = 3 + R.Next(14);
+                } while (B.Cell(X, Y).Content != SideNone);
+                B.Make(X, Y);
+            }
+            ASSERT_EQ(B.Key(), ComputeKey(B.Board(), B.Mover())) << "seed " << Seed;
+            // The same stones evaluated from scratch.
+            const auto Lists = CandidateSets();
+            FromScratch(B.Board(), Fresh);
+            ASSERT_TRUE(SameBoard(B.Board(), Fresh)) << "seed " << Seed << " step " << Step;
+            ASSERT_EQ(Lists, CandidateSets()) << "seed " << Seed << " step " << Step;
+            TSearchBoard Scratch;
+            Scratch.Start(Fresh, B.Mover());
+            ASSERT_EQ(B.Potential(0), Scratch.Potential(0));
+            ASSERT_EQ(B.Potential(1), Scratch.Potential(1));
+            // The lists of a fresh evaluation are the same sets, so the walk goes on with them.
+            FromScratch(B.Board(), Fresh);
+        }
+        while (B.Ply() > 0) B.Unmake();
+        EXPECT_TRUE(SameBoard(B.Board(), Start));
+        EXPECT_EQ(B.Key(), ComputeKey(Start, 0));
+        EXPECT_EQ(StartLists, CandidateSets());
+    }
+}
+
+// Stores come back from probes; a bucket keeps its deeper entries and gives way first with
+// entries of earlier searches; win scores are kept as distances from the node.
+TEST(TransTableTest, StoreProbeAndReplacement) {
+    TTransTable Table;
+    Table.Resize(1);
+    const uint64_t N = Table.BucketCount();
+    ASSERT_GT(N, 0u);
+    EXPECT_FALSE(Table.Probe(12345).Hit);
+    Table.Store(12345, 77, 5, TBound::Exact, 210);
+    TProbe P = Table.Probe(12345);
+    ASSERT_TRUE(P.Hit);
+    EXPECT_EQ(P.Score, 77);
+    EXPECT_EQ(P.Depth, 5);
+    EXPECT_EQ(P.Bound, TBound::Exact);
+    EXPECT_EQ(P.Move, 210);
+    // A result without a move keeps the stored one.
+    Table.Store(12345, 80, 6, TBound::Lower, -1);
+    EXPECT_EQ(Table.Probe(12345).Move, 210);
+    EXPECT_EQ(Table.Probe(12345).Bound, TBound::Lower);
+
+    // Five keys of one bucket, depths 9, 3, 7, 8 and then 4: the shallowest (3) goes.
+    Table.Clear();
+    const uint64_t K[5] = {7, 7 + N, 7 + 2 * N, 7 + 3 * N, 7 + 4 * N};
+    const int Depths[5] = {9, 3, 7, 8, 4};
+    for (int I = 0; I < 5; ++I) Table.Store(K[I], I, Depths[I], TBound::Exact, I);
+    EXPECT_FALSE(Table.Probe(K[1]).Hit);
+    for (int I : {0, 2, 3, 4}) EXPECT_TRUE(Table.Probe(K[I]).Hit) << I;
+
+    // After two new searches the old deep entries count as shallower than a fresh one.
+    Table.NewSearch();
+    Table.NewSearch();
+    Table.Store(7 + 5 * N, 0, 2, TBound::Exact, 0);
+    EXPECT_TRUE(Table.Probe(7 + 5 * N).Hit);
+    EXPECT_TRUE(Table.Probe(K[0]).Hit); // depth 9 − 8 still beats the depth-4 entry's 4 − 8
+    EXPECT_FALSE(Table.Probe(K[4]).Hit);
+
+    for (int Ply : {0, 3, 17}) {
+        const int32_t Win = FullWinScore - 25, Loss = -(FullWinScore - 25);
+        EXPECT_EQ(ScoreFromTable(ScoreToTable(Win, Ply), Ply), Win);
+        EXPECT_EQ(ScoreFromTable(ScoreToTable(Loss, Ply), Ply), Loss);
+        EXPECT_EQ(ScoreToTable(123, Ply), 123);
+    }
+    // The same node reached two plies later from the root: its win lies two plies further.
+    EXPECT_EQ(ScoreFromTable(ScoreToTable(FullWinScore - 25, 3), 5), FullWinScore - 27);
+}
+
+// The time plan for the limits a front end may send.
+TEST(TimePlanTest, TargetAndHardLimitFromTheTurnsLimits) {
+    struct TCase {
+        const char* Name;
+        TClockLimits Limits;
+        int64_t MinTarget, MaxTarget, MinHard, MaxHard;
+    };
+    const TCase Cases[] = {
+        {"turn only", {1000, std::nullopt, std::nullopt}, 500, 800, 800, 960},
+        {"turn and plenty left", {5000, 120000, 120000}, 3000, 6000, 4000, 4960},
+        {"match only", {std::nullopt, 60000, std::nullopt}, 1000, 3000, 3000, 12000},
+        {"little left", {5000, 120000, 1000}, 1, 60, 1, 200},
+        {"nothing left", {5000, 120000, 0}, 1, 1, 1, 1},
+        {"zero turn", {0, std::nullopt, std::nullopt}, 1, 100, 1, 100},
+        {"no limits", {}, 1000, DefaultTurnMs, 1000, DefaultTurnMs},
+        {"protocol's no limit",
+         {2147483647, 0, 2147483647},
+         1000,
+         DefaultTurnMs,
+         1000,
+         DefaultTurnMs},
+        {"tiny turn", {30, std::nullopt, std::nullopt}, 1, 30, 1, 29},
+    };
+    for (const TCase& C : Cases) {
+        const TTimePlan Plan = PlanTime(C.Limits);
+        EXPECT_GE(Plan.TargetMs, C.MinTarget) << C.Name;
+        EXPECT_LE(Plan.TargetMs, C.MaxTarget) << C.Name;
+        EXPECT_GE(Plan.HardMs, C.MinHard) << C.Name;
+        EXPECT_LE(Plan.HardMs, C.MaxHard) << C.Name;
+        EXPECT_LE(Plan.TargetMs, Plan.HardMs) << C.Name;
+        if (C.Limits.TurnMs && *C.Limits.TurnMs > 0) {
+            EXPECT_LT(Plan.HardMs, *C.Limits.TurnMs) << C.Name;
+        }
+        if (C.Limits.LeftMs && *C.Limits.LeftMs > 0) {
+            EXPECT_LT(Plan.HardMs, *C.Limits.LeftMs) << C.Name;
+        }
+    }
+}
+
+// The threat searches find the wins of small positions, and no win where the defender holds.
+TEST_F(FullSearchTest, ThreatSearchesFindWinsByFoursAndByThrees) {
+    TSearchBoard B;
+    // Fours only: x has 6,9 7,9 8,9 (closed at 5,9) and 10,6 10,7 10,8 (closed at 10,5);
+    // 10,9 makes two fours at once.
+    Evaluated({{5, 9, 'o'},
+               {6, 9, 'x'},
+               {7, 9, 'x'},
+               {8, 9, 'x'},
+               {10, 5, 'o'},
+               {10, 6, 'x'},
+               {10, 7, 'x'},
+               {10, 8, 'x'},
+               {3, 3, 'o'},
+               {15, 15, 'o'},
+               {3, 15, 'o'},
+               {15, 3, 'o'}});
+    B.Start(Position, 0);
+    TThreatBudget Budget{10000, 0};
+    int32_t Move = -1;
+    ASSERT_TRUE(FindVcf(B, 10, Budget, Move));
+    EXPECT_EQ(Move, 10 * BoardSize + 9);
+    EXPECT_EQ(B.Ply(), 0);
+
+    // Threes: 9,9 10,9 and 11,11 11,12 cross at 11,9 in a double three; no four at hand.
+    Evaluated({{9, 9, 'x'},
+               {10, 9, 'x'},
+               {11, 11, 'x'},
+               {11, 12, 'x'},
+               {3, 3, 'o'},
+               {16, 16, 'o'},
+               {3, 16, 'o'},
+               {16, 3, 'o'}});
+    B.Start(Position, 0);
+    Budget = {10000, 0};
+    EXPECT_FALSE(FindVcf(B, 10, Budget, Move));
+    Budget = {100000, 0};
+    ASSERT_TRUE(FindVct(B, 6, Budget, Move));
+    EXPECT_EQ(B.Ply(), 0);
+
+    // A lone open two wins nothing.
+    Evaluated({{9, 9, 'x'}, {10, 9, 'x'}, {3, 3, 'o'}, {16, 16, 'o'}});
+    B.Start(Position, 0);
+    Budget = {100000, 0};
+    EXPECT_FALSE(FindVct(B, 6, Budget, Move));
+}
+
+// The turn path with the full-time search blocks a four, stops an open three and wins at once.
+TEST_F(FullSearchTest, SearchAnswersTheThreatsOfSmallPositions) {
+    // o has a four on row 9 (closed at 4,9): the only answer is 9,9.
+    TMoveAnswer A = Play({{4, 9, 'x'},
+                          {5, 9, 'o'},
+                          {6, 9, 'o'},
+                          {7, 9, 'o'},
+                          {8, 9, 'o'},
+                          {12, 14, 'x'},
+                          {14, 4, 'x'}});
+    ASSERT_TRUE(A.Moved);
+    EXPECT_EQ(std::make_pair(int(A.X), int(A.Y)), std::make_pair(9, 9));
+
+    // o has an open three on row 9: x stops it next to it.
+    A = Play({{6, 9, 'o'}, {7, 9, 'o'}, {8, 9, 'o'}, {12, 14, 'x'}, {14, 4, 'x'}});
+    ASSERT_TRUE(A.Moved);
+    EXPECT_TRUE((A.X == 5 || A.X == 9) && A.Y == 9) << int(A.X) << "," << int(A.Y);
+
+    // x has a four of its own: it wins instead of blocking.
+    A = Play({{6, 9, 'o'},
+              {7, 9, 'o'},
+              {8, 9, 'o'},
+              {9, 9, 'o'},
+              {16, 16, 'o'},
+              {5, 9, 'x'},
+              {3, 3, 'x'},
+              {3, 4, 'x'},
+              {3, 5, 'x'},
+              {3, 6, 'x'}});
+    ASSERT_TRUE(A.Moved);
+    EXPECT_TRUE(A.X == 3 && (A.Y == 2 || A.Y == 7));
+    EXPECT_EQ(A.Status.rfind("WIN ", 0), std::string::npos) << "a five needs no claim";
+}
+
+// A search score never claims a win; the report carries depth, score, nodes, speed and line.
+TEST_F(FullSearchTest, ReportOfASearchedMove) {
+    const TMoveAnswer A = Play({{9, 9, 'x'}, {10, 10, 'o'}, {9, 10, 'x'}, {10, 9, 'o'}}, 30000);
+    ASSERT_TRUE(A.Moved);
+    EXPECT_EQ(A.Status.rfind("depth ", 0), 0u) << A.Status;
+    for (const char* Part : {" score ", " nodes ", " nps ", " pv "})
+        EXPECT_NE(A.Status.find(Part), std::string::npos) << A.Status;
+    EXPECT_LE(A.Status.size(), 200u);
+}
+
+// A full board has no move; one empty square is the move.
+TEST_F(FullSearchTest, FullBoardIsADraw) {
+    std::vector<TStone> Stones;
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y)
+            Stones.push_back({X, Y, (X / 2 + Y) % 2 == 0 ? 'x' : 'o'});
+    EXPECT_FALSE(Play(Stones).Moved);
+    Stones.erase(Stones.begin() + 7 * BoardSize + 3); // 7,3
+    const TMoveAnswer A = Play(Stones);
+    ASSERT_TRUE(A.Moved);
+    EXPECT_EQ(std::make_pair(int(A.X), int(A.Y)), std::make_pair(7, 3));
+}
+
+// Node-limited runs repeat exactly; a clock that stands still and a near-zero time budget still
+// give a legal move.
+TEST_F(FullSearchTest, NodeLimitedRunsRepeatAndTinyBudgetsMove) {
+    const std::vector<TStone> Stones = {{9, 9, 'x'},  {10, 10, 'o'}, {9, 10, 'x'},
+                                        {10, 9, 'o'}, {8, 11, 'x'},  {11, 8, 'o'}};
+    const TMoveAnswer A = Play(Stones, 15000), B = Play(Stones, 15000);
+    EXPECT_EQ(A.X, B.X);
+    EXPECT_EQ(A.Y, B.Y);
+    EXPECT_EQ(A.Status, B.Status);
+
+    // A clock that stands still never runs out: the search still ends.
+    {
+        TMoveRequest Still;
+        Still.Search = TSearchKind::Full;
+        Still.Limits = TClockLimits{100, std::nullopt, std::nullopt};
+        Still.HashMiB = 4;
+        Still.Position.MySide = SideX;
+        for (const TStone& S : Stones)
+            Still.Position.Stones[S.X][S.Y] = S.Side == 'x' ? SideX : SideO;
+        Still.StartTime = Run.FixedClock.Days;
+        const TMoveAnswer D = Played(Still);
+        ASSERT_TRUE(D.Moved);
+        EXPECT_EQ(Still.Position.Stones[D.X][D.Y], SideNone);
+    }
+
+    TMoveRequest Request;
+    Request.Search = TSearchKind::Full;
+    Request.Limits = TClockLimits{0, 1, 1};
+    Request.Position.MySide = SideX;
+    for (const TStone& S : Stones)
+        Request.Position.Stones[S.X][S.Y] = S.Side == 'x' ? SideX : SideO;
+    // The clock runs on by a second at every reading: every limit is past at once.
+    struct TRunningClock final : IClock {
+        double Days = 45000.0;
+        double Now() override { return Days += 1.0 / 86400.0; }
+    } Clock;
+    SetClock(&Clock);
+    Request.StartTime = Clock.Days;
+    const TMoveAnswer C = Played(Request);
+    SetClock(nullptr);
+    ASSERT_TRUE(C.Moved);
+    EXPECT_EQ(Request.Position.Stones[C.X][C.Y], SideNone);
+}
+
+} // namespace zivor::test
