@@ -7,6 +7,7 @@
 // Usage: zivor-patterns --stats
 //        zivor-patterns --emit <output file>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -198,7 +199,35 @@ struct TTables {
     std::array<int32_t, TableSize> Words{};
     std::array<uint8_t, CompactSize> CompactCodes{};
     std::array<int32_t, CompactSize> CompactWords{};
+    std::array<uint8_t, 512> OwnWindowBest{};
 };
+
+// The base-3 value of the cells of a window other than its centre, a set bit counting 1, as
+// the engine forms compact indices.
+int TernaryOf(uint32_t Window) {
+    int Value = 0, Weight = 1;
+    for (int Cell = 0; Cell < WindowCells; ++Cell) {
+        if (Cell == Centre) continue;
+        if ((Window >> Cell) & 1) Value += Weight;
+        Weight *= 3;
+    }
+    return Value;
+}
+
+// Fills the best code of each own window: the most that the engine's read of an empty
+// square's compact entry (own digits plus twice the blocker digits) gives over every blocker
+// window whose index lies in the table. A line whose own window is below a wanted code there
+// cannot reach it, whatever blocks it.
+void BuildOwnWindowBest(TTables& Tables) {
+    for (uint32_t Own = 0; Own < 512; ++Own) {
+        uint8_t Best = 0;
+        for (uint32_t Blockers = 0; Blockers < 512; ++Blockers) {
+            const int Index = TernaryOf(Own) + 2 * TernaryOf(Blockers);
+            if (Index < CompactSize) Best = std::max(Best, Tables.CompactCodes[Index]);
+        }
+        Tables.OwnWindowBest[Own] = Best;
+    }
+}
 
 // Fills the compact tables: entry C × 6561 + R classifies the window whose centre is an own
 // stone (C = 0) or blocked (C = 1) and whose other cells read the base-3 digits of R from the
@@ -232,6 +261,7 @@ void BuildTables(TTables& Tables) {
         Tables.Words[Index] = ReplyWord(P);
     }
     BuildCompactTables(Tables, Classifier);
+    BuildOwnWindowBest(Tables);
 }
 
 // Prints how often each line code occurs among the entries that are read.
@@ -271,6 +301,8 @@ bool EmitSource(const TTables& Tables, const char* Path) {
     AppendList(Out, Tables.CompactCodes);
     Out += ";\n\nalignas(64) const int32_t CompactReplyWordTable[13122] = ";
     AppendList(Out, Tables.CompactWords);
+    Out += ";\n\nalignas(64) const uint8_t OwnWindowBestCode[512] = ";
+    AppendList(Out, Tables.OwnWindowBest);
     Out += ";\n\n} // namespace zivor\n";
 
     std::FILE* File = std::fopen(Path, "wb");

@@ -29,6 +29,9 @@ constexpr int CompactTableSize = 2 * 6561;
 extern const uint8_t CompactLineCodeTable[CompactTableSize];
 // Reply-square word of every window pair, by compact index.
 extern const int32_t CompactReplyWordTable[CompactTableSize];
+// The best line code of each own window (centre free) over every blocker window, as the compact
+// table gives it: a line whose own window is below a code there never reaches it.
+extern const uint8_t OwnWindowBestCode[512];
 
 // Line codes, from nothing to a five in a row.
 constexpr uint8_t CodeDead = 0;

@@ -1,7 +1,6 @@
 #include "board/Threats.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "board/Patterns.h"
 #include "board/RunLists.h"
@@ -55,68 +54,7 @@ void RankDirections(const uint8_t (&Code)[4], int& BestDir, int& SecondDir) {
     }
 }
 
-// The number of stones in each 9-square window.
-constexpr struct TWindowStones {
-    uint8_t Of[512];
-} WindowStones = [] {
-    TWindowStones T{};
-    for (int W = 0; W < 512; ++W) T.Of[W] = static_cast<uint8_t>(std::popcount(unsigned(W)));
-    return T;
-}();
-
-// The line of direction Dir through (X, Y): its number in the layout and the square's position
-// along it.
-struct TLineAt {
-    int Line, Pos;
-};
-
-template <int Dir> inline TLineAt LineAt(int X, int Y) {
-    const TLineLayout& L = LineLayouts[Dir];
-    return TLineAt{X * L.LineOfX + Y * L.LineOfY + L.LineBias, Y + (X - Y) * L.PosOfX};
-}
-
-// The window of colour K's stones in direction Dir.
-template <int Dir, int K> inline uint32_t OwnWindow(const uint32_t* Words, TLineAt L) {
-    const TLineLayout& Layout = LineLayouts[Dir];
-    return Window(Words[Layout.ColourBase + K * Layout.ColourStride + L.Line], L.Pos);
-}
-
-// The colour-K code in direction Dir, whose own window is Own.
-template <int Dir, int K> inline uint8_t LineCode(const uint32_t* Words, TLineAt L, uint32_t Own) {
-    const TLineLayout& Layout = LineLayouts[Dir];
-    const uint32_t Other = Words[Layout.ColourBase + (1 - K) * Layout.ColourStride + L.Line];
-    const uint32_t Blockers = Window(Other, L.Pos) | Window(Words[Layout.EdgeBase + L.Line], L.Pos);
-    return CompactLineCodeTable[EmptySquareIndex(Own, Blockers)];
-}
-
-// CodeFrom for a colour known at compile time. Most squares asked about fall short in every
-// line: their own stones alone tell, read for the four lines without a branch, and only the
-// lines that hold enough are looked up.
-template <int K> uint8_t CodeFromFor(int X, int Y, const TLineMasks& Masks, uint8_t Floor) {
-    const uint32_t* Words = reinterpret_cast<const uint32_t*>(&Masks);
-    const TLineAt L0 = LineAt<0>(X, Y), L1 = LineAt<1>(X, Y), L2 = LineAt<2>(X, Y),
-                  L3 = LineAt<3>(X, Y);
-    const uint32_t O0 = OwnWindow<0, K>(Words, L0), O1 = OwnWindow<1, K>(Words, L1),
-                   O2 = OwnWindow<2, K>(Words, L2), O3 = OwnWindow<3, K>(Words, L3);
-    const int Need = StonesForCode[Floor];
-    const bool E0 = WindowStones.Of[O0] >= Need, E1 = WindowStones.Of[O1] >= Need,
-               E2 = WindowStones.Of[O2] >= Need, E3 = WindowStones.Of[O3] >= Need;
-    if (!(E0 | E1 | E2 | E3)) return 0;
-    uint8_t Best = 0;
-    if (E0) Best = std::max(Best, LineCode<0, K>(Words, L0, O0));
-    if (E1) Best = std::max(Best, LineCode<1, K>(Words, L1, O1));
-    if (E2) Best = std::max(Best, LineCode<2, K>(Words, L2, O2));
-    if (E3) Best = std::max(Best, LineCode<3, K>(Words, L3, O3));
-    return Best >= Floor ? Best : 0;
-}
-
 } // namespace
-
-uint8_t CodeFrom(int Colour, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t Floor) {
-    if (Floor > CodeFive || !OnBoard(X, Y)) return 0;
-    if (((Masks.ByX(0)[X] | Masks.ByX(1)[X]) & CellBit(Y)) != 0) return 0;
-    return Colour == 0 ? CodeFromFor<0>(X, Y, Masks, Floor) : CodeFromFor<1>(X, Y, Masks, Floor);
-}
 
 void FindThreat(uint8_t Side, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t (&Codes)[2],
                 bool& Double, TList* Replies) {

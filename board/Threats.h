@@ -3,8 +3,10 @@
 // from the line masks of a position alone, with the squares that complete or stop the
 // strongest threat of one chosen colour.
 
+#include <algorithm>
 #include <cstdint>
 
+#include "board/Patterns.h"
 #include "board/ZivorTypes.h"
 
 namespace zivor {
@@ -25,10 +27,70 @@ void FindThreat(uint8_t Side, int16_t X, int16_t Y, const TLineMasks& Masks, uin
 // one.
 inline constexpr int StonesForCode[10] = {0, 0, 1, 1, 2, 2, 2, 3, 3, 4};
 
+// The pieces of CodeFrom, below.
+namespace code_from {
+
+// The line of direction Dir through (X, Y): its number in the layout and the square's position
+// along it.
+struct TLineAt {
+    int Line, Pos;
+};
+
+template <int Dir> inline TLineAt LineAt(int X, int Y) {
+    const TLineLayout& L = LineLayouts[Dir];
+    return TLineAt{X * L.LineOfX + Y * L.LineOfY + L.LineBias, Y + (X - Y) * L.PosOfX};
+}
+
+// The window of colour K's stones in direction Dir.
+template <int Dir, int K> inline uint32_t OwnWindow(const uint32_t* Words, TLineAt L) {
+    const TLineLayout& Layout = LineLayouts[Dir];
+    return Window(Words[Layout.ColourBase + K * Layout.ColourStride + L.Line], L.Pos);
+}
+
+// The colour-K code in direction Dir, whose own window is Own.
+template <int Dir, int K> inline uint8_t LineCode(const uint32_t* Words, TLineAt L, uint32_t Own) {
+    const TLineLayout& Layout = LineLayouts[Dir];
+    const uint32_t Other = Words[Layout.ColourBase + (1 - K) * Layout.ColourStride + L.Line];
+    const uint32_t Blockers = Window(Other, L.Pos) | Window(Words[Layout.EdgeBase + L.Line], L.Pos);
+    return CompactLineCodeTable[EmptySquareIndex(Own, Blockers)];
+}
+
+// CodeFrom for a colour known at compile time. Most squares asked about fall short in every
+// line: their own stones alone tell (the best code any blockers leave those stones), read for
+// the four lines without a branch, and only the lines that can reach Floor are looked up.
+template <int K> inline uint8_t CodeFromFor(int X, int Y, const TLineMasks& Masks, uint8_t Floor) {
+    const uint32_t* Words = reinterpret_cast<const uint32_t*>(&Masks);
+    const TLineAt L0 = LineAt<0>(X, Y), L1 = LineAt<1>(X, Y), L2 = LineAt<2>(X, Y),
+                  L3 = LineAt<3>(X, Y);
+    const uint32_t O0 = OwnWindow<0, K>(Words, L0), O1 = OwnWindow<1, K>(Words, L1),
+                   O2 = OwnWindow<2, K>(Words, L2), O3 = OwnWindow<3, K>(Words, L3);
+    const bool E0 = OwnWindowBestCode[O0] >= Floor, E1 = OwnWindowBestCode[O1] >= Floor,
+               E2 = OwnWindowBestCode[O2] >= Floor, E3 = OwnWindowBestCode[O3] >= Floor;
+    if (!(E0 | E1 | E2 | E3)) return 0;
+    uint8_t Best = 0;
+    if (E0) Best = std::max(Best, LineCode<0, K>(Words, L0, O0));
+    if (E1) Best = std::max(Best, LineCode<1, K>(Words, L1, O1));
+    if (E2) Best = std::max(Best, LineCode<2, K>(Words, L2, O2));
+    if (E3) Best = std::max(Best, LineCode<3, K>(Words, L3, O3));
+    return Best >= Floor ? Best : 0;
+}
+
+} // namespace code_from
+
 // The best line code of colour index Colour (0 or 1) at (X, Y) of Masks, as FindThreat gives it
 // in Codes[Colour], where that code is Floor or more, and 0 where it is below Floor (so also for
 // a square off the board or occupied). For the searches that only tell apart the strong codes:
-// a line whose window holds too few of the colour's stones for Floor is not looked up at all.
-uint8_t CodeFrom(int Colour, int16_t X, int16_t Y, const TLineMasks& Masks, uint8_t Floor);
+// a line whose own stones cannot reach Floor, whatever blocks them, is not looked up at all.
+// The searches ask this some millions of times per move and turn most squares away after
+// four table reads, so it is inlined into every caller (the compiler would keep it out of the
+// larger ones): the callers' constant colour and floor fold in, no call is paid for, and the
+// pairs of calls on one square share the reads of its lines.
+[[gnu::always_inline]] inline uint8_t CodeFrom(int Colour, int16_t X, int16_t Y,
+                                               const TLineMasks& Masks, uint8_t Floor) {
+    if (Floor > CodeFive || !OnBoard(X, Y)) return 0;
+    if (((Masks.ByX(0)[X] | Masks.ByX(1)[X]) & CellBit(Y)) != 0) return 0;
+    return Colour == 0 ? code_from::CodeFromFor<0>(X, Y, Masks, Floor)
+                       : code_from::CodeFromFor<1>(X, Y, Masks, Floor);
+}
 
 } // namespace zivor

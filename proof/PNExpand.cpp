@@ -41,6 +41,8 @@ void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
             {CodeFrom(0, X16, Y16, FromMasks, Floor), CodeFrom(1, X16, Y16, FromMasks, Floor)}};
         const TCodePair After{
             {CodeFrom(0, X16, Y16, ToMasks, Floor), CodeFrom(1, X16, Y16, ToMasks, Floor)}};
+        // Most squares read the same in both positions; the lists then need no call.
+        if (Before.Code[0] == After.Code[0] && Before.Code[1] == After.Code[1]) return;
         if (FoursOnly)
             UpdateFourCandidates(QX, QY, Before, After);
         else

@@ -343,12 +343,24 @@ TEST_F(ThreatsTest, CodeFromGivesTheDetectorsCodeFromItsFloorUp) {
 }
 
 TEST(ThreatsTableTest, EveryCodeHasTheStonesItNeeds) {
-    // What CodeFrom leaves out: a line whose window holds fewer of the colour's stones (the
-    // square itself not counted) than StonesForCode[c] never has code c.
+    // A line whose window holds fewer of the colour's stones (the square itself not counted)
+    // than StonesForCode[c] never has code c.
     for (uint32_t Index = 1u << 13; Index < PatternTableSize; ++Index) {
         if ((Index & (1u << 13)) == 0) continue;
         const int Stones = __builtin_popcount((Index >> 9) & ~16u);
         ASSERT_GE(Stones, StonesForCode[LineCodeTable[Index]]) << Index;
+    }
+}
+
+TEST(ThreatsTableTest, NoLineBeatsTheBestCodeOfItsOwnWindow) {
+    // What CodeFrom leaves out: the lines whose own window's best code is below its floor.
+    for (uint32_t Own = 0; Own < 512; ++Own) {
+        if ((Own & 16u) != 0) continue;
+        for (uint32_t Blockers = 0; Blockers < 512; ++Blockers) {
+            if ((Blockers & (Own | 16u)) != 0) continue;
+            ASSERT_LE(CompactLineCodeTable[EmptySquareIndex(Own, Blockers)], OwnWindowBestCode[Own])
+                << Own << " " << Blockers;
+        }
     }
 }
 
