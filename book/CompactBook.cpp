@@ -76,13 +76,19 @@ void MapThrough(TBookRecord& R, int T, bool Inverse) {
     Normalize(R);
 }
 
+// Whether two records with the same stone count hold the same stones. A record without stones
+// may have no stone array at all, which memcmp must never be given.
+bool SameStones(const TBookRecord& A, const TBookRecord& B) {
+    const size_t Count = size_t(A.FirstCount + A.SecondCount);
+    return Count == 0 || std::memcmp(A.Stones, B.Stones, sizeof(TBookStone) * Count) == 0;
+}
+
 // Whether two records with the same stone count hold the same fields and stones.
 bool SameRecord(const TBookRecord& A, const TBookRecord& B) {
     return A.OriginX == B.OriginX && A.OriginY == B.OriginY && A.Width == B.Width &&
            A.Height == B.Height && A.MoveCount == B.MoveCount && A.ReplyX == B.ReplyX &&
            A.ReplyY == B.ReplyY && A.PlusCount == B.PlusCount && A.MinusCount == B.MinusCount &&
-           std::memcmp(A.Stones, B.Stones,
-                       sizeof(TBookStone) * size_t(A.FirstCount + A.SecondCount)) == 0;
+           SameStones(A, B);
 }
 
 // Most stones a record of the file format holds per player.
