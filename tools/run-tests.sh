@@ -105,16 +105,15 @@ else
 fi
 
 # The web board in a real browser: Debian's Chromium driven by playwright-core from the
-# committed lock file. A browser that cannot start fails the test. The people at the terminal
-# read the spec report; the counts come from the TAP one.
+# committed lock file. A browser that cannot start fails the test. Its TAP report is shown and
+# kept, and the counts come from it.
 if [ "$release_built" -ne 1 ]; then
     echo "run-tests: the browser test needs the optimised build; skipped" >&2
 elif (cd tests/webboard/browser && npm ci --no-audit --no-fund); then
     ZIVOR_BOARD=build/webboard/zivor-board ZIVOR_SCREENSHOT_DIR=build \
-        node --test --test-reporter=spec --test-reporter-destination=stdout \
-        --test-reporter=tap --test-reporter-destination="$logs/browser.tap" \
-        tests/webboard/browser/board.test.mjs
-    status=$?
+        node --test --test-reporter=tap tests/webboard/browser/board.test.mjs |
+        tee "$logs/browser.tap"
+    status=${PIPESTATUS[0]}
     good=$(sed -n 's/^# pass //p' "$logs/browser.tap" 2>/dev/null | tail -1)
     bad=$(sed -n 's/^# \(fail\|cancelled\) //p' "$logs/browser.tap" 2>/dev/null |
           awk '{s += $1} END {print s + 0}')
