@@ -111,10 +111,9 @@ void TSearchBoard::Make(int X, int Y) {
     U.Potential[0] = Pot[0];
     U.Potential[1] = Pot[1];
 
-    // The square itself: saved, its potential gone, then the stone.
+    // Saves the cell at grid index I in the undo record and takes its potential off the totals.
     int N = 0;
-    {
-        const int I = GridIndex(X, Y);
+    auto SaveCell = [&](int I) -> TCell& {
         TCell& C = CellAt(*Work, I);
         U.Index[N] = int16_t(I);
         U.Saved[N++] = C;
@@ -122,6 +121,11 @@ void TSearchBoard::Make(int X, int Y) {
         BothPotentials(C, P0, P1);
         Pot[0] -= P0;
         Pot[1] -= P1;
+        return C;
+    };
+    // The square itself: saved, its potential gone, then the stone.
+    {
+        TCell& C = SaveCell(GridIndex(X, Y));
         const TCodePair Before = CodePairOf(C.Best);
         PlaceStone(Sides.SideOfColour[Ci], int8_t(X), int8_t(Y), *Work);
         UpdateCandidates(X, Y, Before, TCodePair{{0, 0}});
@@ -133,15 +137,10 @@ void TSearchBoard::Make(int X, int Y) {
                 const int QX = X + Sense * K * DirDX[D], QY = Y + Sense * K * DirDY[D];
                 if (!OnBoard(QX, QY)) break;
                 const int I = GridIndex(QX, QY);
-                TCell& C = CellAt(*Work, I);
-                if (C.Content != SideNone) continue;
-                U.Index[N] = int16_t(I);
-                U.Saved[N++] = C;
-                int32_t P0, P1;
-                BothPotentials(C, P0, P1);
-                Pot[0] -= P0;
-                Pot[1] -= P1;
+                if (CellAt(*Work, I).Content != SideNone) continue;
+                TCell& C = SaveCell(I);
                 EvaluateSquare(int16_t(D), int16_t(QX), int16_t(QY), *Work, true);
+                int32_t P0, P1;
                 BothPotentials(C, P0, P1);
                 Pot[0] += P0;
                 Pot[1] += P1;

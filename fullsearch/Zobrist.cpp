@@ -1,26 +1,20 @@
 // The position keys of the full-time search.
 
 #include "fullsearch/FullSearch.h"
+#include "platform/Random.h"
 
 namespace zivor {
 
 namespace {
 
-// A fixed stream of well-mixed words (splitmix64), so the keys are the same in every run.
-uint64_t NextKeyWord(uint64_t& State) {
-    uint64_t Z = (State += 0x9E3779B97F4A7C15ULL);
-    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBULL;
-    return Z ^ (Z >> 31);
-}
-
+// The keys from a fixed stream of well-mixed words, so they are the same in every run.
 TZobrist MakeKeys() {
     TZobrist Keys{};
     uint64_t State = 0x7A69766F72ULL;
     for (int S = 0; S < 3; ++S)
         for (int X = 0; X < BoardSize; ++X)
-            for (int Y = 0; Y < BoardSize; ++Y) Keys.Stone[S][X][Y] = NextKeyWord(State);
-    Keys.SideToMove = NextKeyWord(State);
+            for (int Y = 0; Y < BoardSize; ++Y) Keys.Stone[S][X][Y] = SplitMix64(State);
+    Keys.SideToMove = SplitMix64(State);
     return Keys;
 }
 

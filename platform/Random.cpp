@@ -4,14 +4,14 @@
 
 namespace zivor {
 
-namespace {
-
-uint64_t SplitMix(uint64_t& X) {
-    uint64_t Z = (X += 0x9E3779B97F4A7C15ULL);
+uint64_t SplitMix64(uint64_t& State) {
+    uint64_t Z = (State += 0x9E3779B97F4A7C15ULL);
     Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBULL;
     return Z ^ (Z >> 31);
 }
+
+namespace {
 
 uint64_t Rotl(uint64_t X, int K) {
     return (X << K) | (X >> (64 - K));
@@ -24,7 +24,7 @@ IRandom* Installed = &ShippedRandom;
 
 void TXoshiroRandom::Seed(uint64_t Seed) {
     uint64_t X = Seed;
-    for (uint64_t& Word : State) Word = SplitMix(X);
+    for (uint64_t& Word : State) Word = SplitMix64(X);
 }
 
 uint64_t TXoshiroRandom::NextWord() {

@@ -15,6 +15,10 @@ public:
     virtual int32_t Next(int32_t N) = 0;
 };
 
+// The next word of the splitmix64 stream whose state is State: a fixed, well-mixed sequence,
+// used to seed the generator and wherever the engine needs the same words in every run.
+uint64_t SplitMix64(uint64_t& State);
+
 // The shipped generator: xoshiro256** with unbiased bounded draws.
 class TXoshiroRandom final : public IRandom {
 public:
