@@ -55,15 +55,6 @@ void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
     });
 }
 
-const TSquareSet* TPNProof::AvoidSetFor(int32_t N) const {
-    int32_t C = N;
-    while (C != 0 && PNNodes[C].Parent != 0) C = PNNodes[C].Parent;
-    const int32_t* End = ScreenedChildNode + ScreenedChildCount;
-    const int32_t* At = std::lower_bound(ScreenedChildNode, End, C);
-    if (At != End && *At == C) return ScreenedChildSet[At - ScreenedChildNode];
-    return &CallerAvoidSet;
-}
-
 void TPNProof::FindDefenderFives(const TPNNode& Reply) {
     DefenderFiveCount = 0;
     // Only a reply that made a four or an open four can have left a five to complete: every
@@ -99,7 +90,9 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         // An ordinary expansion of a reply node: its position is its slot plus the attacker's
         // move above it plus the reply itself.
         const TPNNode& Move = PNNodes[Node.Parent];
-        AvoidSet = AvoidSetFor(N);
+        // The set is named in the node itself: no walk up to the root candidate it belongs to.
+        AvoidIndex = Node.Avoid;
+        AvoidSet = AvoidSetOf(AvoidIndex);
         if (Node.Parent != 0) PlaceStoneOnMasks(AttackerStone, Move.X, Move.Y, WorkMasks);
         AnswerSquares.Clear();
         uint8_t AfterAnswer = 4;
@@ -123,9 +116,12 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
             }
         }
         Threshold = std::max(AfterReply, Move.Level);
+        // The threshold turns most squares away; only those it lets pass are looked up among
+        // the answers already examined.
         ScanLineNeighbours(Move.X, Move.Y, [&](int QX, int QY, int) {
+            if (!PassesThreshold(QX, QY)) return false;
             if (AnswerSquares.Count() == 0 || AnswerSquares.IndexOf(SquareObject(QX, QY)) < 0)
-                AddMoveChild(QX, QY);
+                MakeMoveChild(QX, QY);
             return false;
         });
         AnswerSquares.Clear();
@@ -137,7 +133,8 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         if (DirectList) {
             for (void* Item : DirectList->Raw()) {
                 const auto* Square = static_cast<const TXY*>(Item);
-                AvoidSet = &CallerAvoidSet;
+                AvoidIndex = 0;
+                AvoidSet = AvoidSetOf(AvoidIndex);
                 const int32_t M = AddMoveChild(Square->X, Square->Y);
                 if (M != 0) PNNodes[M].Level = LevelDirect;
             }
@@ -170,14 +167,10 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
                         for (void* Avoid : CallerAvoid->Raw())
                             if (Own.IndexOf(Avoid) < 0) Own.Add(Avoid);
                     AvoidSets[K].Assign(&Own);
-                    AvoidSet = &AvoidSets[K];
+                    AvoidIndex = static_cast<uint8_t>(K + 1);
+                    AvoidSet = AvoidSetOf(AvoidIndex);
                     const int32_t M = AddMoveChild(Square->X, Square->Y);
-                    if (M != 0) {
-                        PNNodes[M].Level = LevelScreened;
-                        ScreenedChildNode[ScreenedChildCount] = M;
-                        ScreenedChildSet[ScreenedChildCount] = &AvoidSets[K];
-                        ++ScreenedChildCount;
-                    }
+                    if (M != 0) PNNodes[M].Level = LevelScreened;
                 }
                 UpdateCandidatesAroundMasks(Attacker, TryMasks, RootMasks, Square->X, Square->Y,
                                             true);
@@ -196,15 +189,9 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
     }
 }
 
-int32_t TPNProof::AddMoveChild(int X, int Y) {
-    if (!OnBoard(X, Y)) return 0;
+int32_t TPNProof::MakeMoveChild(int X, int Y) {
     if (AvoidSet && AvoidSet->Has(X, Y)) return 0;
     Replies.Clear();
-    // Nearly every square examined falls short of the threshold; the attacker's code alone
-    // tells, from the lines that hold enough of his stones, before the threat is worked out.
-    if (CodeFrom(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks,
-                 static_cast<uint8_t>(Threshold + 1)) == 0)
-        return 0;
     DoubleFlag = false;
     FindThreat(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks, Codes,
                DoubleFlag, &Replies);
@@ -239,6 +226,7 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
     Move.X = static_cast<int8_t>(X);
     Move.Y = static_cast<int8_t>(Y);
     Move.DoubleThreat = DoubleFlag ? 1 : 0;
+    Move.Avoid = AvoidIndex;
     if (A == 9) {
         Move.Status = PNStatusFive;
         Move.Slot = 0;
@@ -279,6 +267,7 @@ int32_t TPNProof::AddReplyChild(int32_t M, int32_t Previous, const TXY* Square) 
     Reply.IsOr = 1;
     Reply.Parent = M;
     Reply.Slot = PNNodes[M].Slot;
+    Reply.Avoid = PNNodes[M].Avoid;
     Reply.X = static_cast<int8_t>(Square->X);
     Reply.Y = static_cast<int8_t>(Square->Y);
     Reply.Proof = 1;

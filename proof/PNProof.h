@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "board/Threats.h"
 #include "board/ZivorTypes.h"
 #include "platform/List.h"
 
@@ -58,7 +59,12 @@ struct TPNNode {
     int32_t Disproof;     // disproof number
     int8_t X;             // the node's square: the attacker's stone (AND) or the defender's (OR)
     int8_t Y;
+    uint8_t Avoid; // the squares to avoid below the node: 0 the caller's, k + 1 those of the
+                   // k-th screened root candidate the node descends from
 };
+
+// Kept at 32 bytes: the selection and the number upkeep walk the pool record by record.
+static_assert(sizeof(TPNNode) == 32);
 
 // The node pool. Zero-initialised static storage: its pages are not touched before a search
 // uses them, so a run that never proves anything does not pay for them.
@@ -117,7 +123,7 @@ public:
     // A step of the running expansion: makes the AND child for the attacker's move at (X, Y) if
     // its code exceeds the threshold and neither it nor its reply squares are to be avoided.
     // Returns the new node's index, or 0 when no child was made.
-    int32_t AddMoveChild(int X, int Y);
+    int32_t AddMoveChild(int X, int Y) { return PassesThreshold(X, Y) ? MakeMoveChild(X, Y) : 0; }
     // Links a reply node on Square below the AND node M, after Previous (0: as first child), and
     // returns its index.
     int32_t AddReplyChild(int32_t M, int32_t Previous, const TXY* Square);
@@ -169,8 +175,20 @@ public:
     bool DoubleFlag = false;   // the flag passed to the threat detector as Double
 
 private:
-    // The squares to avoid below node N: those of the root candidate N descends from.
-    const TSquareSet* AvoidSetFor(int32_t N) const;
+    // The squares to avoid that the node's Avoid field names.
+    const TSquareSet* AvoidSetOf(uint8_t Avoid) const {
+        return Avoid == 0 ? &CallerAvoidSet : &AvoidSets[Avoid - 1];
+    }
+    // Whether the attacker's code at (X, Y) of WorkMasks exceeds the threshold: nearly every
+    // square an expansion examines falls short, and the attacker's code alone tells, from the
+    // lines that hold enough of his stones, before anything else is looked at. Inline, so the
+    // expansion's scan turns those squares away without a call.
+    bool PassesThreshold(int X, int Y) const {
+        return CodeFrom(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks,
+                        static_cast<uint8_t>(Threshold + 1)) != 0;
+    }
+    // AddMoveChild for a square that passes the threshold.
+    int32_t MakeMoveChild(int X, int Y);
     // Sets (PNInfinity, 0) on node N.
     static void Disprove(int32_t N);
     // The positions after AND node N's move and before the defender's reply above it.
@@ -222,6 +240,7 @@ private:
     uint8_t Threshold = 4;                      // a move's code must be above it
     int32_t LastChild = 0;                      // last AND child made, 0 = none yet
     const TSquareSet* AvoidSet = nullptr;       // the squares to avoid in force
+    uint8_t AvoidIndex = 0;                     // their number for the Avoid field of new nodes
     int32_t DefenderFiveCount = 0;              // squares where the defender would make five
     int DefenderFiveX = -1, DefenderFiveY = -1; // the first of them
 
@@ -235,11 +254,6 @@ private:
     // sets: list k belongs to the k-th candidate of the screened list.
     std::unique_ptr<TList> AvoidLists[PNAvoidListCount];
     TSquareSet AvoidSets[PNAvoidListCount];
-    // The root children made from screened candidates, in ascending order, with the avoid set
-    // of the candidate each was made from.
-    int32_t ScreenedChildNode[PNAvoidListCount];
-    const TSquareSet* ScreenedChildSet[PNAvoidListCount];
-    int32_t ScreenedChildCount = 0;
 };
 
 // The process's searcher; CreateProver makes it, FreeProver frees it.
