@@ -78,6 +78,7 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
     TPNNode& Node = PNNodes[N];
     Expanding = N;
     LastChild = 0;
+    ExpansionSlot = N == 0 ? 0 : -1;
     // Every position of a search has the root's off-board words: once the root's expansion
     // has put them into WorkMasks, the stone words are all that change.
     if (N == 0)
@@ -209,7 +210,8 @@ int32_t TPNProof::MakeMoveChild(int X, int Y) {
     // A threat short of an open four that names no square to stop it cannot be answered in
     // the tree; it would count as proved at once.
     if (A < 8 && ReplyCount == 0) return 0;
-    // The pools are never overrun: a move is made only with room for all its replies.
+    // The pools are never overrun: a move is made only with room for all its replies. The slots
+    // written never outnumber the positions counted.
     if (NodeCount + 1 + (A == 9 ? 0 : ReplyCount) > PNNodeCount - 1) return 0;
     if (A != 9 && SlotCount + 1 > PNMaskCount - 1) return 0;
 
@@ -235,8 +237,12 @@ int32_t TPNProof::MakeMoveChild(int X, int Y) {
         return M;
     }
     ++SlotCount;
-    WriteSlot(SlotCount, WorkMasks); // the position before the move
-    Move.Slot = SlotCount;
+    // The position before the move: the one every move of this expansion starts from.
+    if (ExpansionSlot < 0) {
+        ExpansionSlot = ++SlotsWritten;
+        WriteSlot(ExpansionSlot, WorkMasks);
+    }
+    Move.Slot = ExpansionSlot;
     if (A == 8) {
         Move.Proof = 0;
         Move.Disproof = PNInfinity;

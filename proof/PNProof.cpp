@@ -64,6 +64,7 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
     Refuted = ARefuted;
     NodeCount = 0;
     SlotCount = 0;
+    SlotsWritten = 0;
     // A new tree: the changes recorded by the verification passes of the last one are stale.
     if (++SearchNumber == 0) {
         SearchNumber = 1;

@@ -151,8 +151,10 @@ public:
     // Pops one level of the verification stack.
     void PopVerifyLevel();
 
-    int32_t NodeCount = 0;        // index of the last node made
-    int32_t SlotCount = 0;        // index of the last position slot used
+    int32_t NodeCount = 0; // index of the last node made
+    // Positions the search has taken, one per attacker move that is not a five: the budget and
+    // the status texts count them. The moves of one expansion share one slot of the pool.
+    int32_t SlotCount = 0;
     TLineMasks RootMasks;         // the position given to Prove
     TLineMasks WorkMasks;         // the position of the node being expanded
     TLineMasks TryMasks;          // the root position plus one screened root candidate
@@ -230,6 +232,13 @@ private:
     void WriteSlot(int32_t Slot, const TLineMasks& Masks);
     // Slots 1 … FramedSlots hold the off-board words of FramedEdges.
     int32_t FramedSlots = 0;
+    // Index of the last slot written. Every move of one expansion starts from the same position,
+    // so they share one slot: no more than one record is written per expansion, and the pool's
+    // pages hold several times as many positions of the tree as they would one per move.
+    int32_t SlotsWritten = 0;
+    // The slot of the running expansion's position, -1 before its first move needs it. The
+    // root's moves use slot 0, which holds the root position.
+    int32_t ExpansionSlot = 0;
     TLineMasks FramedEdges{};
     // Numbers the searches, so that records of an earlier search are told apart without
     // clearing them.
