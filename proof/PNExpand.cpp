@@ -183,10 +183,10 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         Node.Status = PNStatusDead;
         Node.Proof = PNInfinity;
         Node.Disproof = 0;
-        UpdateAncestors(N);
+        SettledNode = UpdateAncestors(N);
     } else {
         // Every new move already agrees with its replies; the walk starts at the expanded node.
-        UpdateAncestors(Node.FirstChild);
+        SettledNode = UpdateAncestors(Node.FirstChild);
     }
 }
 

@@ -131,12 +131,13 @@ public:
     void SetNodeStatus(int32_t K);
     // Recomputes the parent of K (the root itself for K = 0) from all its children.
     void UpdateParent(int32_t K);
-    // Recomputes the parent, grandparent, … of K up to the root.
-    void UpdateAncestors(int32_t K);
-    // The most-proving node: the unexpanded reply node reached from the root through children
-    // whose numbers decide their parents'.
-    int32_t SelectMostProving() const;
-    // Expands N and recomputes its numbers from its new children.
+    // Recomputes the parent, grandparent, … of K up to the root, or up to the first of them
+    // whose numbers come out as they were. Returns that one (0 when the walk reached the root).
+    int32_t UpdateAncestors(int32_t K);
+    // The most-proving node: the unexpanded reply node reached from From (the root unless a
+    // node on the way is given) through children whose numbers decide their parents'.
+    int32_t SelectMostProving(int32_t From = 0) const;
+    // Expands N and recomputes its numbers and those above it from its new children.
     void ExpandAndRefresh(int32_t N);
     // Whether node budget, pool room and time allow another expansion.
     bool MayContinue();
@@ -243,6 +244,10 @@ private:
     // Numbers the searches, so that records of an earlier search are told apart without
     // clearing them.
     uint32_t SearchNumber = 0;
+
+    // The node where the last expansion's walk up the tree stopped (0: the root): nothing
+    // above it changed.
+    int32_t SettledNode = 0;
 
     // State of the running expansion that AddMoveChild shares.
     int32_t Expanding = 0;                      // the node being expanded
