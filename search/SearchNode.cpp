@@ -57,11 +57,28 @@ void TSearchNode::Record(int X, int Y) {
 TBoard& TSearchNode::BoardCopy(int Level) {
     // Left uninitialised: a level's copy is written whole at its first use and only its
     // position later, and pages of levels never reached are never touched.
-    if (!Boards) {
-        Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
-        Framed = std::make_unique<bool[]>(MaxLevels);
-    }
+    if (!Boards) Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
     return Boards[Level];
+}
+
+TBoard& TSearchNode::MakeBoardCopy(const TBoard& Board, int Level, int X, int Y) {
+    TBoard& P = BoardCopy(Level);
+    TLevelCopy& Copy = Copies[Level];
+    if (Copy.HoldsStep) {
+        CopyMoveCells(Board, P, Copy.X, Copy.Y);
+        CopyMoveCells(Board, P, Copy.RX, Copy.RY);
+        CopyPositionTail(Board, P);
+    } else if (Copy.Framed) {
+        CopyPosition(Board, P);
+    } else {
+        std::memcpy(&P, &Board, sizeof P);
+        Copy.Framed = true;
+    }
+    Copy.HoldsStep = Copy.Siblings;
+    Copy.X = int8_t(X);
+    Copy.Y = int8_t(Y);
+    Copy.RX = Copy.RY = -1;
+    return P;
 }
 
 TLineMasks& TSearchNode::MaskCopy(int Level) {
@@ -117,13 +134,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     // Only an empty square can be played; no sequence is that deep, but the bound is kept.
     if (First.Content != SideNone || Level >= MaxLevels) return false;
 
-    TBoard& P = BoardCopy(Level);
-    if (Framed[Level]) {
-        CopyPosition(Board, P);
-    } else {
-        std::memcpy(&P, &Board, sizeof P);
-        Framed[Level] = true;
-    }
+    TBoard& P = MakeBoardCopy(Board, Level, X, Y);
     PlaceStone(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
 
     // The forced reply: the last five-square of the attacker, unless the defender completes
@@ -140,6 +151,8 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
         return false;
     // No five-square: the move was no four, so no sequence starts with it.
     if (RX < 0) return false;
+    Copies[Level].RX = int8_t(RX);
+    Copies[Level].RY = int8_t(RY);
     PlaceStone(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
 
     int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
@@ -172,6 +185,8 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
         return Deeper(P, KX, KY);
     }
     if (OpenFours >= 1) return Win();
+    // The next level's steps all start from P, which stays as it is until they are done.
+    const TSiblingRun Run(Copies[Level + 1]);
     return ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
         return P.Cell(QX, QY).Best[A] == CodeFour && Deeper(P, QX, QY);
     });
@@ -268,6 +283,7 @@ bool TSearchNode::MaskFoursWinFrom(const TLineMasks& M, int8_t X, int8_t Y, uint
 bool TSearchNode::FindFoursWin(const TBoard& Board, const TList& Moves, uint8_t Side) {
     if (Visited) Visited->Clear();
     const int A = AttackerOf(Side);
+    const TSiblingRun Run(Copies[0]);
     for (int32_t I = 0; I < Moves.Count(); ++I) {
         const auto* T = static_cast<const TXY*>(Moves.Get(I));
         if (BoardStep<false>(Board, T->X, T->Y, A, 0)) {
@@ -284,6 +300,7 @@ bool TSearchNode::FindShortestFoursWin(const TBoard& Board, const TList& Moves, 
     BestDepth = 10000;
     const int A = AttackerOf(Side);
     bool Found = false;
+    const TSiblingRun Run(Copies[0]);
     for (int32_t I = 0; I < Moves.Count(); ++I) {
         const auto* T = static_cast<const TXY*>(Moves.Get(I));
         if (BoardStep<true>(Board, T->X, T->Y, A, 0)) {

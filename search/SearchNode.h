@@ -69,10 +69,34 @@ private:
     TBoard& BoardCopy(int Level);
     TLineMasks& MaskCopy(int Level);
 
+    // What a level's board copy holds besides the position it is next made from. The steps of
+    // one level that one loop tries in turn all start from one unchanging position, so a step
+    // after the first only takes back the two stones of the one before it.
+    struct TLevelCopy {
+        bool Framed = false;    // it holds a whole record: later copies take only the position
+        bool Siblings = false;  // a loop over the steps of this level runs
+        bool HoldsStep = false; // in that loop: the copy is its position with the last step's
+                                // stones on (X, Y) and (RX, RY) played (−1 for none)
+        int8_t X = -1, Y = -1, RX = -1, RY = -1;
+    };
+    // Marks the steps of one level as the siblings of one loop while it lives.
+    struct TSiblingRun {
+        TLevelCopy& Copy;
+        explicit TSiblingRun(TLevelCopy& C) : Copy(C) {
+            Copy.Siblings = true;
+            Copy.HoldsStep = false;
+        }
+        ~TSiblingRun() { Copy.Siblings = Copy.HoldsStep = false; }
+        TSiblingRun(const TSiblingRun&) = delete;
+        TSiblingRun& operator=(const TSiblingRun&) = delete;
+    };
+    // Makes the board copy of Level the position Board, as cheaply as the level's state allows.
+    TBoard& MakeBoardCopy(const TBoard& Board, int Level, int X, int Y);
+
     // One position copy per recursion level; untouched until a search reaches the level.
     std::unique_ptr<TBoard[]> Boards;
-    // Whether a level's board copy holds a whole record yet: later copies take only the position.
-    std::unique_ptr<bool[]> Framed;
+    // The state of each level's copy; one more, as the deepest level marks the next one's loop.
+    TLevelCopy Copies[MaxLevels + 1];
     std::unique_ptr<TLineMasks[]> Masks;
 };
 
