@@ -71,10 +71,14 @@ void ResetBoard(TBoard& Board) {
 }
 
 void CopyPosition(const TBoard& From, TBoard& To) {
+    CopyGrid(From, To);
+    CopyPositionTail(From, To);
+}
+
+void CopyGrid(const TBoard& From, TBoard& To) {
     // Each column of the grid holds its 20 board cells in one run between the frame's cells.
     for (int X = 0; X < BoardSize; ++X)
         std::memcpy(&To.Cell(X, 0), &From.Cell(X, 0), sizeof(TCell) * BoardSize);
-    CopyPositionTail(From, To);
 }
 
 void CopyMoveCells(const TBoard& From, TBoard& To, int X, int Y) {

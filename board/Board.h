@@ -42,6 +42,9 @@ void ResetBoard(TBoard& Board);
 // leaves it out: less than half of the record is moved.
 void CopyPosition(const TBoard& From, TBoard& To);
 
+// Copies the cells of the 20 × 20 board squares of From into To, and nothing else.
+void CopyGrid(const TBoard& From, TBoard& To);
+
 // Takes back in To, a copy of From in which a stone was then placed on (X, Y) and the squares
 // on its lines re-evaluated, what that did to the grid: the cells of (X, Y) and of the board
 // squares up to four steps from it along the four lines are copied from From, a few dozen cells

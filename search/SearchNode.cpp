@@ -61,24 +61,63 @@ TBoard& TSearchNode::BoardCopy(int Level) {
     return Boards[Level];
 }
 
-TBoard& TSearchNode::MakeBoardCopy(const TBoard& Board, int Level, int X, int Y) {
+TBoard& TSearchNode::StartCopy(const TBoard& Board, int Level, int X, int Y) {
     TBoard& P = BoardCopy(Level);
     TLevelCopy& Copy = Copies[Level];
-    if (Copy.HoldsStep) {
-        CopyMoveCells(Board, P, Copy.X, Copy.Y);
-        CopyMoveCells(Board, P, Copy.RX, Copy.RY);
+    if (Copy.Framed) {
         CopyPositionTail(Board, P);
-    } else if (Copy.Framed) {
-        CopyPosition(Board, P);
+        CopyMoveCells(Board, P, X, Y);
+        Copy.Complete = false;
     } else {
         std::memcpy(&P, &Board, sizeof P);
-        Copy.Framed = true;
+        Copy.Framed = Copy.Complete = true;
     }
-    Copy.HoldsStep = Copy.Siblings;
     Copy.X = int8_t(X);
     Copy.Y = int8_t(Y);
     Copy.RX = Copy.RY = -1;
     return P;
+}
+
+void TSearchNode::AddReplyCells(const TBoard& Board, int Level, int RX, int RY) {
+    TLevelCopy& Copy = Copies[Level];
+    Copy.RX = int8_t(RX);
+    Copy.RY = int8_t(RY);
+    if (Copy.Complete) return;
+    // The reply square lies on a line of the first stone; the cells on the lines of both are
+    // copied already, and may have been re-evaluated since.
+    TBoard& P = Boards[Level];
+    ScanLineNeighbours(RX, RY, [&](int QX, int QY, int) {
+        if (!WithinLineReach(QX, QY, Copy.X, Copy.Y)) P.Cell(QX, QY) = Board.Cell(QX, QY);
+        return false;
+    });
+}
+
+void TSearchNode::CompleteCopy(const TBoard& Board, int Level) {
+    TLevelCopy& Copy = Copies[Level];
+    if (Copy.Complete) return;
+    // The step's own cells are put aside while the whole grid is copied, then put back.
+    TBoard& P = Boards[Level];
+    struct TKept {
+        int8_t X, Y;
+        TCell Cell;
+    } Kept[2 * 33];
+    int Count = 0;
+    auto Keep = [&](int QX, int QY) {
+        Kept[Count++] = TKept{int8_t(QX), int8_t(QY), P.Cell(QX, QY)};
+    };
+    Keep(Copy.X, Copy.Y);
+    ScanLineNeighbours(Copy.X, Copy.Y, [&](int QX, int QY, int) {
+        Keep(QX, QY);
+        return false;
+    });
+    if (Copy.RX >= 0)
+        ScanLineNeighbours(Copy.RX, Copy.RY, [&](int QX, int QY, int) {
+            if (!WithinLineReach(QX, QY, Copy.X, Copy.Y)) Keep(QX, QY);
+            return false;
+        });
+    CopyGrid(Board, P);
+    for (int I = 0; I < Count; ++I) P.Cell(Kept[I].X, Kept[I].Y) = Kept[I].Cell;
+    Copy.Complete = true;
 }
 
 TLineMasks& TSearchNode::MaskCopy(int Level) {
@@ -113,9 +152,10 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     };
     // A deeper level of the bounded search runs only while it can still beat the shortest win
     // known.
-    auto Deeper = [&](const TBoard& From, int QX, int QY) {
+    auto Deeper = [&](TBoard& From, int QX, int QY) {
         if constexpr (Bounded)
             if (Depth >= BestDepth) return false;
+        CompleteCopy(Board, Level);
         return BoardStep<Bounded>(From, QX, QY, A, Level + 1);
     };
 
@@ -134,7 +174,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     // Only an empty square can be played; no sequence is that deep, but the bound is kept.
     if (First.Content != SideNone || Level >= MaxLevels) return false;
 
-    TBoard& P = MakeBoardCopy(Board, Level, X, Y);
+    TBoard& P = StartCopy(Board, Level, X, Y);
     PlaceStone(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
 
     // The forced reply: the last five-square of the attacker, unless the defender completes
@@ -151,8 +191,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
         return false;
     // No five-square: the move was no four, so no sequence starts with it.
     if (RX < 0) return false;
-    Copies[Level].RX = int8_t(RX);
-    Copies[Level].RY = int8_t(RY);
+    AddReplyCells(Board, Level, RX, RY);
     PlaceStone(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
 
     int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
@@ -185,8 +224,6 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
         return Deeper(P, KX, KY);
     }
     if (OpenFours >= 1) return Win();
-    // The next level's steps all start from P, which stays as it is until they are done.
-    const TSiblingRun Run(Copies[Level + 1]);
     return ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
         return P.Cell(QX, QY).Best[A] == CodeFour && Deeper(P, QX, QY);
     });
@@ -283,7 +320,6 @@ bool TSearchNode::MaskFoursWinFrom(const TLineMasks& M, int8_t X, int8_t Y, uint
 bool TSearchNode::FindFoursWin(const TBoard& Board, const TList& Moves, uint8_t Side) {
     if (Visited) Visited->Clear();
     const int A = AttackerOf(Side);
-    const TSiblingRun Run(Copies[0]);
     for (int32_t I = 0; I < Moves.Count(); ++I) {
         const auto* T = static_cast<const TXY*>(Moves.Get(I));
         if (BoardStep<false>(Board, T->X, T->Y, A, 0)) {
@@ -300,7 +336,6 @@ bool TSearchNode::FindShortestFoursWin(const TBoard& Board, const TList& Moves, 
     BestDepth = 10000;
     const int A = AttackerOf(Side);
     bool Found = false;
-    const TSiblingRun Run(Copies[0]);
     for (int32_t I = 0; I < Moves.Count(); ++I) {
         const auto* T = static_cast<const TXY*>(Moves.Get(I));
         if (BoardStep<true>(Board, T->X, T->Y, A, 0)) {

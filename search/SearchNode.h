@@ -69,34 +69,27 @@ private:
     TBoard& BoardCopy(int Level);
     TLineMasks& MaskCopy(int Level);
 
-    // What a level's board copy holds besides the position it is next made from. The steps of
-    // one level that one loop tries in turn all start from one unchanging position, so a step
-    // after the first only takes back the two stones of the one before it.
+    // What a level's board copy holds. Most steps end without going deeper, and until then a
+    // step reads and writes only the cells on the lines of its two stones; so a step copies
+    // just those and the record's tail, and the rest of the grid only when it goes deeper.
     struct TLevelCopy {
-        bool Framed = false;    // it holds a whole record: later copies take only the position
-        bool Siblings = false;  // a loop over the steps of this level runs
-        bool HoldsStep = false; // in that loop: the copy is its position with the last step's
-                                // stones on (X, Y) and (RX, RY) played (−1 for none)
-        int8_t X = -1, Y = -1, RX = -1, RY = -1;
+        bool Framed = false;   // it holds a whole record: later copies take only the position
+        bool Complete = false; // every cell of the grid is the step's position, not only those
+                               // on the lines of (X, Y) and (RX, RY)
+        int8_t X = -1, Y = -1, RX = -1, RY = -1; // the step's stones; −1 for none yet
     };
-    // Marks the steps of one level as the siblings of one loop while it lives.
-    struct TSiblingRun {
-        TLevelCopy& Copy;
-        explicit TSiblingRun(TLevelCopy& C) : Copy(C) {
-            Copy.Siblings = true;
-            Copy.HoldsStep = false;
-        }
-        ~TSiblingRun() { Copy.Siblings = Copy.HoldsStep = false; }
-        TSiblingRun(const TSiblingRun&) = delete;
-        TSiblingRun& operator=(const TSiblingRun&) = delete;
-    };
-    // Makes the board copy of Level the position Board, as cheaply as the level's state allows.
-    TBoard& MakeBoardCopy(const TBoard& Board, int Level, int X, int Y);
+    // Makes the board copy of Level the position Board for the step at (X, Y): the record's
+    // tail and the cells on the lines of (X, Y).
+    TBoard& StartCopy(const TBoard& Board, int Level, int X, int Y);
+    // Adds to the copy of Level the cells on the lines of the reply square (RX, RY).
+    void AddReplyCells(const TBoard& Board, int Level, int RX, int RY);
+    // Fills in the rest of the copy of Level from Board, before the step goes deeper.
+    void CompleteCopy(const TBoard& Board, int Level);
 
     // One position copy per recursion level; untouched until a search reaches the level.
     std::unique_ptr<TBoard[]> Boards;
-    // The state of each level's copy; one more, as the deepest level marks the next one's loop.
-    TLevelCopy Copies[MaxLevels + 1];
+    // The state of each level's copy.
+    TLevelCopy Copies[MaxLevels];
     std::unique_ptr<TLineMasks[]> Masks;
 };
 
