@@ -31,10 +31,10 @@ inline bool WithinLineReach(int QX, int QY, int BX, int BY) {
     return DX <= 4 && DY <= 4 && (DX == 0 || DY == 0 || DX == DY);
 }
 
-// Re-evaluates (X, Y) of Board in direction Dir, leaving the candidate lists alone, and returns
-// its cell.
+// Re-reads the codes of (X, Y) of Board in direction Dir and returns its cell. The search's
+// copies are read for their best codes alone, so their sums and values are left stale.
 inline const TCell& Refreshed(TBoard& Board, int X, int Y, int Dir) {
-    EvaluateSquare(int16_t(Dir), int16_t(X), int16_t(Y), Board, false);
+    RefreshCodes(Dir, X, Y, Board);
     return Board.Cell(X, Y);
 }
 
