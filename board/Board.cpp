@@ -71,10 +71,30 @@ void ResetBoard(TBoard& Board) {
 }
 
 void CopyPosition(const TBoard& From, TBoard& To) {
+    CopyGrid(From, To);
+    CopyPositionTail(From, To);
+}
+
+void CopyGrid(const TBoard& From, TBoard& To) {
     // Each column of the grid holds its 20 board cells in one run between the frame's cells.
     for (int X = 0; X < BoardSize; ++X)
         std::memcpy(&To.Cell(X, 0), &From.Cell(X, 0), sizeof(TCell) * BoardSize);
-    // Everything after the grid, from the masks on, is one run too.
+}
+
+void CopyMoveCells(const TBoard& From, TBoard& To, int X, int Y) {
+    if (!OnBoard(X, Y)) return;
+    // The square's column is one run of cells: its nine squares of direction 0 go in one copy.
+    const int Y0 = std::max(0, Y - 4), Y1 = std::min(BoardSize - 1, Y + 4);
+    std::memcpy(&To.Cell(X, Y0), &From.Cell(X, Y0), sizeof(TCell) * size_t(Y1 - Y0 + 1));
+    for (int D = 1; D < 4; ++D)
+        for (int I = -4; I <= 4; ++I) {
+            const int QX = X + I * DirDX[D], QY = Y + I * DirDY[D];
+            if (I != 0 && OnBoard(QX, QY)) To.Cell(QX, QY) = From.Cell(QX, QY);
+        }
+}
+
+void CopyPositionTail(const TBoard& From, TBoard& To) {
+    // Everything after the grid, from the masks on, is one run.
     constexpr size_t Tail = sizeof(TBoard) - offsetof(TBoard, Masks);
     std::memcpy(&To.Masks, &From.Masks, Tail);
 }

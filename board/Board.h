@@ -42,6 +42,19 @@ void ResetBoard(TBoard& Board);
 // leaves it out: less than half of the record is moved.
 void CopyPosition(const TBoard& From, TBoard& To);
 
+// Copies the cells of the 20 × 20 board squares of From into To, and nothing else.
+void CopyGrid(const TBoard& From, TBoard& To);
+
+// Takes back in To, a copy of From in which a stone was then placed on (X, Y) and the squares
+// on its lines re-evaluated, what that did to the grid: the cells of (X, Y) and of the board
+// squares up to four steps from it along the four lines are copied from From, a few dozen cells
+// where CopyPosition moves four hundred. Nothing is copied for a square off the board.
+void CopyMoveCells(const TBoard& From, TBoard& To, int X, int Y);
+
+// Copies the part of the position record that follows the grid (the line masks, the bounding
+// box and the margin) from From into To.
+void CopyPositionTail(const TBoard& From, TBoard& To);
+
 // Copies the stone words of From (both colours' straight and diagonal lines) into To and
 // leaves To's off-board words as they are: for records that already hold the same ones.
 void CopyStoneWords(const TLineMasks& From, TLineMasks& To);

@@ -97,7 +97,36 @@ __attribute__((noinline)) void EvaluateIn(int X, int Y, TBoard& Board, bool Upda
     }
 }
 
+// RefreshCodes for one direction: the line codes and the best codes without the weights.
+template <int Dir> void RefreshIn(int X, int Y, TBoard& Board) {
+    TCell& Cell = Board.Cell(X, Y);
+    if (Cell.Content == SideX || Cell.Content == SideO) return;
+    uint32_t Codes = Cell.DirCodes;
+    StoreDirection<Dir>(X, Y, Board.Masks, Codes);
+    Cell.DirCodes = Codes;
+    uint32_t Bits = 0;
+    for (int D = 0; D < 4; ++D) Bits |= ByteWeights.CodeBits[(Codes >> (8 * D)) & 0xFF];
+    Cell.Best[0] = static_cast<uint8_t>(std::bit_width((Bits & 0xFFFF) | 1) - 1);
+    Cell.Best[1] = static_cast<uint8_t>(std::bit_width((Bits >> 16) | 1) - 1);
+}
+
 } // namespace
+
+void RefreshCodes(int Dir, int X, int Y, TBoard& Board) {
+    if (!OnBoard(X, Y)) return;
+    switch (Dir) {
+    case 0:
+        return RefreshIn<0>(X, Y, Board);
+    case 1:
+        return RefreshIn<1>(X, Y, Board);
+    case 2:
+        return RefreshIn<2>(X, Y, Board);
+    case 3:
+        return RefreshIn<3>(X, Y, Board);
+    default:
+        return;
+    }
+}
 
 void EvaluateSquare(int16_t Dir, int16_t X, int16_t Y, TBoard& Board, bool UpdateLists) {
     if (!OnBoard(X, Y)) return;

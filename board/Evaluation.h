@@ -29,6 +29,12 @@ extern TEvaluationTotals Evaluation;
 // best codes is reported to the candidate lists. Squares off the board are ignored.
 void EvaluateSquare(int16_t Dir, int16_t X, int16_t Y, TBoard& Board, bool UpdateLists);
 
+// Recomputes the line codes of direction Dir (0 … 3) and the best codes of the empty square
+// (X, Y) of Board, as EvaluateSquare does, but leaves its sums and values and the candidate
+// lists alone: for the four search's own copies of a position, which read only the best codes
+// of the squares. Occupied squares and squares off the board are left as they are.
+void RefreshCodes(int Dir, int X, int Y, TBoard& Board);
+
 // Evaluates every square of Board in full, filing the squares in the candidate lists, and adds
 // the balance of every square to the run's BoardBalance.
 void EvaluateBoard(TBoard& Board);

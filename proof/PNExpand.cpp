@@ -55,15 +55,6 @@ void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
     });
 }
 
-const TSquareSet* TPNProof::AvoidSetFor(int32_t N) const {
-    int32_t C = N;
-    while (C != 0 && PNNodes[C].Parent != 0) C = PNNodes[C].Parent;
-    const int32_t* End = ScreenedChildNode + ScreenedChildCount;
-    const int32_t* At = std::lower_bound(ScreenedChildNode, End, C);
-    if (At != End && *At == C) return ScreenedChildSet[At - ScreenedChildNode];
-    return &CallerAvoidSet;
-}
-
 void TPNProof::FindDefenderFives(const TPNNode& Reply) {
     DefenderFiveCount = 0;
     // Only a reply that made a four or an open four can have left a five to complete: every
@@ -87,6 +78,7 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
     TPNNode& Node = PNNodes[N];
     Expanding = N;
     LastChild = 0;
+    ExpansionSlot = N == 0 ? 0 : -1;
     // Every position of a search has the root's off-board words: once the root's expansion
     // has put them into WorkMasks, the stone words are all that change.
     if (N == 0)
@@ -99,7 +91,9 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         // An ordinary expansion of a reply node: its position is its slot plus the attacker's
         // move above it plus the reply itself.
         const TPNNode& Move = PNNodes[Node.Parent];
-        AvoidSet = AvoidSetFor(N);
+        // The set is named in the node itself: no walk up to the root candidate it belongs to.
+        AvoidIndex = Node.Avoid;
+        AvoidSet = AvoidSetOf(AvoidIndex);
         if (Node.Parent != 0) PlaceStoneOnMasks(AttackerStone, Move.X, Move.Y, WorkMasks);
         AnswerSquares.Clear();
         uint8_t AfterAnswer = 4;
@@ -123,9 +117,12 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
             }
         }
         Threshold = std::max(AfterReply, Move.Level);
+        // The threshold turns most squares away; only those it lets pass are looked up among
+        // the answers already examined.
         ScanLineNeighbours(Move.X, Move.Y, [&](int QX, int QY, int) {
+            if (!PassesThreshold(QX, QY)) return false;
             if (AnswerSquares.Count() == 0 || AnswerSquares.IndexOf(SquareObject(QX, QY)) < 0)
-                AddMoveChild(QX, QY);
+                MakeMoveChild(QX, QY);
             return false;
         });
         AnswerSquares.Clear();
@@ -137,7 +134,8 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         if (DirectList) {
             for (void* Item : DirectList->Raw()) {
                 const auto* Square = static_cast<const TXY*>(Item);
-                AvoidSet = &CallerAvoidSet;
+                AvoidIndex = 0;
+                AvoidSet = AvoidSetOf(AvoidIndex);
                 const int32_t M = AddMoveChild(Square->X, Square->Y);
                 if (M != 0) PNNodes[M].Level = LevelDirect;
             }
@@ -170,14 +168,10 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
                         for (void* Avoid : CallerAvoid->Raw())
                             if (Own.IndexOf(Avoid) < 0) Own.Add(Avoid);
                     AvoidSets[K].Assign(&Own);
-                    AvoidSet = &AvoidSets[K];
+                    AvoidIndex = static_cast<uint8_t>(K + 1);
+                    AvoidSet = AvoidSetOf(AvoidIndex);
                     const int32_t M = AddMoveChild(Square->X, Square->Y);
-                    if (M != 0) {
-                        PNNodes[M].Level = LevelScreened;
-                        ScreenedChildNode[ScreenedChildCount] = M;
-                        ScreenedChildSet[ScreenedChildCount] = &AvoidSets[K];
-                        ++ScreenedChildCount;
-                    }
+                    if (M != 0) PNNodes[M].Level = LevelScreened;
                 }
                 UpdateCandidatesAroundMasks(Attacker, TryMasks, RootMasks, Square->X, Square->Y,
                                             true);
@@ -189,22 +183,16 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         Node.Status = PNStatusDead;
         Node.Proof = PNInfinity;
         Node.Disproof = 0;
-        UpdateAncestors(N);
+        SettledNode = UpdateAncestors(N);
     } else {
         // Every new move already agrees with its replies; the walk starts at the expanded node.
-        UpdateAncestors(Node.FirstChild);
+        SettledNode = UpdateAncestors(Node.FirstChild);
     }
 }
 
-int32_t TPNProof::AddMoveChild(int X, int Y) {
-    if (!OnBoard(X, Y)) return 0;
+int32_t TPNProof::MakeMoveChild(int X, int Y) {
     if (AvoidSet && AvoidSet->Has(X, Y)) return 0;
     Replies.Clear();
-    // Nearly every square examined falls short of the threshold; the attacker's code alone
-    // tells, from the lines that hold enough of his stones, before the threat is worked out.
-    if (CodeFrom(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks,
-                 static_cast<uint8_t>(Threshold + 1)) == 0)
-        return 0;
     DoubleFlag = false;
     FindThreat(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks, Codes,
                DoubleFlag, &Replies);
@@ -222,7 +210,8 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
     // A threat short of an open four that names no square to stop it cannot be answered in
     // the tree; it would count as proved at once.
     if (A < 8 && ReplyCount == 0) return 0;
-    // The pools are never overrun: a move is made only with room for all its replies.
+    // The pools are never overrun: a move is made only with room for all its replies. The slots
+    // written never outnumber the positions counted.
     if (NodeCount + 1 + (A == 9 ? 0 : ReplyCount) > PNNodeCount - 1) return 0;
     if (A != 9 && SlotCount + 1 > PNMaskCount - 1) return 0;
 
@@ -239,6 +228,7 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
     Move.X = static_cast<int8_t>(X);
     Move.Y = static_cast<int8_t>(Y);
     Move.DoubleThreat = DoubleFlag ? 1 : 0;
+    Move.Avoid = AvoidIndex;
     if (A == 9) {
         Move.Status = PNStatusFive;
         Move.Slot = 0;
@@ -247,8 +237,12 @@ int32_t TPNProof::AddMoveChild(int X, int Y) {
         return M;
     }
     ++SlotCount;
-    WriteSlot(SlotCount, WorkMasks); // the position before the move
-    Move.Slot = SlotCount;
+    // The position before the move: the one every move of this expansion starts from.
+    if (ExpansionSlot < 0) {
+        ExpansionSlot = ++SlotsWritten;
+        WriteSlot(ExpansionSlot, WorkMasks);
+    }
+    Move.Slot = ExpansionSlot;
     if (A == 8) {
         Move.Proof = 0;
         Move.Disproof = PNInfinity;
@@ -279,6 +273,7 @@ int32_t TPNProof::AddReplyChild(int32_t M, int32_t Previous, const TXY* Square) 
     Reply.IsOr = 1;
     Reply.Parent = M;
     Reply.Slot = PNNodes[M].Slot;
+    Reply.Avoid = PNNodes[M].Avoid;
     Reply.X = static_cast<int8_t>(Square->X);
     Reply.Y = static_cast<int8_t>(Square->Y);
     Reply.Proof = 1;

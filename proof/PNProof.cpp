@@ -64,7 +64,7 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
     Refuted = ARefuted;
     NodeCount = 0;
     SlotCount = 0;
-    ScreenedChildCount = 0;
+    SlotsWritten = 0;
     // A new tree: the changes recorded by the verification passes of the last one are stale.
     if (++SearchNumber == 0) {
         SearchNumber = 1;
@@ -106,8 +106,9 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
     }
 
     ExpandNode(0, DirectList, ScreenedList);
+    int32_t From = 0; // where the next selection starts
     while (Root.Proof != 0 && Root.Disproof != 0 && MayContinue()) {
-        const int32_t M = SelectMostProving();
+        const int32_t M = SelectMostProving(From);
         // The selection always ends on an open reply node while the numbers are consistent;
         // anything else would be expanded twice, so the search stops instead.
         const TPNNode& Leaf = PNNodes[M];
@@ -115,7 +116,14 @@ bool TPNProof::ProveMasks(const TLineMasks& Masks, uint8_t Side, uint8_t Stone, 
             break;
         // The expansion has already recomputed every ancestor of M from its new children.
         ExpandAndRefresh(M);
-        if (Root.Proof == 0) VerifyProof(0);
+        // The selection went through the node where the numbers stopped changing, and every
+        // choice above it is made from numbers that are as they were: the next selection takes
+        // the same way down to it, so it starts there. The verification may change any node.
+        From = SettledNode;
+        if (Root.Proof == 0) {
+            VerifyProof(0);
+            From = 0;
+        }
     }
     if (Root.Proof != 0) return false;
 
@@ -148,8 +156,8 @@ bool TPNProof::MayContinue() {
     return !TimeUp();
 }
 
-int32_t TPNProof::SelectMostProving() const {
-    int32_t N = 0;
+int32_t TPNProof::SelectMostProving(int32_t From) const {
+    int32_t N = From;
     while (PNNodes[N].FirstChild != 0) {
         const TPNNode& Node = PNNodes[N];
         int32_t Next = 0;
@@ -206,22 +214,22 @@ void TPNProof::UpdateParent(int32_t K) {
     }
 }
 
-void TPNProof::UpdateAncestors(int32_t K) {
+int32_t TPNProof::UpdateAncestors(int32_t K) {
     // Every node above K agrees with its children before the walk; so once a parent comes out
     // with the numbers it had, nothing above it can change, and the walk ends there.
     while (K != 0) {
         const int32_t P = PNNodes[K].Parent;
         const int32_t Proof = PNNodes[P].Proof, Disproof = PNNodes[P].Disproof;
         UpdateParent(K);
-        if (PNNodes[P].Proof == Proof && PNNodes[P].Disproof == Disproof) return;
+        if (PNNodes[P].Proof == Proof && PNNodes[P].Disproof == Disproof) return P;
         K = P;
     }
+    return 0;
 }
 
 void TPNProof::ExpandAndRefresh(int32_t N) {
+    // The expansion itself recomputes N from its new children and walks up from there.
     ExpandNode(N, nullptr, nullptr);
-    // One recomputation from the first child covers them all: it walks the whole child list.
-    if (PNNodes[N].FirstChild != 0) UpdateParent(PNNodes[N].FirstChild);
 }
 
 void TPNProof::Disprove(int32_t N) {

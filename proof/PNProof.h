@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "board/Threats.h"
 #include "board/ZivorTypes.h"
 #include "platform/List.h"
 
@@ -58,7 +59,12 @@ struct TPNNode {
     int32_t Disproof;     // disproof number
     int8_t X;             // the node's square: the attacker's stone (AND) or the defender's (OR)
     int8_t Y;
+    uint8_t Avoid; // the squares to avoid below the node: 0 the caller's, k + 1 those of the
+                   // k-th screened root candidate the node descends from
 };
+
+// Kept at 32 bytes: the selection and the number upkeep walk the pool record by record.
+static_assert(sizeof(TPNNode) == 32);
 
 // The node pool. Zero-initialised static storage: its pages are not touched before a search
 // uses them, so a run that never proves anything does not pay for them.
@@ -117,7 +123,7 @@ public:
     // A step of the running expansion: makes the AND child for the attacker's move at (X, Y) if
     // its code exceeds the threshold and neither it nor its reply squares are to be avoided.
     // Returns the new node's index, or 0 when no child was made.
-    int32_t AddMoveChild(int X, int Y);
+    int32_t AddMoveChild(int X, int Y) { return PassesThreshold(X, Y) ? MakeMoveChild(X, Y) : 0; }
     // Links a reply node on Square below the AND node M, after Previous (0: as first child), and
     // returns its index.
     int32_t AddReplyChild(int32_t M, int32_t Previous, const TXY* Square);
@@ -125,12 +131,13 @@ public:
     void SetNodeStatus(int32_t K);
     // Recomputes the parent of K (the root itself for K = 0) from all its children.
     void UpdateParent(int32_t K);
-    // Recomputes the parent, grandparent, … of K up to the root.
-    void UpdateAncestors(int32_t K);
-    // The most-proving node: the unexpanded reply node reached from the root through children
-    // whose numbers decide their parents'.
-    int32_t SelectMostProving() const;
-    // Expands N and recomputes its numbers from its new children.
+    // Recomputes the parent, grandparent, … of K up to the root, or up to the first of them
+    // whose numbers come out as they were. Returns that one (0 when the walk reached the root).
+    int32_t UpdateAncestors(int32_t K);
+    // The most-proving node: the unexpanded reply node reached from From (the root unless a
+    // node on the way is given) through children whose numbers decide their parents'.
+    int32_t SelectMostProving(int32_t From = 0) const;
+    // Expands N and recomputes its numbers and those above it from its new children.
     void ExpandAndRefresh(int32_t N);
     // Whether node budget, pool room and time allow another expansion.
     bool MayContinue();
@@ -145,8 +152,10 @@ public:
     // Pops one level of the verification stack.
     void PopVerifyLevel();
 
-    int32_t NodeCount = 0;        // index of the last node made
-    int32_t SlotCount = 0;        // index of the last position slot used
+    int32_t NodeCount = 0; // index of the last node made
+    // Positions the search has taken, one per attacker move that is not a five: the budget and
+    // the status texts count them. The moves of one expansion share one slot of the pool.
+    int32_t SlotCount = 0;
     TLineMasks RootMasks;         // the position given to Prove
     TLineMasks WorkMasks;         // the position of the node being expanded
     TLineMasks TryMasks;          // the root position plus one screened root candidate
@@ -169,8 +178,20 @@ public:
     bool DoubleFlag = false;   // the flag passed to the threat detector as Double
 
 private:
-    // The squares to avoid below node N: those of the root candidate N descends from.
-    const TSquareSet* AvoidSetFor(int32_t N) const;
+    // The squares to avoid that the node's Avoid field names.
+    const TSquareSet* AvoidSetOf(uint8_t Avoid) const {
+        return Avoid == 0 ? &CallerAvoidSet : &AvoidSets[Avoid - 1];
+    }
+    // Whether the attacker's code at (X, Y) of WorkMasks exceeds the threshold: nearly every
+    // square an expansion examines falls short, and the attacker's code alone tells, from the
+    // lines that hold enough of his stones, before anything else is looked at. Inline, so the
+    // expansion's scan turns those squares away without a call.
+    bool PassesThreshold(int X, int Y) const {
+        return CodeFrom(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks,
+                        static_cast<uint8_t>(Threshold + 1)) != 0;
+    }
+    // AddMoveChild for a square that passes the threshold.
+    int32_t MakeMoveChild(int X, int Y);
     // Sets (PNInfinity, 0) on node N.
     static void Disprove(int32_t N);
     // The positions after AND node N's move and before the defender's reply above it.
@@ -212,16 +233,28 @@ private:
     void WriteSlot(int32_t Slot, const TLineMasks& Masks);
     // Slots 1 … FramedSlots hold the off-board words of FramedEdges.
     int32_t FramedSlots = 0;
+    // Index of the last slot written. Every move of one expansion starts from the same position,
+    // so they share one slot: no more than one record is written per expansion, and the pool's
+    // pages hold several times as many positions of the tree as they would one per move.
+    int32_t SlotsWritten = 0;
+    // The slot of the running expansion's position, -1 before its first move needs it. The
+    // root's moves use slot 0, which holds the root position.
+    int32_t ExpansionSlot = 0;
     TLineMasks FramedEdges{};
     // Numbers the searches, so that records of an earlier search are told apart without
     // clearing them.
     uint32_t SearchNumber = 0;
+
+    // The node where the last expansion's walk up the tree stopped (0: the root): nothing
+    // above it changed.
+    int32_t SettledNode = 0;
 
     // State of the running expansion that AddMoveChild shares.
     int32_t Expanding = 0;                      // the node being expanded
     uint8_t Threshold = 4;                      // a move's code must be above it
     int32_t LastChild = 0;                      // last AND child made, 0 = none yet
     const TSquareSet* AvoidSet = nullptr;       // the squares to avoid in force
+    uint8_t AvoidIndex = 0;                     // their number for the Avoid field of new nodes
     int32_t DefenderFiveCount = 0;              // squares where the defender would make five
     int DefenderFiveX = -1, DefenderFiveY = -1; // the first of them
 
@@ -235,11 +268,6 @@ private:
     // sets: list k belongs to the k-th candidate of the screened list.
     std::unique_ptr<TList> AvoidLists[PNAvoidListCount];
     TSquareSet AvoidSets[PNAvoidListCount];
-    // The root children made from screened candidates, in ascending order, with the avoid set
-    // of the candidate each was made from.
-    int32_t ScreenedChildNode[PNAvoidListCount];
-    const TSquareSet* ScreenedChildSet[PNAvoidListCount];
-    int32_t ScreenedChildCount = 0;
 };
 
 // The process's searcher; CreateProver makes it, FreeProver frees it.

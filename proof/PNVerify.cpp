@@ -5,6 +5,8 @@
 // walk: each proved attacker move is reported to them on the way down and taken back on the way
 // up, and the order that leaves them in is what later searches read.
 
+#include <algorithm>
+
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/Neighbourhood.h"
@@ -16,6 +18,106 @@
 #include "search/SearchNode.h"
 
 namespace zivor {
+
+namespace {
+
+// Colour K's code in direction Dir at the line place L of the position Words, where its own
+// stones can reach Floor, and 0 where they cannot.
+template <int Dir, int K>
+inline uint8_t LineCodeFrom(const uint32_t* Words, code_from::TLineAt L, uint8_t Floor) {
+    const uint32_t Own = code_from::OwnWindow<Dir, K>(Words, L);
+    if (OwnWindowBestCode[Own] < Floor) return 0;
+    return code_from::LineCode<Dir, K>(Words, L, Own);
+}
+
+// The line of direction Dir through (X, Y) in the two positions A and B, and the codes of
+// both colours that its words give there: CodeFrom's reads for one line.
+template <int Dir> struct TLineInBoth {
+    code_from::TLineAt L;
+    uint8_t A[2] = {0, 0}, B[2] = {0, 0};
+
+    TLineInBoth(int X, int Y) : L(code_from::LineAt<Dir>(X, Y)) {}
+    // Whether the line holds the same words in both positions (then its codes agree).
+    bool Same(const uint32_t* WA, const uint32_t* WB) const {
+        const TLineLayout& Layout = LineLayouts[Dir];
+        const int Own0 = Layout.ColourBase + L.Line, Own1 = Own0 + Layout.ColourStride,
+                  Edge = Layout.EdgeBase + L.Line;
+        return WA[Own0] == WB[Own0] && WA[Own1] == WB[Own1] && WA[Edge] == WB[Edge];
+    }
+    // Reads the codes of the positions whose square is empty.
+    void Read(const uint32_t* WA, const uint32_t* WB, bool AEmpty, bool BEmpty, uint8_t Floor) {
+        if (AEmpty) {
+            A[0] = LineCodeFrom<Dir, 0>(WA, L, Floor);
+            A[1] = LineCodeFrom<Dir, 1>(WA, L, Floor);
+        }
+        if (BEmpty) {
+            B[0] = LineCodeFrom<Dir, 0>(WB, L, Floor);
+            B[1] = LineCodeFrom<Dir, 1>(WB, L, Floor);
+        }
+    }
+    // Reads the codes of a line that holds the same words in both positions, once for both.
+    void ReadSame(const uint32_t* WA, uint8_t Floor) {
+        Read(WA, WA, true, false, Floor);
+        B[0] = A[0];
+        B[1] = A[1];
+    }
+    bool Differs() const { return A[0] != B[0] || A[1] != B[1]; }
+};
+
+// Whether the codes CodeFrom gives for the two colours at the board square (X, Y) can differ
+// between the positions A and B (for a Floor of at most a five); if so, CodesA and CodesB
+// receive them. The verification compares a move's position with the one two stones before
+// it: most lines through a square read the same in both, and when those that do not give the
+// same codes too, nothing has changed and the other lines are not read at all.
+bool CodesMayDiffer(int X, int Y, const TLineMasks& A, const TLineMasks& B, uint8_t Floor,
+                    TCodePair& CodesA, TCodePair& CodesB) {
+    const uint32_t Bit = CellBit(Y);
+    const bool AEmpty = ((A.ByX(0)[X] | A.ByX(1)[X]) & Bit) == 0;
+    const bool BEmpty = ((B.ByX(0)[X] | B.ByX(1)[X]) & Bit) == 0;
+    if (!AEmpty && !BEmpty) return false; // 0 and 0
+    const auto* WA = reinterpret_cast<const uint32_t*>(&A);
+    const auto* WB = reinterpret_cast<const uint32_t*>(&B);
+    TLineInBoth<0> L0(X, Y);
+    TLineInBoth<1> L1(X, Y);
+    TLineInBoth<2> L2(X, Y);
+    TLineInBoth<3> L3(X, Y);
+    const bool Both = AEmpty && BEmpty;
+    const bool S0 = Both && L0.Same(WA, WB), S1 = Both && L1.Same(WA, WB),
+               S2 = Both && L2.Same(WA, WB), S3 = Both && L3.Same(WA, WB);
+    // First the lines that differ: unless one of them changes a code, none changes.
+    bool Differ = !Both;
+    if (!S0) {
+        L0.Read(WA, WB, AEmpty, BEmpty, Floor);
+        Differ |= L0.Differs();
+    }
+    if (!S1) {
+        L1.Read(WA, WB, AEmpty, BEmpty, Floor);
+        Differ |= L1.Differs();
+    }
+    if (!S2) {
+        L2.Read(WA, WB, AEmpty, BEmpty, Floor);
+        Differ |= L2.Differs();
+    }
+    if (!S3) {
+        L3.Read(WA, WB, AEmpty, BEmpty, Floor);
+        Differ |= L3.Differs();
+    }
+    if (!Differ) return false;
+    if (S0) L0.ReadSame(WA, Floor);
+    if (S1) L1.ReadSame(WA, Floor);
+    if (S2) L2.ReadSame(WA, Floor);
+    if (S3) L3.ReadSame(WA, Floor);
+    // The best line, and 0 below the floor, as CodeFrom reads it.
+    for (int K = 0; K < 2; ++K) {
+        const uint8_t BestA = std::max({L0.A[K], L1.A[K], L2.A[K], L3.A[K]});
+        const uint8_t BestB = std::max({L0.B[K], L1.B[K], L2.B[K], L3.B[K]});
+        CodesA.Code[K] = BestA >= Floor ? BestA : 0;
+        CodesB.Code[K] = BestB >= Floor ? BestB : 0;
+    }
+    return true;
+}
+
+} // namespace
 
 void TPNProof::VerifyPositions(int32_t N, TLineMasks& After, TLineMasks& Before) const {
     const TPNNode& Node = PNNodes[N];
@@ -43,11 +145,8 @@ int32_t TPNProof::NodeMoveChanges(int32_t N, TListChange* Changes) {
         if (Seen.Has(QX, QY)) return;
         Seen.Add(QX, QY);
         // Only fours, open fours and fives reach these lists; weaker codes are read as 0.
-        const auto X16 = static_cast<int16_t>(QX), Y16 = static_cast<int16_t>(QY);
-        const TCodePair Before{{CodeFrom(0, X16, Y16, VerifyBefore, CodeFour),
-                                CodeFrom(1, X16, Y16, VerifyBefore, CodeFour)}};
-        const TCodePair After{{CodeFrom(0, X16, Y16, VerifyAfter, CodeFour),
-                               CodeFrom(1, X16, Y16, VerifyAfter, CodeFour)}};
+        TCodePair Before, After;
+        if (!CodesMayDiffer(QX, QY, VerifyBefore, VerifyAfter, CodeFour, Before, After)) return;
         if (!ChangesFourLists(Before, After)) return;
         Changes[Count++] = TListChange{static_cast<int8_t>(QX),
                                        static_cast<int8_t>(QY),

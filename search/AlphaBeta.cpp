@@ -198,6 +198,9 @@ int32_t AlphaBeta(int32_t A, int32_t B) {
     TReplyRun Run{B, A, {}};
     bool First = true;
     bool Cut = false;
+    // Every reply is played from the position of this node, which stays as it is meanwhile.
+    TBoardMaking* Making = P + 2 <= MaxPly ? &Plies.BoardMaking[P + 2] : nullptr;
+    if (Making) *Making = TBoardMaking::FirstSibling;
     while (!Cut && NextSearchMove(Regenerate)) {
         if (First) Plies.BestReply[P + 1] = -20000000;
         First = false;
@@ -208,6 +211,7 @@ int32_t AlphaBeta(int32_t A, int32_t B) {
     // The block of a single five square is the one reply that needs no such check.
     if (!First && !Cut && !ForcedBlock && -Plies.BestReply[P + 1] >= ReportedWin)
         SearchUntriedFours(Run);
+    if (Making) *Making = TBoardMaking::Whole;
     Value = -Plies.BestReply[P + 1];
     Plies.Ply = P;
     Plies.MoverIndex = S;

@@ -24,6 +24,8 @@ void ResetPlyState() {
     Plies.BoardsWritten = 0;
     Plies.SpareWritten = false;
     Plies.FramedBoards = 0;
+    for (TBoardMaking& Making : Plies.BoardMaking) Making = TBoardMaking::Whole;
+    std::memset(Plies.BoardMove, 0, sizeof Plies.BoardMove);
 }
 
 } // namespace zivor

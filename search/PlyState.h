@@ -25,6 +25,15 @@ struct TPlyMove {
     int8_t Y;
 };
 
+// How the board of a ply is made from the board of the ply before. A node's loop over its
+// replies plays them one after another from one unchanging position, so each reply after the
+// first only has to take back the one before it instead of copying the whole board again.
+enum class TBoardMaking : uint8_t {
+    Whole,        // no loop over sibling moves is running: every move copies the whole board
+    FirstSibling, // a loop runs, and the next move is its first: it copies the whole board
+    Sibling,      // a loop runs and the board holds its position with BoardMove played
+};
+
 // The search's per-ply working state, one object for the run, reached as Plies. It is held in
 // zero-initialised static storage: the 800 KB of boards cost nothing at start-up and are
 // touched only by the plies a search actually reaches, and ResetPlyState clears only the
@@ -44,6 +53,8 @@ struct TPlyState {
     int32_t BoardsWritten = 0; // PlyBoards[0 … BoardsWritten − 1] may hold a run's positions
     bool SpareWritten = false; // SpareBoard may hold a run's position
     uint32_t FramedBoards = 0; // bit p: PlyBoards[p] holds a whole position copied this run
+    TBoardMaking BoardMaking[MaxPly + 1] = {}; // [p]: how the next move makes PlyBoards[p]
+    TPlyMove BoardMove[MaxPly + 1] = {};       // [p]: the move last played into PlyBoards[p]
 };
 
 // The run's per-ply search state.

@@ -50,14 +50,22 @@ void MakeSearchMove() {
     TBoard& W = Plies.PlyBoards[P + 1];
     NoteBoardWritten(P + 1);
     // The first copy into a board of this run takes the whole record; later ones only the
-    // position, as the off-board frame is already in place.
+    // position, as the off-board frame is already in place; a sibling of the move last played
+    // here only takes that move back.
     const uint32_t Framed = uint32_t{1} << (P + 1);
-    if (Plies.FramedBoards & Framed) {
+    TBoardMaking& Making = Plies.BoardMaking[P + 1];
+    if (Making == TBoardMaking::Sibling) {
+        const TPlyMove Last = Plies.BoardMove[P + 1];
+        CopyMoveCells(Plies.PlyBoards[P], W, Last.X, Last.Y);
+        CopyPositionTail(Plies.PlyBoards[P], W);
+    } else if (Plies.FramedBoards & Framed) {
         CopyPosition(Plies.PlyBoards[P], W);
     } else {
         std::memcpy(&W, &Plies.PlyBoards[P], sizeof W);
         Plies.FramedBoards |= Framed;
     }
+    if (Making != TBoardMaking::Whole) Making = TBoardMaking::Sibling;
+    Plies.BoardMove[P + 1] = TPlyMove{int8_t(X), int8_t(Y)};
 
     if (!OnBoard(X, Y) || W.Cell(X, Y).Content != SideNone) {
         // Nothing can be played there; a stone on a stone would corrupt the line masks.

@@ -31,10 +31,10 @@ inline bool WithinLineReach(int QX, int QY, int BX, int BY) {
     return DX <= 4 && DY <= 4 && (DX == 0 || DY == 0 || DX == DY);
 }
 
-// Re-evaluates (X, Y) of Board in direction Dir, leaving the candidate lists alone, and returns
-// its cell.
+// Re-reads the codes of (X, Y) of Board in direction Dir and returns its cell. The search's
+// copies are read for their best codes alone, so their sums and values are left stale.
 inline const TCell& Refreshed(TBoard& Board, int X, int Y, int Dir) {
-    EvaluateSquare(int16_t(Dir), int16_t(X), int16_t(Y), Board, false);
+    RefreshCodes(Dir, X, Y, Board);
     return Board.Cell(X, Y);
 }
 
@@ -57,11 +57,67 @@ void TSearchNode::Record(int X, int Y) {
 TBoard& TSearchNode::BoardCopy(int Level) {
     // Left uninitialised: a level's copy is written whole at its first use and only its
     // position later, and pages of levels never reached are never touched.
-    if (!Boards) {
-        Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
-        Framed = std::make_unique<bool[]>(MaxLevels);
-    }
+    if (!Boards) Boards = std::make_unique_for_overwrite<TBoard[]>(MaxLevels);
     return Boards[Level];
+}
+
+TBoard& TSearchNode::StartCopy(const TBoard& Board, int Level, int X, int Y) {
+    TBoard& P = BoardCopy(Level);
+    TLevelCopy& Copy = Copies[Level];
+    if (Copy.Framed) {
+        CopyPositionTail(Board, P);
+        CopyMoveCells(Board, P, X, Y);
+        Copy.Complete = false;
+    } else {
+        std::memcpy(&P, &Board, sizeof P);
+        Copy.Framed = Copy.Complete = true;
+    }
+    Copy.X = int8_t(X);
+    Copy.Y = int8_t(Y);
+    Copy.RX = Copy.RY = -1;
+    return P;
+}
+
+void TSearchNode::AddReplyCells(const TBoard& Board, int Level, int RX, int RY) {
+    TLevelCopy& Copy = Copies[Level];
+    Copy.RX = int8_t(RX);
+    Copy.RY = int8_t(RY);
+    if (Copy.Complete) return;
+    // The reply square lies on a line of the first stone; the cells on the lines of both are
+    // copied already, and may have been re-evaluated since.
+    TBoard& P = Boards[Level];
+    ScanLineNeighbours(RX, RY, [&](int QX, int QY, int) {
+        if (!WithinLineReach(QX, QY, Copy.X, Copy.Y)) P.Cell(QX, QY) = Board.Cell(QX, QY);
+        return false;
+    });
+}
+
+void TSearchNode::CompleteCopy(const TBoard& Board, int Level) {
+    TLevelCopy& Copy = Copies[Level];
+    if (Copy.Complete) return;
+    // The step's own cells are put aside while the whole grid is copied, then put back.
+    TBoard& P = Boards[Level];
+    struct TKept {
+        int8_t X, Y;
+        TCell Cell;
+    } Kept[2 * 33];
+    int Count = 0;
+    auto Keep = [&](int QX, int QY) {
+        Kept[Count++] = TKept{int8_t(QX), int8_t(QY), P.Cell(QX, QY)};
+    };
+    Keep(Copy.X, Copy.Y);
+    ScanLineNeighbours(Copy.X, Copy.Y, [&](int QX, int QY, int) {
+        Keep(QX, QY);
+        return false;
+    });
+    if (Copy.RX >= 0)
+        ScanLineNeighbours(Copy.RX, Copy.RY, [&](int QX, int QY, int) {
+            if (!WithinLineReach(QX, QY, Copy.X, Copy.Y)) Keep(QX, QY);
+            return false;
+        });
+    CopyGrid(Board, P);
+    for (int I = 0; I < Count; ++I) P.Cell(Kept[I].X, Kept[I].Y) = Kept[I].Cell;
+    Copy.Complete = true;
 }
 
 TLineMasks& TSearchNode::MaskCopy(int Level) {
@@ -96,9 +152,10 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     };
     // A deeper level of the bounded search runs only while it can still beat the shortest win
     // known.
-    auto Deeper = [&](const TBoard& From, int QX, int QY) {
+    auto Deeper = [&](TBoard& From, int QX, int QY) {
         if constexpr (Bounded)
             if (Depth >= BestDepth) return false;
+        CompleteCopy(Board, Level);
         return BoardStep<Bounded>(From, QX, QY, A, Level + 1);
     };
 
@@ -117,13 +174,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
     // Only an empty square can be played; no sequence is that deep, but the bound is kept.
     if (First.Content != SideNone || Level >= MaxLevels) return false;
 
-    TBoard& P = BoardCopy(Level);
-    if (Framed[Level]) {
-        CopyPosition(Board, P);
-    } else {
-        std::memcpy(&P, &Board, sizeof P);
-        Framed[Level] = true;
-    }
+    TBoard& P = StartCopy(Board, Level, X, Y);
     PlaceStone(Sides.SideOfColour[A], int8_t(X), int8_t(Y), P);
 
     // The forced reply: the last five-square of the attacker, unless the defender completes
@@ -140,6 +191,7 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
         return false;
     // No five-square: the move was no four, so no sequence starts with it.
     if (RX < 0) return false;
+    AddReplyCells(Board, Level, RX, RY);
     PlaceStone(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
 
     int Counter = 0, OpenFours = 0, KX = -1, KY = -1;

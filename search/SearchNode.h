@@ -69,10 +69,27 @@ private:
     TBoard& BoardCopy(int Level);
     TLineMasks& MaskCopy(int Level);
 
+    // What a level's board copy holds. Most steps end without going deeper, and until then a
+    // step reads and writes only the cells on the lines of its two stones; so a step copies
+    // just those and the record's tail, and the rest of the grid only when it goes deeper.
+    struct TLevelCopy {
+        bool Framed = false;   // it holds a whole record: later copies take only the position
+        bool Complete = false; // every cell of the grid is the step's position, not only those
+                               // on the lines of (X, Y) and (RX, RY)
+        int8_t X = -1, Y = -1, RX = -1, RY = -1; // the step's stones; −1 for none yet
+    };
+    // Makes the board copy of Level the position Board for the step at (X, Y): the record's
+    // tail and the cells on the lines of (X, Y).
+    TBoard& StartCopy(const TBoard& Board, int Level, int X, int Y);
+    // Adds to the copy of Level the cells on the lines of the reply square (RX, RY).
+    void AddReplyCells(const TBoard& Board, int Level, int RX, int RY);
+    // Fills in the rest of the copy of Level from Board, before the step goes deeper.
+    void CompleteCopy(const TBoard& Board, int Level);
+
     // One position copy per recursion level; untouched until a search reaches the level.
     std::unique_ptr<TBoard[]> Boards;
-    // Whether a level's board copy holds a whole record yet: later copies take only the position.
-    std::unique_ptr<bool[]> Framed;
+    // The state of each level's copy.
+    TLevelCopy Copies[MaxLevels];
     std::unique_ptr<TLineMasks[]> Masks;
 };
 

@@ -1,7 +1,12 @@
 // The board record: reset state, edge words, stone placement on boards and bare masks, and the
 // side tables.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "board/Board.h"
 #include "tests/TestSupport.h"
@@ -109,6 +114,45 @@ TEST_F(BoardTest, PlaceStoneOffTheBoardChangesNothing) {
     for (auto [X, Y] : {std::pair{20, 0}, {0, 20}, {-1, 5}, {5, -1}})
         EXPECT_TRUE(PlaceStone(SideX, static_cast<int8_t>(X), static_cast<int8_t>(Y), Board));
     EXPECT_EQ(std::memcmp(&Before, &Board, sizeof Board), 0);
+}
+
+// Taking back a move copies the cell of its square and those of the board squares on its four
+// lines up to four steps away, and no other byte of the record: at the centre, along the edges
+// and in the corners, and nothing at all for a square off the board.
+TEST_F(BoardTest, CopyMoveCellsCopiesExactlyTheLineNeighbourhood) {
+    auto From = std::make_unique<TBoard>();
+    std::memset(From.get(), 0xAB, sizeof(TBoard));
+    // Each square with the number of cells a move there changes.
+    const struct {
+        int X, Y, Cells;
+    } Cases[] = {{10, 10, 33}, {0, 0, 13},  {19, 19, 13}, {0, 19, 13},
+                 {19, 0, 13},  {3, 17, 25}, {20, 4, 0},   {-1, -1, 0}};
+    for (const auto& [X, Y, Cells] : Cases) {
+        SCOPED_TRACE(std::to_string(X) + "," + std::to_string(Y));
+        auto To = std::make_unique<TBoard>();
+        std::memset(To.get(), 0, sizeof(TBoard));
+        CopyMoveCells(*From, *To, X, Y);
+        int Copied = 0;
+        for (int QX = -5; QX < 25; ++QX)
+            for (int QY = -5; QY < 25; ++QY) {
+                const int DX = std::abs(QX - X), DY = std::abs(QY - Y);
+                const bool Line = DX <= 4 && DY <= 4 && (DX == 0 || DY == 0 || DX == DY);
+                const bool Wanted = OnBoard(X, Y) && OnBoard(QX, QY) && Line;
+                const TCell& C = To->Cell(QX, QY);
+                const auto* Bytes = reinterpret_cast<const uint8_t*>(&C);
+                const bool AllFrom =
+                    std::all_of(Bytes, Bytes + sizeof C, [](uint8_t B) { return B == 0xAB; });
+                const bool AllZero =
+                    std::all_of(Bytes, Bytes + sizeof C, [](uint8_t B) { return B == 0; });
+                EXPECT_TRUE(Wanted ? AllFrom : AllZero) << QX << "," << QY;
+                Copied += Wanted;
+            }
+        const auto* Tail = reinterpret_cast<const uint8_t*>(&To->Masks);
+        EXPECT_TRUE(std::all_of(Tail, Tail + sizeof(TBoard) - offsetof(TBoard, Masks),
+                                [](uint8_t B) { return B == 0; }))
+            << "the masks and the box are left alone";
+        EXPECT_EQ(Copied, Cells);
+    }
 }
 
 TEST_F(BoardTest, PlaceStoneOnMasksRefusesOccupiedAndOffBoardSquares) {

@@ -242,6 +242,48 @@ void RandomPosition(TBoard& B, std::mt19937& Rng, int Stones) {
     }
 }
 
+// The four search's refresh of a square agrees with the one-direction evaluation on the line
+// codes and best codes of every empty square around a new stone, and writes nothing else: the
+// sums and values stay as they were, stones and squares off the board are not touched, and
+// the lists see no change.
+TEST_F(EvaluationTest, RefreshCodesGivesTheBestCodesOfAnEvaluationAndNothingMore) {
+    std::mt19937 Rng(19);
+    for (int Round = 0; Round < 8; ++Round) {
+        SCOPED_TRACE(Round);
+        Reset(*Board);
+        RandomPosition(*Board, Rng, 6 + 5 * Round);
+        EvaluateBoard(*Board);
+        ClearLists();
+        int X = 0, Y = 0;
+        while (Board->Cell(X, Y).Content != SideNone) X = int(Rng() % 20), Y = int(Rng() % 20);
+        Place(*Board, Round % 2, X, Y);
+        auto Evaluated = std::make_unique<TBoard>(*Board);
+        auto Refreshed = std::make_unique<TBoard>(*Board);
+        for (int D = 0; D < 4; ++D)
+            for (int I = -5; I <= 5; ++I) {
+                const int QX = X + I * DirDX[D], QY = Y + I * DirDY[D];
+                if (QX < -5 || QX > 24 || QY < -5 || QY > 24) continue;
+                EvaluateSquare(int16_t(D), int16_t(QX), int16_t(QY), *Evaluated, false);
+                RefreshCodes(D, QX, QY, *Refreshed);
+            }
+        for (int QX = -5; QX < 25; ++QX)
+            for (int QY = -5; QY < 25; ++QY) {
+                const TCell &R = Refreshed->Cell(QX, QY), &E = Evaluated->Cell(QX, QY),
+                            &Before = Board->Cell(QX, QY);
+                const bool Empty = OnBoard(QX, QY) && R.Content == SideNone;
+                // Only the two code fields may change, and only on empty squares.
+                TCell Expected = Before;
+                if (Empty) {
+                    Expected.DirCodes = E.DirCodes;
+                    std::memcpy(Expected.Best, E.Best, sizeof E.Best);
+                }
+                EXPECT_EQ(std::memcmp(&R, &Expected, sizeof R), 0) << QX << "," << QY;
+            }
+        EXPECT_EQ(std::memcmp(&Refreshed->Masks, &Board->Masks, sizeof(TLineMasks)), 0);
+        for (TCandidateList* List : AllCandidateLists()) EXPECT_EQ(List->Count(), 0);
+    }
+}
+
 // Evaluates a copy of B from scratch, without touching the lists.
 std::unique_ptr<TBoard> FreshlyEvaluated(const TBoard& B) {
     auto Copy = std::make_unique<TBoard>(B);

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "board/Board.h"
+#include "board/Candidates.h"
 #include "board/Evaluation.h"
 #include "search/MoveList.h"
 #include "search/PlyState.h"
@@ -96,6 +98,56 @@ TEST(SearchMovesProperty, IncrementalMovesMatchAFreshFullEvaluation) {
                 Plies.MoverIndex ^= 1;
             }
         }
+}
+
+// A node's replies are played one after another from its position, each after the first only
+// taking back the one before: every board so made is byte for byte the board a whole copy
+// makes, whether the move before was played, could not be played or made a threat.
+TEST(SearchMovesProperty, SiblingMovesMakeTheBoardsOfWholeCopies) {
+    for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
+        SCOPED_TRACE(Seed);
+        test::TSearchRun Run(SideX);
+        TBoard& Root = Plies.PlyBoards[1];
+        test::RandomPosition(Root, Seed, 10 + 3 * int(Seed));
+        Root.CandidateMargin = 2;
+        EvaluateBoard(Root);
+        Plies.Ply = 1;
+        Plies.MoverIndex = 0;
+        BuildMoveList(1);
+        std::vector<TPlyMove> Moves;
+        for (const TCell& E : Plies.PlyMoves[1])
+            if (E.Value[0] > 0) Moves.push_back(TPlyMove{E.X, E.Y});
+        ASSERT_GE(Moves.size(), 4u);
+        // A stone's square and a square off the board, which place nothing, between the others.
+        for (int X = 0; X < 20; ++X)
+            if (Root.Cell(X, 7).Content != SideNone) {
+                Moves.insert(Moves.begin() + 1, TPlyMove{int8_t(X), 7});
+                break;
+            }
+        Moves.insert(Moves.begin() + 3, TPlyMove{-2, 3});
+
+        auto Sibling = std::make_unique<TBoard>();
+        const TBoard& Made = Plies.PlyBoards[2];
+        // Plays Move at ply 1 and takes the lists back, as the search does after each reply.
+        auto Play = [&](TPlyMove Move) {
+            Plies.PlyMove[1] = Move;
+            MakeSearchMove();
+            UpdateCandidatesAround(Move.X, Move.Y, Made, Root);
+        };
+        Plies.BoardMaking[2] = TBoardMaking::FirstSibling;
+        for (const TPlyMove Move : Moves) {
+            SCOPED_TRACE(std::to_string(Move.X) + "," + std::to_string(Move.Y));
+            Play(Move);
+            EXPECT_EQ(Plies.BoardMaking[2], TBoardMaking::Sibling);
+            std::memcpy(Sibling.get(), &Made, sizeof(TBoard));
+            Plies.BoardMaking[2] = TBoardMaking::Whole;
+            Play(Move);
+            EXPECT_EQ(std::memcmp(Sibling.get(), &Made, sizeof(TBoard)), 0);
+            // The whole copy left the board as the sibling would have: the loop goes on.
+            Plies.BoardMaking[2] = TBoardMaking::Sibling;
+        }
+        Plies.BoardMaking[2] = TBoardMaking::Whole;
+    }
 }
 
 class SearchMovesTest : public ::testing::Test {

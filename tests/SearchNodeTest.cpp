@@ -2,6 +2,8 @@
 // bounded search for the shortest sequence, the clock, the refusal of first moves that are no
 // fours, and the agreement of the full-board and the mask versions on real positions.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "board/Evaluation.h"
 #include "engine/Settings.h"
 #include "search/SearchNode.h"
+#include "search/SearchStats.h"
 #include "tests/SearchPositions.h"
 
 namespace zivor {
@@ -333,6 +336,35 @@ TEST_F(SearchNodeTest, FullBoardAndMaskSearchesAgreeOnRealPositions) {
     // The positions hold both outcomes, or the comparison would prove little.
     EXPECT_GT(Wins, 5);
     EXPECT_LT(Wins, 75);
+}
+
+// Crowded scatters hold long sequences: the full-board search, whose deeper levels copy most of
+// their position only when they go deeper, finds what the mask search finds in them, with the
+// same squares tried in the same order.
+TEST_F(SearchNodeTest, FullBoardAndMaskSearchesAgreeOnDenseScatters) {
+    uint64_t DeeperSteps = 0;
+    for (uint32_t Seed = 1; Seed <= 200; ++Seed)
+        for (uint8_t Side = 0; Side < 2; ++Side) {
+            SCOPED_TRACE(Seed * 10 + Side);
+            Position({});
+            test::RandomPosition(*Board, Seed + 1000, 24 + int(Seed % 24));
+            test::ClearCandidateLists();
+            EvaluateBoard(*Board);
+            const TList& Fours = *Lists.FourSquares[Side];
+
+            Node.Reset(&Visited);
+            SearchStats = TSearchStats{};
+            const bool Full = Node.FindFoursWin(*Board, Fours, Side);
+            const TSquares FullVisited = VisitedSquares();
+            DeeperSteps += SearchStats.FourSteps -
+                           std::min<uint64_t>(SearchStats.FourSteps, uint64_t(Fours.Count()));
+            Node.Reset(&Visited);
+            EXPECT_EQ(Node.FindMaskFoursWin(Board->Masks, Fours, Side), Full);
+            EXPECT_EQ(VisitedSquares(), FullVisited);
+            EXPECT_EQ(Node.FindShortestFoursWin(*Board, Fours, Side), Full);
+        }
+    // Without deeper levels the comparison would not reach the copies they take.
+    EXPECT_GT(DeeperSteps, 100u);
 }
 
 } // namespace
