@@ -319,8 +319,10 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
             return Result;
         }
     }
+    // The win by fours at every quiet node stays small: its nodes are taken from the depth,
+    // and the deep wins are left to the root's threat searches.
     R.VcfBudget =
-        Limits.NodeLimit > 0 ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 20, 30, 200);
+        Limits.NodeLimit > 0 ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 40, 15, 100);
     // Would the opponent win by threats if the engine passed? A stone of the engine's never
     // helps the opponent, so only then are the root moves checked against such a win, with
     // room for twice the proof found.

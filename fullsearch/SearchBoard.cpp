@@ -8,6 +8,7 @@
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/Evaluation.h"
+#include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
 
 namespace zivor {
@@ -18,6 +19,10 @@ namespace {
 // would make that code.
 constexpr int32_t CodePotential[16] = {0,   1,   2,   6,   8,   30,  34,  40,
                                        200, 500, 500, 500, 500, 500, 500, 500};
+
+// The side to move's edge: a share (in sixteenths) of its potentials, and a bonus by whether it
+// can make a three or a four at once.
+constexpr int32_t TempoShare = 2, TempoThreat = 60, TempoQuiet = 20;
 
 // Grid index of (X, Y), padding included.
 inline int GridIndex(int X, int Y) {
@@ -50,18 +55,24 @@ int32_t CellPotential(const TCell& Cell, int Colour) {
     const uint32_t Codes = Cell.DirCodes;
     const int Shift = Colour == 0 ? 0 : 4;
     int32_t Total = 0;
-    int Threes = 0, Fours = 0;
+    int Threes = 0, Fours = 0, Twos = 0;
     for (int D = 0; D < 4; ++D) {
         const int Code = (Codes >> (8 * D + Shift)) & 15;
         Total += CodePotential[Code];
+        Twos += Code == 3 || Code == 4;
         Threes += Code >= 5;
         Fours += Code >= 7;
     }
-    // Squares where one stone makes two threats at once are worth more than their parts.
+    // Squares where one stone makes two threats at once are worth more than their parts, and so
+    // are those where it makes a threat and a shape that builds the next one, or two such shapes.
     if (Fours >= 2 || (Fours >= 1 && Threes >= 2))
         Total += 300;
     else if (Threes >= 2)
         Total += 100;
+    else if (Threes == 1 && Twos >= 1)
+        Total += 12 + 6 * (Twos - 1);
+    else if (Twos >= 2)
+        Total += 5 * (Twos - 1);
     return Total;
 }
 
@@ -92,8 +103,12 @@ void TSearchBoard::Start(const TBoard& Board, int Mover) {
 
 int32_t TSearchBoard::Evaluate() const {
     const int S = SideToMove, O = 1 - S;
-    // The side to move plays first: its threats count for more than the same of the other.
-    const int32_t Value = (Pot[S] * 3 - Pot[O] * 2) / 2;
+    // The side to move plays first: one of its threats is worth a move more than the same of
+    // the other, more so where it has a three or a four to make at once.
+    const int32_t Tempo = Lists.FourSquares[S]->Count() + Lists.ThreeSquares[S]->Count() > 0
+                              ? TempoThreat
+                              : TempoQuiet;
+    const int32_t Value = Pot[S] - Pot[O] + Pot[S] * TempoShare / 16 + Tempo;
     return std::clamp(Value, -20000, 20000);
 }
 

@@ -132,6 +132,33 @@ TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
     }
 }
 
+// A square where one stone makes two shapes at once, each of which builds towards a threat, is
+// worth more to its colour than the same shapes made on their own squares: x at 9,9 with the
+// stones of Both makes what it makes with those of First and with those of Second together.
+TEST_F(FullSearchTest, SquaresOfCombinedShapesOutweighTheirParts) {
+    struct TCase {
+        const char* Name;
+        std::vector<TStone> First, Second;
+    };
+    const TCase Cases[] = {
+        {"three and two", {{8, 9, 'x'}, {10, 9, 'x'}}, {{9, 10, 'x'}}},
+        {"two and two", {{8, 9, 'x'}}, {{9, 10, 'x'}}},
+        {"three and three", {{8, 9, 'x'}, {10, 9, 'x'}}, {{9, 10, 'x'}, {9, 8, 'x'}}},
+    };
+    const int X = Sides.ColourIndex[SideX];
+    for (const TCase& C : Cases) {
+        const int32_t First = CellPotential(Evaluated(C.First).Cell(9, 9), X);
+        const int32_t Second = CellPotential(Evaluated(C.Second).Cell(9, 9), X);
+        std::vector<TStone> Both = C.First;
+        Both.insert(Both.end(), C.Second.begin(), C.Second.end());
+        const int32_t Together = CellPotential(Evaluated(Both).Cell(9, 9), X);
+        // Each part alone, on a board of the other's stones only, shows the lone stone's value
+        // too; the parts' sum is taken without counting that value twice.
+        const int32_t Empty = CellPotential(Evaluated({{15, 15, 'o'}}).Cell(9, 9), X);
+        EXPECT_GT(Together, First + Second - Empty) << C.Name;
+    }
+}
+
 // Stores come back from probes; a bucket keeps its deeper entries and gives way first with
 // entries of earlier searches; win scores are kept as distances from the node.
 TEST(TransTableTest, StoreProbeAndReplacement) {
