@@ -58,7 +58,11 @@ template <int Dir, int K> inline uint8_t LineCode(const uint32_t* Words, TLineAt
 // CodeFrom for a colour known at compile time. Most squares asked about fall short in every
 // line: their own stones alone tell (the best code any blockers leave those stones), read for
 // the four lines without a branch, and only the lines that can reach Floor are looked up.
-template <int K> inline uint8_t CodeFromFor(int X, int Y, const TLineMasks& Masks, uint8_t Floor) {
+// Inlined as CodeFrom is: the compiler kept the colour-1 copy out of line in the searches that
+// ask with a colour known only at run time, and paid a call for every square they examine.
+template <int K>
+[[gnu::always_inline]] inline uint8_t CodeFromFor(int X, int Y, const TLineMasks& Masks,
+                                                  uint8_t Floor) {
     const uint32_t* Words = reinterpret_cast<const uint32_t*>(&Masks);
     const TLineAt L0 = LineAt<0>(X, Y), L1 = LineAt<1>(X, Y), L2 = LineAt<2>(X, Y),
                   L3 = LineAt<3>(X, Y);

@@ -26,6 +26,41 @@ uint8_t ThresholdAfterReply(uint8_t S) {
     return 4;
 }
 
+// Colour K's code in direction Dir at the line place L of the position Words where its own
+// stones can reach Floor, and 0 where they cannot (as CodeFrom reads one line).
+template <int Dir, int K>
+uint8_t LineCodeAbove(const uint32_t* Words, code_from::TLineAt L, uint8_t Floor) {
+    const uint32_t Own = code_from::OwnWindow<Dir, K>(Words, L);
+    return OwnWindowBestCode[Own] < Floor ? 0 : code_from::LineCode<Dir, K>(Words, L, Own);
+}
+
+// Whether the line of direction Dir through (X, Y) gives both colours the same codes in the
+// positions From and To. Two positions that differ by one stone differ in that line alone for
+// every square on a line through the stone, so when it agrees the square's codes agree too.
+template <int Dir>
+bool LineAgrees(int X, int Y, const TLineMasks& From, const TLineMasks& To, uint8_t Floor) {
+    const auto* WF = reinterpret_cast<const uint32_t*>(&From);
+    const auto* WT = reinterpret_cast<const uint32_t*>(&To);
+    const code_from::TLineAt L = code_from::LineAt<Dir>(X, Y);
+    return LineCodeAbove<Dir, 0>(WF, L, Floor) == LineCodeAbove<Dir, 0>(WT, L, Floor) &&
+           LineCodeAbove<Dir, 1>(WF, L, Floor) == LineCodeAbove<Dir, 1>(WT, L, Floor);
+}
+
+// LineAgrees for a direction known only at run time.
+bool LineAgreesIn(int Dir, int X, int Y, const TLineMasks& From, const TLineMasks& To,
+                  uint8_t Floor) {
+    switch (Dir) {
+    case 0:
+        return LineAgrees<0>(X, Y, From, To, Floor);
+    case 1:
+        return LineAgrees<1>(X, Y, From, To, Floor);
+    case 2:
+        return LineAgrees<2>(X, Y, From, To, Floor);
+    default:
+        return LineAgrees<3>(X, Y, From, To, Floor);
+    }
+}
+
 } // namespace
 
 void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
@@ -49,8 +84,10 @@ void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
             UpdateCandidatesKeepThrees(QX, QY, Before, After);
     };
     Report(X, Y);
-    ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-        Report(QX, QY);
+    // The two positions differ by the stone on (X, Y) alone: around it, most squares keep
+    // their codes in the one line through the stone, and then are not read any further.
+    ScanLineNeighbours(X, Y, [&](int QX, int QY, int Dir) {
+        if (!LineAgreesIn(Dir, QX, QY, FromMasks, ToMasks, Floor)) Report(QX, QY);
         return false;
     });
 }

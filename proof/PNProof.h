@@ -278,9 +278,10 @@ void CreateProver();
 void FreeProver();
 
 // Reports to the candidate lists the code changes that a move at (X, Y) causes between the mask
-// positions FromMasks and ToMasks: the square itself and its line neighbourhood, with the
-// four-only updater when FoursOnly is true and the one that keeps open threes in place
-// otherwise. Calling it again with the positions exchanged restores the lists.
+// positions FromMasks and ToMasks, which differ by that stone alone: the square itself and its
+// line neighbourhood, with the four-only updater when FoursOnly is true and the one that keeps
+// open threes in place otherwise. Calling it again with the positions exchanged restores the
+// lists.
 void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
                                  const TLineMasks& ToMasks, int X, int Y, bool FoursOnly);
 
