@@ -392,7 +392,7 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         if (Changes > 0 && Depth >= 5) Target *= 1.0 + 0.25 * std::min(Changes, 4);
         if (Drop > 40 && Depth >= 5) Target *= 1.4;
         Target = std::min(Target, double(Limits.Time.HardMs) * 0.8);
-        if (Ms > Target * 0.5) break;
+        if (Ms > Target * 0.7) break;
         Changes = Changes > 0 ? Changes - 1 : 0;
     }
     Result.Nodes = R.Nodes;
