@@ -55,6 +55,14 @@ template <int Dir, int K> inline uint8_t LineCode(const uint32_t* Words, TLineAt
     return CompactLineCodeTable[EmptySquareIndex(Own, Blockers)];
 }
 
+// The colour-K code in direction Dir where its own stones can reach Floor, and 0 where they
+// cannot: CodeFrom's read of a single line, for callers that compare positions line by line.
+template <int Dir, int K>
+inline uint8_t LineCodeAbove(const uint32_t* Words, TLineAt L, uint8_t Floor) {
+    const uint32_t Own = OwnWindow<Dir, K>(Words, L);
+    return OwnWindowBestCode[Own] < Floor ? 0 : LineCode<Dir, K>(Words, L, Own);
+}
+
 // CodeFrom for a colour known at compile time. Most squares asked about fall short in every
 // line: their own stones alone tell (the best code any blockers leave those stones), read for
 // the four lines without a branch, and only the lines that can reach Floor are looked up.

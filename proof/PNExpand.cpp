@@ -26,14 +26,6 @@ uint8_t ThresholdAfterReply(uint8_t S) {
     return 4;
 }
 
-// Colour K's code in direction Dir at the line place L of the position Words where its own
-// stones can reach Floor, and 0 where they cannot (as CodeFrom reads one line).
-template <int Dir, int K>
-uint8_t LineCodeAbove(const uint32_t* Words, code_from::TLineAt L, uint8_t Floor) {
-    const uint32_t Own = code_from::OwnWindow<Dir, K>(Words, L);
-    return OwnWindowBestCode[Own] < Floor ? 0 : code_from::LineCode<Dir, K>(Words, L, Own);
-}
-
 // Whether the line of direction Dir through (X, Y) gives both colours the same codes in the
 // positions From and To. Two positions that differ by one stone differ in that line alone for
 // every square on a line through the stone, so when it agrees the square's codes agree too.
@@ -42,6 +34,7 @@ bool LineAgrees(int X, int Y, const TLineMasks& From, const TLineMasks& To, uint
     const auto* WF = reinterpret_cast<const uint32_t*>(&From);
     const auto* WT = reinterpret_cast<const uint32_t*>(&To);
     const code_from::TLineAt L = code_from::LineAt<Dir>(X, Y);
+    using code_from::LineCodeAbove;
     return LineCodeAbove<Dir, 0>(WF, L, Floor) == LineCodeAbove<Dir, 0>(WT, L, Floor) &&
            LineCodeAbove<Dir, 1>(WF, L, Floor) == LineCodeAbove<Dir, 1>(WT, L, Floor);
 }
@@ -130,7 +123,6 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
         const TPNNode& Move = PNNodes[Node.Parent];
         // The set is named in the node itself: no walk up to the root candidate it belongs to.
         AvoidIndex = Node.Avoid;
-        AvoidSet = AvoidSetOf(AvoidIndex);
         if (Node.Parent != 0) PlaceStoneOnMasks(AttackerStone, Move.X, Move.Y, WorkMasks);
         AnswerSquares.Clear();
         uint8_t AfterAnswer = 4;
@@ -172,7 +164,6 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
             for (void* Item : DirectList->Raw()) {
                 const auto* Square = static_cast<const TXY*>(Item);
                 AvoidIndex = 0;
-                AvoidSet = AvoidSetOf(AvoidIndex);
                 const int32_t M = AddMoveChild(Square->X, Square->Y);
                 if (M != 0) PNNodes[M].Level = LevelDirect;
             }
@@ -206,7 +197,6 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
                             if (Own.IndexOf(Avoid) < 0) Own.Add(Avoid);
                     AvoidSets[K].Assign(&Own);
                     AvoidIndex = static_cast<uint8_t>(K + 1);
-                    AvoidSet = AvoidSetOf(AvoidIndex);
                     const int32_t M = AddMoveChild(Square->X, Square->Y);
                     if (M != 0) PNNodes[M].Level = LevelScreened;
                 }
@@ -228,7 +218,8 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
 }
 
 int32_t TPNProof::MakeMoveChild(int X, int Y) {
-    if (AvoidSet && AvoidSet->Has(X, Y)) return 0;
+    const TSquareSet& AvoidSet = *AvoidSetOf(AvoidIndex);
+    if (AvoidSet.Has(X, Y)) return 0;
     Replies.Clear();
     DoubleFlag = false;
     FindThreat(Attacker, static_cast<int16_t>(X), static_cast<int16_t>(Y), WorkMasks, Codes,
@@ -241,9 +232,8 @@ int32_t TPNProof::MakeMoveChild(int X, int Y) {
         (DefenderFiveCount > 1 || X != DefenderFiveX || Y != DefenderFiveY))
         return 0;
     const int32_t ReplyCount = Replies.Count();
-    if (AvoidSet)
-        for (int32_t R = 0; R < ReplyCount; ++R)
-            if (AvoidSet->Has(Replies.At(R)->X, Replies.At(R)->Y)) return 0;
+    for (int32_t R = 0; R < ReplyCount; ++R)
+        if (AvoidSet.Has(Replies.At(R)->X, Replies.At(R)->Y)) return 0;
     // A threat short of an open four that names no square to stop it cannot be answered in
     // the tree; it would count as proved at once.
     if (A < 8 && ReplyCount == 0) return 0;

@@ -120,10 +120,12 @@ public:
     // (the lists are then null) from the answers to the defender's threat and the neighbourhood
     // of the attacker's last stone. A node that gets no child is lost for the attacker.
     void ExpandNode(int32_t N, const TList* DirectList, const TList* ScreenedList);
-    // A step of the running expansion: makes the AND child for the attacker's move at (X, Y) if
-    // its code exceeds the threshold and neither it nor its reply squares are to be avoided.
-    // Returns the new node's index, or 0 when no child was made.
-    int32_t AddMoveChild(int X, int Y) { return PassesThreshold(X, Y) ? MakeMoveChild(X, Y) : 0; }
+    // A step of the running expansion: makes the AND child for the attacker's move on the board
+    // square (X, Y) if its code exceeds the threshold and neither it nor its reply squares are
+    // to be avoided. Returns the new node's index, or 0 when no child was made.
+    int32_t AddMoveChild(int X, int Y) {
+        return OnBoard(X, Y) && PassesThreshold(X, Y) ? MakeMoveChild(X, Y) : 0;
+    }
     // Links a reply node on Square below the AND node M, after Previous (0: as first child), and
     // returns its index.
     int32_t AddReplyChild(int32_t M, int32_t Previous, const TXY* Square);
@@ -250,12 +252,11 @@ private:
     int32_t SettledNode = 0;
 
     // State of the running expansion that AddMoveChild shares.
-    int32_t Expanding = 0;                      // the node being expanded
-    uint8_t Threshold = 4;                      // a move's code must be above it
-    int32_t LastChild = 0;                      // last AND child made, 0 = none yet
-    const TSquareSet* AvoidSet = nullptr;       // the squares to avoid in force
-    uint8_t AvoidIndex = 0;                     // their number for the Avoid field of new nodes
-    int32_t DefenderFiveCount = 0;              // squares where the defender would make five
+    int32_t Expanding = 0;         // the node being expanded
+    uint8_t Threshold = 4;         // a move's code must be above it
+    int32_t LastChild = 0;         // last AND child made, 0 = none yet
+    uint8_t AvoidIndex = 0;        // the squares to avoid in force, as the Avoid field of new nodes
+    int32_t DefenderFiveCount = 0; // squares where the defender would make five
     int DefenderFiveX = -1, DefenderFiveY = -1; // the first of them
 
     // Finds the squares where the defender, after the reply Reply (already in WorkMasks),

@@ -21,15 +21,6 @@ namespace zivor {
 
 namespace {
 
-// Colour K's code in direction Dir at the line place L of the position Words, where its own
-// stones can reach Floor, and 0 where they cannot.
-template <int Dir, int K>
-inline uint8_t LineCodeFrom(const uint32_t* Words, code_from::TLineAt L, uint8_t Floor) {
-    const uint32_t Own = code_from::OwnWindow<Dir, K>(Words, L);
-    if (OwnWindowBestCode[Own] < Floor) return 0;
-    return code_from::LineCode<Dir, K>(Words, L, Own);
-}
-
 // The line of direction Dir through (X, Y) in the two positions A and B, and the codes of
 // both colours that its words give there: CodeFrom's reads for one line.
 template <int Dir> struct TLineInBoth {
@@ -47,12 +38,12 @@ template <int Dir> struct TLineInBoth {
     // Reads the codes of the positions whose square is empty.
     void Read(const uint32_t* WA, const uint32_t* WB, bool AEmpty, bool BEmpty, uint8_t Floor) {
         if (AEmpty) {
-            A[0] = LineCodeFrom<Dir, 0>(WA, L, Floor);
-            A[1] = LineCodeFrom<Dir, 1>(WA, L, Floor);
+            A[0] = code_from::LineCodeAbove<Dir, 0>(WA, L, Floor);
+            A[1] = code_from::LineCodeAbove<Dir, 1>(WA, L, Floor);
         }
         if (BEmpty) {
-            B[0] = LineCodeFrom<Dir, 0>(WB, L, Floor);
-            B[1] = LineCodeFrom<Dir, 1>(WB, L, Floor);
+            B[0] = code_from::LineCodeAbove<Dir, 0>(WB, L, Floor);
+            B[1] = code_from::LineCodeAbove<Dir, 1>(WB, L, Floor);
         }
     }
     // Reads the codes of a line that holds the same words in both positions, once for both.
@@ -86,27 +77,23 @@ bool CodesMayDiffer(int X, int Y, const TLineMasks& A, const TLineMasks& B, uint
                S2 = Both && L2.Same(WA, WB), S3 = Both && L3.Same(WA, WB);
     // First the lines that differ: unless one of them changes a code, none changes.
     bool Differ = !Both;
-    if (!S0) {
-        L0.Read(WA, WB, AEmpty, BEmpty, Floor);
-        Differ |= L0.Differs();
-    }
-    if (!S1) {
-        L1.Read(WA, WB, AEmpty, BEmpty, Floor);
-        Differ |= L1.Differs();
-    }
-    if (!S2) {
-        L2.Read(WA, WB, AEmpty, BEmpty, Floor);
-        Differ |= L2.Differs();
-    }
-    if (!S3) {
-        L3.Read(WA, WB, AEmpty, BEmpty, Floor);
-        Differ |= L3.Differs();
-    }
+    auto ReadDiffering = [&](auto& Line, bool Same) {
+        if (Same) return;
+        Line.Read(WA, WB, AEmpty, BEmpty, Floor);
+        Differ |= Line.Differs();
+    };
+    ReadDiffering(L0, S0);
+    ReadDiffering(L1, S1);
+    ReadDiffering(L2, S2);
+    ReadDiffering(L3, S3);
     if (!Differ) return false;
-    if (S0) L0.ReadSame(WA, Floor);
-    if (S1) L1.ReadSame(WA, Floor);
-    if (S2) L2.ReadSame(WA, Floor);
-    if (S3) L3.ReadSame(WA, Floor);
+    auto ReadSame = [&](auto& Line, bool Same) {
+        if (Same) Line.ReadSame(WA, Floor);
+    };
+    ReadSame(L0, S0);
+    ReadSame(L1, S1);
+    ReadSame(L2, S2);
+    ReadSame(L3, S3);
     // The best line, and 0 below the floor, as CodeFrom reads it.
     for (int K = 0; K < 2; ++K) {
         const uint8_t BestA = std::max({L0.A[K], L1.A[K], L2.A[K], L3.A[K]});
