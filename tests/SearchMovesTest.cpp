@@ -53,6 +53,18 @@ void ExpectMatchesFreshEvaluation(const TBoard& Board) {
         }
 }
 
+// Makes the first ply's board a random position of Stones stones from Seed, evaluated in full,
+// with the search at ply 1 and the first colour to move, and returns that board.
+TBoard& StartRandomRoot(uint32_t Seed, int Stones) {
+    TBoard& Root = Plies.PlyBoards[1];
+    test::RandomPosition(Root, Seed, Stones);
+    Root.CandidateMargin = 2;
+    EvaluateBoard(Root);
+    Plies.Ply = 1;
+    Plies.MoverIndex = 0;
+    return Root;
+}
+
 // The property that the whole incremental scheme rests on: after any sequence of search moves
 // from a real position, including threats and fives, every square carries the values a full
 // evaluation gives and the candidate lists hold the squares that evaluation files.
@@ -61,12 +73,7 @@ TEST(SearchMovesProperty, IncrementalMovesMatchAFreshFullEvaluation) {
         for (uint32_t Seed = 1; Seed <= 10; ++Seed) {
             SCOPED_TRACE(Seed + 100 * MySide);
             test::TSearchRun Run(MySide);
-            TBoard& Root = Plies.PlyBoards[1];
-            test::RandomPosition(Root, Seed, 8 + 3 * int(Seed));
-            Root.CandidateMargin = 2;
-            EvaluateBoard(Root);
-            Plies.Ply = 1;
-            Plies.MoverIndex = 0;
+            StartRandomRoot(Seed, 8 + 3 * int(Seed));
             test::TTestRandom R(Seed);
             auto Before = std::make_unique<TBoard>();
 
@@ -107,12 +114,7 @@ TEST(SearchMovesProperty, SiblingMovesMakeTheBoardsOfWholeCopies) {
     for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
         SCOPED_TRACE(Seed);
         test::TSearchRun Run(SideX);
-        TBoard& Root = Plies.PlyBoards[1];
-        test::RandomPosition(Root, Seed, 10 + 3 * int(Seed));
-        Root.CandidateMargin = 2;
-        EvaluateBoard(Root);
-        Plies.Ply = 1;
-        Plies.MoverIndex = 0;
+        TBoard& Root = StartRandomRoot(Seed, 10 + 3 * int(Seed));
         BuildMoveList(1);
         std::vector<TPlyMove> Moves;
         for (const TCell& E : Plies.PlyMoves[1])

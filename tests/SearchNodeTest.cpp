@@ -32,6 +32,13 @@ protected:
         test::PlaceStones(*Board, Stones);
         EvaluateBoard(*Board);
     }
+    // Sets up and evaluates a random scatter of Stones stones from Seed, as Position does.
+    void RandomScatter(uint32_t Seed, int Stones) {
+        Position({});
+        test::RandomPosition(*Board, Seed, Stones);
+        test::ClearCandidateLists();
+        EvaluateBoard(*Board);
+    }
     // A list of first moves.
     TList& Moves(const TSquares& Squares) {
         MoveList.Clear();
@@ -316,10 +323,7 @@ TEST_F(SearchNodeTest, FullBoardAndMaskSearchesAgreeOnRealPositions) {
     for (uint32_t Seed = 1; Seed <= 40; ++Seed)
         for (uint8_t Side = 0; Side < 2; ++Side) {
             SCOPED_TRACE(Seed * 10 + Side);
-            Position({});
-            test::RandomPosition(*Board, Seed, 20 + int(Seed % 20));
-            test::ClearCandidateLists();
-            EvaluateBoard(*Board);
+            RandomScatter(Seed, 20 + int(Seed % 20));
             const TList& Fours = *Lists.FourSquares[Side];
 
             Node.Reset(&Visited);
@@ -346,10 +350,7 @@ TEST_F(SearchNodeTest, FullBoardAndMaskSearchesAgreeOnDenseScatters) {
     for (uint32_t Seed = 1; Seed <= 200; ++Seed)
         for (uint8_t Side = 0; Side < 2; ++Side) {
             SCOPED_TRACE(Seed * 10 + Side);
-            Position({});
-            test::RandomPosition(*Board, Seed + 1000, 24 + int(Seed % 24));
-            test::ClearCandidateLists();
-            EvaluateBoard(*Board);
+            RandomScatter(Seed + 1000, 24 + int(Seed % 24));
             const TList& Fours = *Lists.FourSquares[Side];
 
             Node.Reset(&Visited);
