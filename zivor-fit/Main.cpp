@@ -1,0 +1,38 @@
+// zivor-fit: the pipeline of the full-time search's learned evaluation. The command names the
+// step: the openings of the self-play games, the positions of saved games, or the fit.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "zivor-fit/FitProgram.h"
+
+namespace {
+
+// The program's usage text.
+constexpr const char* UsageText = R"(Usage: zivor-fit COMMAND [options]
+
+  openings [--seed N] [--count N] [--shard K/N]
+      prints the openings of the self-play games, one a line as zivor-manager's --opening
+      reads them: of the COUNT games (default 100) of the run with seed N (default 1), those
+      of shard K of N (default 1/1), games K, K + N, K + 2N, ...
+  positions PATH...
+      prints the positions of the saved games (PSQ records, or folders of game-*.psq files),
+      one a line: the result for the side to move (1 won, 0 lost, 0.5 drawn) and the moves
+      up to the position, "X,Y" from 0, x first; unfinished games are left out
+)";
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    const std::vector<std::string> Args(Argv + 1, Argv + Argc);
+    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
+        std::cout << UsageText;
+        return Args.empty() ? 2 : 0;
+    }
+    const std::vector<std::string> Rest(Args.begin() + 1, Args.end());
+    if (Args[0] == "openings") return zivor::fit::OpeningsCommand(Rest);
+    if (Args[0] == "positions") return zivor::fit::PositionsCommand(Rest);
+    std::cerr << "zivor-fit: unknown command " << Args[0] << " (see --help)\n";
+    return 2;
+}
