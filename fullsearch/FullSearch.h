@@ -4,6 +4,7 @@
 // transposition table, threat searches (wins by fours, wins by threes and fours) and a time
 // manager that turns the turn's limits into a target time and a hard limit.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -116,6 +117,66 @@ int32_t ScoreToTable(int32_t Score, int32_t Ply);
 int32_t ScoreFromTable(int32_t Score, int32_t Ply);
 
 // ---------------------------------------------------------------------------------------------
+// The learned evaluation
+//
+// Every empty square adds, for each colour, a weight looked up by the multiset of that colour's
+// four line codes there (the code set: which directions they lie in does not count) and by the
+// colour's role, the side to move's or the other side's. The weights are fitted to the results
+// of the engine's own games by zivor-fit and built into a table from fullsearch/EvalWeights.txt.
+//
+// Score scale: EvalScale points are one unit of the fitted log-odds that the side to move wins,
+// so +100 stands for about a 62 % chance and +300 for about 82 %; the evaluation stays within
+// ±EvalLimit, far from the wins and losses of FullWinScore.
+constexpr int32_t EvalScale = 200;
+constexpr int32_t EvalLimit = 20000;
+
+// The code sets: the multisets of four line codes 0–9.
+constexpr int CodeSetCount = 715;
+
+// The role of a colour in a position.
+enum TEvalRole : int { RoleMover = 0, RoleOther = 1 };
+
+// The weights of one code set in the two roles, in score points.
+struct TCodeWeights {
+    int16_t Mover;
+    int16_t Other;
+};
+
+// The weights of every four line codes, indexed by their digits: the code of direction 0 plus
+// 10 times that of direction 1, 100 times direction 2 and 1000 times direction 3.
+extern const std::array<TCodeWeights, 10000> CodeWeightTable;
+// The weight of a position: what being the side to move is worth before any square counts.
+extern const int32_t EvalBias;
+
+// The digits index of colour index Colour's four line codes in a cell's DirCodes.
+inline int CodeDigits(uint32_t DirCodes, int Colour) {
+    const uint32_t C = DirCodes >> (4 * Colour);
+    return int((C & 15) + 10 * ((C >> 8) & 15) + 100 * ((C >> 16) & 15) + 1000 * ((C >> 24) & 15));
+}
+
+// The weights of colour index Colour's code set in an empty cell.
+inline const TCodeWeights& CellWeights(const TCell& Cell, int Colour) {
+    return CodeWeightTable[size_t(CodeDigits(Cell.DirCodes, Colour))];
+}
+
+// The code set (0 … CodeSetCount − 1) of colour index Colour's four codes in DirCodes.
+int CodeSetOf(uint32_t DirCodes, int Colour);
+// The four codes of a code set, largest first.
+std::array<int, 4> CodeSetCodes(int Set);
+
+// The features of a position: for each role, how many empty squares have each code set.
+struct TEvalFeatures {
+    int32_t Count[2][CodeSetCount];
+};
+
+// The features of Board (its empty squares' line codes current) with colour index Mover to move.
+void CountEvalFeatures(const TBoard& Board, int Mover, TEvalFeatures& Features);
+
+// The evaluation of Board for colour index Mover computed from scratch over every square: what
+// TSearchBoard::Evaluate keeps up move by move.
+int32_t EvaluateFromScratch(const TBoard& Board, int Mover);
+
+// ---------------------------------------------------------------------------------------------
 // The search board
 
 // Cells one move changes: the square itself and the 32 squares of its four lines.
@@ -131,7 +192,7 @@ struct TUndoRecord {
     uint8_t Count = 0;
     int32_t Box[4] = {};
     uint64_t Key = 0;
-    int32_t Potential[2] = {};
+    int32_t Potential[2][2] = {};
     int16_t Index[ChangedCells] = {}; // grid index of each saved cell
     TCell Saved[ChangedCells];
 };
@@ -156,10 +217,11 @@ public:
     int Mover() const { return SideToMove; }
     int32_t Ply() const { return Depth; }
     int32_t Stones() const { return StoneCount; }
-    // The evaluation of the position for the side to move.
+    // The evaluation of the position for the side to move, on the scale of EvalScale.
     int32_t Evaluate() const;
-    // The potential total of colour index C (the evaluation's raw material).
-    int32_t Potential(int C) const { return Pot[C]; }
+    // The weights of colour index C's code sets in the role Role, added up over every empty
+    // square: the evaluation's raw material.
+    int32_t Potential(int C, int Role) const { return Pot[C][Role]; }
     // Whether (X, Y) has a stone within two squares (the search's move area).
     bool Near(int X, int Y) const { return NearCount[X][Y] > 0; }
     // The moves played since Start, X·20 + Y each.
@@ -169,7 +231,7 @@ private:
     std::unique_ptr<TBoard> Storage = std::make_unique<TBoard>();
     TBoard* Work = Storage.get();
     uint64_t CurrentKey = 0;
-    int32_t Pot[2] = {0, 0};
+    int32_t Pot[2][2] = {}; // [colour index][role]
     int SideToMove = 0;
     int32_t Depth = 0;
     int32_t StoneCount = 0;
@@ -178,8 +240,8 @@ private:
     std::unique_ptr<TUndoRecord[]> Undo = std::make_unique<TUndoRecord[]>(FullMaxPly + 2);
 };
 
-// The potential of one empty cell for both colours from its line codes: low half colour 0,
-// high half colour 1.
+// What an empty cell is worth to colour index Colour when that colour is to move: the learned
+// weight of its code set; 0 for a square with a stone.
 int32_t CellPotential(const TCell& Cell, int Colour);
 
 // ---------------------------------------------------------------------------------------------

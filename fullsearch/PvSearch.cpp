@@ -342,7 +342,8 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     int32_t BestMove = Moves[0].Square;
     int Changes = 0;
     for (int Depth = 1; Depth <= Limits.MaxDepth; ++Depth) {
-        int32_t Delta = 60;
+        // About a fifth of a unit of log-odds (EvalScale) either side of the last score.
+        int32_t Delta = 40;
         int32_t Alpha = Depth >= 4 ? Previous - Delta : -FullWinScore;
         int32_t Beta = Depth >= 4 ? Previous + Delta : FullWinScore;
         int32_t Score = 0;
@@ -390,7 +391,7 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         const double Ms = (NowDays() - Limits.StartTime) * MillisecondsPerDay;
         double Target = double(Limits.Time.TargetMs);
         if (Changes > 0 && Depth >= 5) Target *= 1.0 + 0.25 * std::min(Changes, 4);
-        if (Drop > 40 && Depth >= 5) Target *= 1.4;
+        if (Drop > 30 && Depth >= 5) Target *= 1.4;
         Target = std::min(Target, double(Limits.Time.HardMs) * 0.8);
         if (Ms > Target * 0.7) break;
         Changes = Changes > 0 ? Changes - 1 : 0;

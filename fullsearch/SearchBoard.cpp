@@ -15,15 +15,6 @@ namespace zivor {
 
 namespace {
 
-// What a line code of one direction adds to a cell's potential for its colour: a stone there
-// would make that code.
-constexpr int32_t CodePotential[16] = {0,   1,   2,   6,   8,   30,  34,  40,
-                                       200, 500, 500, 500, 500, 500, 500, 500};
-
-// The side to move's edge: a share (in sixteenths) of its potentials, and a bonus by whether it
-// can make a three or a four at once.
-constexpr int32_t TempoShare = 2, TempoThreat = 60, TempoQuiet = 20;
-
 // Grid index of (X, Y), padding included.
 inline int GridIndex(int X, int Y) {
     return (X + GridPadding) * GridSize + (Y + GridPadding);
@@ -34,10 +25,16 @@ inline TCell& CellAt(TBoard& Board, int Index) {
     return (&Board.Grid[0][0])[Index];
 }
 
-// Both colours' potentials of one cell, colour 0 first.
-inline void BothPotentials(const TCell& Cell, int32_t& P0, int32_t& P1) {
-    P0 = CellPotential(Cell, 0);
-    P1 = CellPotential(Cell, 1);
+// Adds (Sign 1) or takes off (Sign −1) the weights of an empty cell's code sets to the totals
+// of both colours in both roles.
+inline void AddCellWeights(const TCell& Cell, int32_t Sign, int32_t (&Pot)[2][2]) {
+    if (Cell.Content != SideNone) return;
+    const TCodeWeights& W0 = CellWeights(Cell, 0);
+    const TCodeWeights& W1 = CellWeights(Cell, 1);
+    Pot[0][RoleMover] += Sign * W0.Mover;
+    Pot[0][RoleOther] += Sign * W0.Other;
+    Pot[1][RoleMover] += Sign * W1.Mover;
+    Pot[1][RoleOther] += Sign * W1.Other;
 }
 
 // Sets or clears the line bits of a stone of colour Ci at (X, Y).
@@ -51,29 +48,7 @@ void FlipStoneBits(int Ci, int X, int Y, TLineMasks& M) {
 } // namespace
 
 int32_t CellPotential(const TCell& Cell, int Colour) {
-    if (Cell.Content != SideNone) return 0;
-    const uint32_t Codes = Cell.DirCodes;
-    const int Shift = Colour == 0 ? 0 : 4;
-    int32_t Total = 0;
-    int Threes = 0, Fours = 0, Twos = 0;
-    for (int D = 0; D < 4; ++D) {
-        const int Code = (Codes >> (8 * D + Shift)) & 15;
-        Total += CodePotential[Code];
-        Twos += Code == 3 || Code == 4;
-        Threes += Code >= 5;
-        Fours += Code >= 7;
-    }
-    // Squares where one stone makes two threats at once are worth more than their parts, and so
-    // are those where it makes a threat and a shape that builds the next one, or two such shapes.
-    if (Fours >= 2 || (Fours >= 1 && Threes >= 2))
-        Total += 300;
-    else if (Threes >= 2)
-        Total += 100;
-    else if (Threes == 1 && Twos >= 1)
-        Total += 12 + 6 * (Twos - 1);
-    else if (Twos >= 2)
-        Total += 5 * (Twos - 1);
-    return Total;
+    return Cell.Content == SideNone ? CellWeights(Cell, Colour).Mover : 0;
 }
 
 void TSearchBoard::Start(const TBoard& Board, int Mover) {
@@ -81,7 +56,7 @@ void TSearchBoard::Start(const TBoard& Board, int Mover) {
     SideToMove = Mover;
     Depth = 0;
     StoneCount = 0;
-    Pot[0] = Pot[1] = 0;
+    std::memset(Pot, 0, sizeof Pot);
     std::memset(NearCount, 0, sizeof NearCount);
     for (int X = 0; X < BoardSize; ++X)
         for (int Y = 0; Y < BoardSize; ++Y) {
@@ -92,10 +67,7 @@ void TSearchBoard::Start(const TBoard& Board, int Mover) {
                     for (int DY = -2; DY <= 2; ++DY)
                         if (OnBoard(X + DX, Y + DY)) ++NearCount[X + DX][Y + DY];
             } else {
-                int32_t P0, P1;
-                BothPotentials(C, P0, P1);
-                Pot[0] += P0;
-                Pot[1] += P1;
+                AddCellWeights(C, 1, Pot);
             }
         }
     CurrentKey = ComputeKey(*Work, Mover);
@@ -103,13 +75,8 @@ void TSearchBoard::Start(const TBoard& Board, int Mover) {
 
 int32_t TSearchBoard::Evaluate() const {
     const int S = SideToMove, O = 1 - S;
-    // The side to move plays first: one of its threats is worth a move more than the same of
-    // the other, more so where it has a three or a four to make at once.
-    const int32_t Tempo = Lists.FourSquares[S]->Count() + Lists.ThreeSquares[S]->Count() > 0
-                              ? TempoThreat
-                              : TempoQuiet;
-    const int32_t Value = Pot[S] - Pot[O] + Pot[S] * TempoShare / 16 + Tempo;
-    return std::clamp(Value, -20000, 20000);
+    const int32_t Value = Pot[S][RoleMover] - Pot[O][RoleOther] + EvalBias;
+    return std::clamp(Value, -EvalLimit, EvalLimit);
 }
 
 void TSearchBoard::Make(int X, int Y) {
@@ -123,8 +90,7 @@ void TSearchBoard::Make(int X, int Y) {
     U.Box[2] = Work->MaxX;
     U.Box[3] = Work->MaxY;
     U.Key = CurrentKey;
-    U.Potential[0] = Pot[0];
-    U.Potential[1] = Pot[1];
+    std::memcpy(U.Potential, Pot, sizeof Pot);
 
     // Saves the cell at grid index I in the undo record and takes its potential off the totals.
     int N = 0;
@@ -132,10 +98,7 @@ void TSearchBoard::Make(int X, int Y) {
         TCell& C = CellAt(*Work, I);
         U.Index[N] = int16_t(I);
         U.Saved[N++] = C;
-        int32_t P0, P1;
-        BothPotentials(C, P0, P1);
-        Pot[0] -= P0;
-        Pot[1] -= P1;
+        AddCellWeights(C, -1, Pot);
         return C;
     };
     // The square itself: saved, its potential gone, then the stone.
@@ -155,10 +118,7 @@ void TSearchBoard::Make(int X, int Y) {
                 if (CellAt(*Work, I).Content != SideNone) continue;
                 TCell& C = SaveCell(I);
                 EvaluateSquare(int16_t(D), int16_t(QX), int16_t(QY), *Work, true);
-                int32_t P0, P1;
-                BothPotentials(C, P0, P1);
-                Pot[0] += P0;
-                Pot[1] += P1;
+                AddCellWeights(C, 1, Pot);
             }
     U.Count = uint8_t(N);
 
@@ -192,8 +152,7 @@ void TSearchBoard::Unmake() {
     Work->MaxX = U.Box[2];
     Work->MaxY = U.Box[3];
     CurrentKey = U.Key;
-    Pot[0] = U.Potential[0];
-    Pot[1] = U.Potential[1];
+    std::memcpy(Pot, U.Potential, sizeof Pot);
     for (int DX = -2; DX <= 2; ++DX)
         for (int DY = -2; DY <= 2; ++DY)
             if (OnBoard(X + DX, Y + DY)) --NearCount[X + DX][Y + DY];

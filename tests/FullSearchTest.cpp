@@ -87,8 +87,9 @@ void FromScratch(const TBoard& Board, TBoard& Fresh) {
 
 } // namespace
 
-// After every move of random sequences the incremental key, cell values, candidate lists and
-// potentials equal those computed from scratch; taking every move back restores the start.
+// After every move of random sequences the incremental key, cell values, candidate lists,
+// evaluation features, weight totals and evaluation equal those computed from scratch; taking
+// every move back restores the start.
 TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
     for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
         TBoard Start;
@@ -120,8 +121,19 @@ TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
             ASSERT_EQ(Lists, CandidateSets()) << "seed " << Seed << " step " << Step;
             TSearchBoard Scratch;
             Scratch.Start(Fresh, B.Mover());
-            ASSERT_EQ(B.Potential(0), Scratch.Potential(0));
-            ASSERT_EQ(B.Potential(1), Scratch.Potential(1));
+            for (int C = 0; C < 2; ++C)
+                for (int Role : {RoleMover, RoleOther})
+                    ASSERT_EQ(B.Potential(C, Role), Scratch.Potential(C, Role))
+                        << "seed " << Seed << " step " << Step;
+            // The features of the position, counted on the board kept move by move and on the
+            // fresh one, and the evaluation kept move by move is the one of those features.
+            static TEvalFeatures Kept, Counted;
+            CountEvalFeatures(B.Board(), B.Mover(), Kept);
+            CountEvalFeatures(Fresh, B.Mover(), Counted);
+            ASSERT_EQ(0, std::memcmp(&Kept, &Counted, sizeof Kept))
+                << "seed " << Seed << " step " << Step;
+            ASSERT_EQ(B.Evaluate(), EvaluateFromScratch(Fresh, B.Mover()))
+                << "seed " << Seed << " step " << Step;
             // The lists of a fresh evaluation are the same sets, so the walk goes on with them.
             FromScratch(B.Board(), Fresh);
         }
@@ -134,7 +146,9 @@ TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
 
 // A square where one stone makes two shapes at once, each of which builds towards a threat, is
 // worth more to its colour than the same shapes made on their own squares: x at 9,9 with the
-// stones of Both makes what it makes with those of First and with those of Second together.
+// stones of Both makes what it makes with those of First and with those of Second together. (Two
+// open threes at once are left to the fit: in the engine's games a side to move with such a
+// square in a quiet position won little more often than one without.)
 TEST_F(FullSearchTest, SquaresOfCombinedShapesOutweighTheirParts) {
     struct TCase {
         const char* Name;
@@ -143,7 +157,9 @@ TEST_F(FullSearchTest, SquaresOfCombinedShapesOutweighTheirParts) {
     const TCase Cases[] = {
         {"three and two", {{8, 9, 'x'}, {10, 9, 'x'}}, {{9, 10, 'x'}}},
         {"two and two", {{8, 9, 'x'}}, {{9, 10, 'x'}}},
-        {"three and three", {{8, 9, 'x'}, {10, 9, 'x'}}, {{9, 10, 'x'}, {9, 8, 'x'}}},
+        {"four and three",
+         {{8, 9, 'x'}, {10, 9, 'x'}, {11, 9, 'x'}, {12, 9, 'o'}},
+         {{9, 10, 'x'}, {9, 8, 'x'}}},
     };
     const int X = Sides.ColourIndex[SideX];
     for (const TCase& C : Cases) {

@@ -52,6 +52,8 @@ int OpeningsCommand(const std::vector<std::string>& Args) {
             Plan.Seed = uint64_t(N);
         } else if (Args[I] == "--count" && ReadNumber(Value, 0, N) && N <= 100000000) {
             Plan.Count = int(N);
+        } else if (Args[I] == "--candidates" && ReadNumber(Value, 1, N) && N <= 1000) {
+            Plan.Candidates = int(N);
         } else if (Args[I] == "--shard") {
             const size_t Slash = Value.find('/');
             int64_t K = 0, Of = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/ZivorTypes.h"
+#include "fullsearch/FullSearch.h"
 
 namespace zivor::fit {
 
@@ -46,15 +47,18 @@ using TOpeningStones = std::vector<int>;
 // How the openings of the self-play games are drawn.
 struct TOpeningPlan {
     uint64_t Seed = 1;
-    int Count = 100; // openings of the whole run, over every shard
-    int Shard = 1;   // this shard, 1 … Shards
-    int Shards = 1;  // how many shards share the run
+    int Count = 100;    // openings of the whole run, over every shard
+    int Shard = 1;      // this shard, 1 … Shards
+    int Shards = 1;     // how many shards share the run
+    int Candidates = 4; // openings drawn per game; the most even by the evaluation is played
 };
 
-// The opening of game Game (from 1) of a run with seed Seed: three to six stones near the
-// centre, each within two squares of one before it and within three of the first, with no four
-// and no open three on the board. The same seed and game give the same opening on every machine.
-TOpeningStones DrawOpening(uint64_t Seed, int Game);
+// The opening of game Game (from 1) of a run with seed Seed: of Candidates drawn, the one the
+// learned evaluation of this build finds most even for the side to move. Each has three to six
+// stones near the centre, each within two squares of one before it and within three of the
+// first, and no four or open three on the board. The same seed and game give the same opening
+// on every machine with the same weights.
+TOpeningStones DrawOpening(uint64_t Seed, int Game, int Candidates);
 
 // The openings of one shard, in game order: games Shard, Shard + Shards, … up to Count.
 std::vector<TOpeningStones> ShardOpenings(const TOpeningPlan& Plan);
@@ -85,11 +89,116 @@ bool ReadPlayedGame(const std::string& Path, TPlayedGame& Game, std::string& Err
 void WritePositionLines(const TPlayedGame& Game, std::ostream& Out);
 
 // ---------------------------------------------------------------------------------------------
+// The data set
+
+// The features of a row. A code set's weight in the engine's table is the sum of parts that
+// the fit learns from every square sharing them: one for each of its four codes, one for each
+// of its six pairs of codes and one of its own. The penalty holds each level to zero with its
+// own strength, so a code set seldom seen is weighed by the codes and pairs it is made of. Per
+// role (the mover's first): the codes 0–9, the pairs of codes, the code sets; then the constant.
+constexpr int CodeParts = 10, PairParts = 55;
+constexpr int RoleFeatures = CodeParts + PairParts + CodeSetCount;
+constexpr int FeatureCount = 2 * RoleFeatures + 1;
+constexpr int BiasFeature = FeatureCount - 1;
+
+// The level of a feature: 0 a code, 1 a pair of codes, 2 a code set, 3 the constant.
+int FeatureLevel(int Feature);
+
+// A feature that the squares of a code set count towards, and how often each square counts.
+struct TFeaturePart {
+    uint16_t Feature;
+    uint8_t Times;
+};
+
+// The parts of code set Set in role Role: its codes, its pairs and itself.
+const std::vector<TFeaturePart>& SetParts(int Role, int Set);
+
+// The weight of code set Set in role Role under the fit's weights W: its parts' weights added.
+double SetWeight(const std::vector<double>& W, int Role, int Set);
+
+// Which positions the fit learns from: those the search evaluates, with no four of either side
+// on the board and no open three of the side to move (whose win the search sees), and at least
+// MinStones stones.
+struct TDataFilter {
+    int MinStones = 5;
+};
+
+// The positions of a fit as rows of features: per row its sparse entries (the constant is left
+// out, every row has it), the result for the side to move, the game it comes from, and the two
+// evaluations it is compared with.
+struct TDataSet {
+    std::vector<uint32_t> Start = {0}; // row R's entries are Start[R] … Start[R + 1] − 1
+    std::vector<uint16_t> Feature;
+    std::vector<int16_t>
+        Value; // a square count: positive for the mover's, negative for the other's
+    std::vector<float> Target;
+    std::vector<int32_t> Game;
+    std::vector<int32_t> HandSet;  // the former hand-set evaluation, in its own points
+    std::vector<int32_t> Compiled; // the evaluation of the weights built into this program
+    int32_t Games = 0;             // games seen, kept or not
+    int64_t Lines = 0;             // position lines read
+    size_t Rows() const { return Target.size(); }
+};
+
+// Reads position lines from In (Name for the messages) into Data, the positions that Filter
+// keeps; a line that extends the one before it by one move continues that line's game. False
+// with Error set ("NAME:LINE: ...") at a line that is no position.
+bool ReadPositions(std::istream& In, const std::string& Name, const TDataFilter& Filter,
+                   TDataSet& Data, std::string& Error);
+
+// The former hand-set evaluation of the full-time search for colour index Mover to move, kept
+// to compare the fit with: per square a weight for each direction's code and a bonus for the
+// combined shapes, the mover's squares counted a little more, and a tempo.
+int32_t HandSetEvaluation(const TBoard& Board, int Mover);
+
+// ---------------------------------------------------------------------------------------------
+// The fit
+
+// How the weights are fitted.
+struct TFitOptions {
+    uint64_t Seed = 1;    // draws the held-back games
+    double HoldOut = 0.1; // share of the games held back
+    double L2[3] = {1e-6, 1e-5,
+                    1e-2};   // penalty of the squared weights by level (not the constant's)
+    int MaxIterations = 500; // steps of the optimiser at most
+    double Tolerance = 1e-7; // it stops when the loss falls by less than this over a step
+};
+
+// Which rows are held back: each game at random from the seed.
+std::vector<bool> HeldBack(const TDataSet& Data, uint64_t Seed, double Share);
+
+// The mean logistic loss (in nats) of the rows R with Use[R] == Held of the scores Score (in
+// log-odds).
+double MeanLoss(const TDataSet& Data, const std::vector<bool>& Use, bool Held,
+                const std::vector<double>& Score);
+
+// The scores (in log-odds) of every row under the weights W (FeatureCount of them).
+std::vector<double> RowScores(const TDataSet& Data, const std::vector<double>& W);
+
+// Fits the weights (in log-odds per square) to the rows not held back: logistic regression with
+// an L2 penalty of each level's strength, minimised by L-BFGS from zero. Deterministic for the same
+// rows and options. Log, when not null, gets one line per ten steps.
+std::vector<double> FitWeights(const TDataSet& Data, const std::vector<bool>& Held,
+                               const TFitOptions& Options, std::ostream* Log);
+
+// The factor A that makes A · Evaluation (per row) the best predictor of the rows not held back,
+// by the logistic loss.
+double BestScale(const TDataSet& Data, const std::vector<bool>& Held,
+                 const std::vector<int32_t>& Evaluation);
+
+// Writes the weight file of the weights W (log-odds), in score points of EvalScale, with
+// Header's lines as comments at its top.
+void WriteWeightFile(std::ostream& Out, const std::vector<double>& W,
+                     const std::vector<std::string>& Header);
+
+// ---------------------------------------------------------------------------------------------
 // The program's commands
 
 // zivor-fit openings: prints the openings of one shard, one a line.
 int OpeningsCommand(const std::vector<std::string>& Args);
 // zivor-fit positions: prints the position lines of saved games.
 int PositionsCommand(const std::vector<std::string>& Args);
+// zivor-fit fit: fits the weights to position files and writes the weight file.
+int FitCommand(const std::vector<std::string>& Args);
 
 } // namespace zivor::fit

@@ -1,6 +1,8 @@
 // The openings of the self-play games: a few stones drawn near the centre from the run's seed,
-// the same on every machine, so that shards of one run play distinct games.
+// the most even of a few by the learned evaluation, the same on every machine, so that shards
+// of one run play distinct games.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/Random.h"
@@ -58,23 +60,34 @@ bool DrawStone(TOpeningStones& Stones, IRandom& Random) {
 
 } // namespace
 
-TOpeningStones DrawOpening(uint64_t Seed, int Game) {
+TOpeningStones DrawOpening(uint64_t Seed, int Game, int Candidates) {
     uint64_t Mix = Seed * 0x9E3779B97F4A7C15ULL + uint64_t(Game);
     TXoshiroRandom Random;
     Random.Seed(SplitMix64(Mix));
-    for (;;) {
+    TOpeningStones Best;
+    int32_t BestGap = 0;
+    for (int Drawn = 0; Drawn < std::max(Candidates, 1);) {
         const int Count = FewestStones + Random.Next(MostStones - FewestStones + 1);
         TOpeningStones Stones;
         while (int(Stones.size()) < Count && DrawStone(Stones, Random)) {
         }
-        if (int(Stones.size()) == Count) return Stones;
+        if (int(Stones.size()) != Count) continue;
+        ++Drawn;
+        static TBoard Board;
+        SetUpPosition(Stones, Stones.size(), Board);
+        const int32_t Gap = std::abs(EvaluateFromScratch(Board, int(Stones.size() % 2)));
+        if (Best.empty() || Gap < BestGap) {
+            Best = Stones;
+            BestGap = Gap;
+        }
     }
+    return Best;
 }
 
 std::vector<TOpeningStones> ShardOpenings(const TOpeningPlan& Plan) {
     std::vector<TOpeningStones> Openings;
     for (int Game = Plan.Shard; Game <= Plan.Count; Game += Plan.Shards)
-        Openings.push_back(DrawOpening(Plan.Seed, Game));
+        Openings.push_back(DrawOpening(Plan.Seed, Game, Plan.Candidates));
     return Openings;
 }
 

@@ -1,0 +1,108 @@
+// The data set of a fit: position lines read, their games followed move by move on the board
+// record, the positions the search evaluates kept, and their features counted.
+
+#include <istream>
+#include <sstream>
+
+#include "zivor-fit/FitProgram.h"
+
+namespace zivor::fit {
+
+namespace {
+
+// Reads one position line: the result and the moves. False if it is none.
+bool ParseLine(const std::string& Line, float& Result, std::vector<int>& Moves) {
+    std::istringstream In(Line);
+    std::string Word;
+    if (!(In >> Word)) return false;
+    if (Word == "1")
+        Result = 1;
+    else if (Word == "0")
+        Result = 0;
+    else if (Word == "0.5")
+        Result = 0.5f;
+    else
+        return false;
+    Moves.clear();
+    bool Taken[BoardSize * BoardSize] = {};
+    while (In >> Word) {
+        int X = -1, Y = -1;
+        char Comma = 0, Extra = 0;
+        std::istringstream Move(Word);
+        if (!(Move >> X >> Comma >> Y) || Comma != ',' || (Move >> Extra) || !OnBoard(X, Y))
+            return false;
+        const int S = X * BoardSize + Y;
+        if (Taken[S]) return false;
+        Taken[S] = true;
+        Moves.push_back(S);
+    }
+    return !Moves.empty();
+}
+
+// Whether Moves is Before with one move more.
+bool Extends(const std::vector<int>& Moves, const std::vector<int>& Before) {
+    if (Moves.size() != Before.size() + 1) return false;
+    for (size_t I = 0; I < Before.size(); ++I)
+        if (Moves[I] != Before[I]) return false;
+    return true;
+}
+
+// Appends the row of Board with colour index Mover to move.
+void AddRow(const TBoard& Board, int Mover, float Result, TDataSet& Data) {
+    static TEvalFeatures Sets;
+    CountEvalFeatures(Board, Mover, Sets);
+    int32_t Counts[FeatureCount] = {};
+    for (int Role = 0; Role < 2; ++Role)
+        for (int Set = 0; Set < CodeSetCount; ++Set) {
+            const int32_t N = Sets.Count[Role][Set];
+            if (N == 0) continue;
+            // The other side's squares count against the side to move.
+            const int32_t Signed = Role == RoleMover ? N : -N;
+            for (const TFeaturePart& P : SetParts(Role, Set)) Counts[P.Feature] += Signed * P.Times;
+        }
+    for (int F = 0; F < BiasFeature; ++F) {
+        if (Counts[F] == 0) continue;
+        Data.Feature.push_back(uint16_t(F));
+        Data.Value.push_back(int16_t(Counts[F]));
+    }
+    Data.Start.push_back(uint32_t(Data.Feature.size()));
+    Data.Target.push_back(Result);
+    Data.Game.push_back(Data.Games - 1);
+    Data.HandSet.push_back(HandSetEvaluation(Board, Mover));
+    Data.Compiled.push_back(EvaluateFromScratch(Board, Mover));
+}
+
+} // namespace
+
+bool ReadPositions(std::istream& In, const std::string& Name, const TDataFilter& Filter,
+                   TDataSet& Data, std::string& Error) {
+    static TBoard Board;
+    std::vector<int> Moves, Before;
+    std::string Line;
+    int64_t Number = 0;
+    while (std::getline(In, Line)) {
+        ++Number;
+        float Result = 0;
+        if (!ParseLine(Line, Result, Moves)) {
+            Error = Name + ":" + std::to_string(Number) + ": not a position line";
+            return false;
+        }
+        ++Data.Lines;
+        if (Extends(Moves, Before)) {
+            AddStone(Board, Moves.back(), Moves.size() - 1);
+        } else {
+            SetUpPosition(Moves, Moves.size(), Board);
+            ++Data.Games;
+        }
+        std::swap(Moves, Before);
+        // Colour index 0 is x, which is to move after an even number of stones.
+        const int Mover = Before.size() % 2 == 0 ? 0 : 1;
+        if (int(Before.size()) < Filter.MinStones) continue;
+        if (StrongestCode(Board, 0) >= 9 || StrongestCode(Board, 1) >= 9) continue;
+        if (StrongestCode(Board, Mover) >= 8) continue;
+        AddRow(Board, Mover, Result, Data);
+    }
+    return true;
+}
+
+} // namespace zivor::fit
