@@ -124,8 +124,7 @@ TEST(FitTest, ShardsShareOneListOfOpenings) {
     }
     static TBoard Board;
     for (const TOpeningStones& O : All) {
-        EXPECT_GE(O.size(), 3u);
-        EXPECT_LE(O.size(), 6u);
+        EXPECT_TRUE(O.size() == 3u || O.size() == 5u) << OpeningText(O);
         for (int S : O) {
             EXPECT_LE(std::abs(S / BoardSize - O[0] / BoardSize), 3);
             EXPECT_LE(std::abs(S % BoardSize - O[0] % BoardSize), 3);

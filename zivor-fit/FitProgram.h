@@ -50,14 +50,14 @@ struct TOpeningPlan {
     int Count = 100;    // openings of the whole run, over every shard
     int Shard = 1;      // this shard, 1 … Shards
     int Shards = 1;     // how many shards share the run
-    int Candidates = 4; // openings drawn per game; the most even by the evaluation is played
+    int Candidates = 8; // openings drawn per game; the most even by the evaluation is played
 };
 
 // The opening of game Game (from 1) of a run with seed Seed: of Candidates drawn, the one the
-// learned evaluation of this build finds most even for the side to move. Each has three to six
-// stones near the centre, each within two squares of one before it and within three of the
-// first, and no four or open three on the board. The same seed and game give the same opening
-// on every machine with the same weights.
+// learned evaluation of this build finds most even for the side to move. Each has three or five
+// stones near the centre (white to move), each within two squares of one before it and within three
+// of the first, and no four or open three on the board. The same seed and game give the same
+// opening on every machine with the same weights.
 TOpeningStones DrawOpening(uint64_t Seed, int Game, int Candidates);
 
 // The openings of one shard, in game order: games Shard, Shard + Shards, … up to Count.

@@ -16,8 +16,8 @@ constexpr const char* UsageText = R"(Usage: zivor-fit COMMAND [options]
       prints the openings of the self-play games, one a line as zivor-manager's --opening
       reads them: of the COUNT games (default 100) of the run with seed N (default 1), those
       of shard K of N (default 1/1), games K, K + N, K + 2N, ...; each is the most even by
-      the built-in evaluation of N drawn (default 4): three to six stones near the centre,
-      without a four or an open three
+      the built-in evaluation of N drawn (default 8): three or five stones near the centre,
+      white to move, without a four or an open three
   positions PATH...
       prints the positions of the saved games (PSQ records, or folders of game-*.psq files),
       one a line: the result for the side to move (1 won, 0 lost, 0.5 drawn) and the moves

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/Random.h"
 #include "zivor-fit/FitProgram.h"
@@ -12,8 +13,9 @@ namespace zivor::fit {
 
 namespace {
 
-// Fewest and most stones of an opening.
-constexpr int FewestStones = 3, MostStones = 6;
+// The stone counts of an opening: odd, so that white is to move with a stone less, which in the
+// engine's games left black far fewer sure wins than an even count with black to move.
+constexpr int StoneCounts[] = {3, 5};
 // The first stone lies in the 6 × 6 squares around the centre, the others within two squares
 // of a stone before them and within three of the first, so an opening stays compact.
 constexpr int FirstFrom = 7, FirstSpan = 6, Spread = 3;
@@ -67,7 +69,7 @@ TOpeningStones DrawOpening(uint64_t Seed, int Game, int Candidates) {
     TOpeningStones Best;
     int32_t BestGap = 0;
     for (int Drawn = 0; Drawn < std::max(Candidates, 1);) {
-        const int Count = FewestStones + Random.Next(MostStones - FewestStones + 1);
+        const int Count = StoneCounts[Random.Next(int(std::size(StoneCounts)))];
         TOpeningStones Stones;
         while (int(Stones.size()) < Count && DrawStone(Stones, Random)) {
         }
