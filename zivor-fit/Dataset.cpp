@@ -100,6 +100,7 @@ bool ReadPositions(std::istream& In, const std::string& Name, const TDataFilter&
         if (int(Before.size()) < Filter.MinStones) continue;
         if (StrongestCode(Board, 0) >= 9 || StrongestCode(Board, 1) >= 9) continue;
         if (StrongestCode(Board, Mover) >= 8) continue;
+        if (WinsByFours(Before, Before.size(), Mover)) continue;
         AddRow(Board, Mover, Result, Data);
     }
     return true;

@@ -5,13 +5,25 @@
 
 #include "board/Board.h"
 #include "board/Evaluation.h"
+#include "board/RunLists.h"
+#include "engine/Turn.h"
 #include "zivor-fit/FitProgram.h"
 
 namespace zivor::fit {
 
+namespace {
+
+// Nodes of the check for a win by fours: a little more than the search gives it at a node.
+constexpr int64_t FoursCheckNodes = 200;
+// Attacking moves of that check, as in the search.
+constexpr int FoursCheckDepth = 12;
+
+} // namespace
+
 void UseFixedColours() {
     Sides.MySide = SideX;
     SetupColourTables();
+    if (!Lists.AllSquares) CreateRunObjects();
 }
 
 void SetUpPosition(const std::vector<int>& Moves, size_t Count, TBoard& Board) {
@@ -45,6 +57,27 @@ int StrongestCode(const TBoard& Board, int C) {
             if (Cell.Content == SideNone && Cell.Best[C] > Best) Best = Cell.Best[C];
         }
     return Best;
+}
+
+bool WinsByFours(const std::vector<int>& Moves, size_t Count, int Mover) {
+    // The search's board wants a position whose squares are filed in the candidate lists: the
+    // stones placed afresh and evaluated with the lists, which start empty.
+    static TBoard Board;
+    std::memset(&Board, 0, sizeof Board);
+    ResetBoard(Board);
+    for (size_t I = 0; I < Count && I < Moves.size(); ++I)
+        PlaceStone(I % 2 == 0 ? SideX : SideO, int8_t(Moves[I] / BoardSize),
+                   int8_t(Moves[I] % BoardSize), Board);
+    for (auto* Pair :
+         {&Lists.ThreeSquares, &Lists.FourSquares, &Lists.OpenFourSquares, &Lists.FiveSquares})
+        for (auto& List : *Pair) List->Clear();
+    EvaluateBoard(Board);
+    Evaluation.BoardBalance = 0; // a run-wide total that would only grow here
+    static TSearchBoard Search;
+    Search.Start(Board, Mover);
+    TThreatBudget Budget{FoursCheckNodes, 0};
+    int32_t Move = -1;
+    return FindVcf(Search, FoursCheckDepth, Budget, Move);
 }
 
 } // namespace zivor::fit

@@ -22,7 +22,8 @@ namespace zivor::fit {
 // ---------------------------------------------------------------------------------------------
 // Boards
 
-// Makes x colour index 0 and o colour index 1 for every board of the program.
+// Makes x colour index 0 and o colour index 1 for every board of the program, and creates the
+// run's lists that the threat searches use.
 void UseFixedColours();
 
 // Board as the position after the first Count of Moves (squares X·20 + Y, x first) on a fresh
@@ -37,6 +38,10 @@ void AddStone(TBoard& Board, int Square, size_t Index);
 // The best line code any empty square of Board gives colour index C: 9 when C has a four on
 // the board (a square makes five), 8 when it has an open three (a square makes an open four).
 int StrongestCode(const TBoard& Board, int C);
+
+// Whether colour index Mover, to move after the first Count of Moves, wins by consecutive fours
+// as the full-time search finds such wins before it evaluates a position (a few hundred nodes).
+bool WinsByFours(const std::vector<int>& Moves, size_t Count, int Mover);
 
 // ---------------------------------------------------------------------------------------------
 // Openings
@@ -117,8 +122,8 @@ const std::vector<TFeaturePart>& SetParts(int Role, int Set);
 double SetWeight(const std::vector<double>& W, int Role, int Set);
 
 // Which positions the fit learns from: those the search evaluates, with no four of either side
-// on the board and no open three of the side to move (whose win the search sees), and at least
-// MinStones stones.
+// on the board, no open three of the side to move and no win by fours of it (the search sees
+// those wins before it evaluates), and at least MinStones stones.
 struct TDataFilter {
     int MinStones = 5;
 };

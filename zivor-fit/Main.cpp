@@ -29,7 +29,8 @@ constexpr const char* UsageText = R"(Usage: zivor-fit COMMAND [options]
       weight made of a part per code, per pair of codes and its own, penalised by the squared
       weights times 0.000001, 0.00001 and 0.01 by default), by L-BFGS, on the games not held
       back (the share F, default 0.1, drawn from seed N, default 1), over the positions with at
-      least N stones (default 5), no four on the board and no open three of the side to move.
+      least N stones (default 5), no four on the board, no open three of the side to move and
+      no win by fours of it.
       Prints the mean loss on the held-back games of the fit and of the evaluations it
       replaces, and writes the weight file FILE (fullsearch/EvalWeights.txt is the build's)
 )";
