@@ -165,8 +165,8 @@ TEST(FitTest, PositionLinesCarryTheResultForTheSideToMove) {
 
 // The rows read from position lines hold the features of the engine's evaluation: the weights
 // built into the engine, applied to a row's features, give the engine's evaluation of the row's
-// position; positions with a four, an open three of the side to move or too few stones are
-// left out, and a line that continues the one before stays in its game.
+// position; positions with a four, an open three or a win by fours of the side to move, or too
+// few stones, are left out, and a line that continues the one before stays in its game.
 TEST(FitTest, RowsAreTheFeaturesOfTheEnginesEvaluation) {
     UseFixedColours();
     // Weights as the fit's vector, in log-odds, from the engine's table.
@@ -185,18 +185,28 @@ TEST(FitTest, RowsAreTheFeaturesOfTheEnginesEvaluation) {
                           "1 9,9 10,10 9,10 10,11 8,8 10,9 7,7\n" // o to move has an open three
                           "0 9,9 10,10 9,10 10,11 8,8 10,9 7,7 10,8\n" // o has a four
                           "0.5 3,3 4,4\n"                              // too few stones
-                          "1 5,5 6,6 5,6 6,7 5,7\n");                  // a new game
+                          "1 5,5 6,6 5,6 6,7 5,7\n"                    // a new game
+                          // x to move makes two fours at once on 5,8: a win by fours
+                          "1 5,5 5,4 5,6 9,8 5,7 15,15 6,8 15,17 7,8 17,15 8,8 17,17\n");
     TDataSet Data;
     std::string Error;
     ASSERT_TRUE(ReadPositions(In, "test", TDataFilter{}, Data, Error)) << Error;
-    EXPECT_EQ(Data.Lines, 6);
-    EXPECT_EQ(Data.Games, 3);
+    EXPECT_EQ(Data.Lines, 7);
+    EXPECT_EQ(Data.Games, 4);
     ASSERT_EQ(Data.Rows(), 3u);
     EXPECT_EQ(Data.Game, (std::vector<int32_t>{0, 0, 2}));
     EXPECT_EQ(Data.Target, (std::vector<float>{1, 0, 1}));
     const std::vector<double> Score = RowScores(Data, W);
     for (size_t R = 0; R < Data.Rows(); ++R)
         EXPECT_NEAR(Score[R] * EvalScale, Data.Compiled[R], 1e-6) << "row " << R;
+    // The last line is left out for its win by fours alone: no four or open three stands.
+    const std::vector<int> Fours = {105, 104, 106, 188, 107, 315, 128, 317, 148, 355, 168, 357};
+    static TBoard Board;
+    SetUpPosition(Fours, Fours.size(), Board);
+    EXPECT_LT(StrongestCode(Board, 0), 8);
+    EXPECT_LT(StrongestCode(Board, 1), 8);
+    EXPECT_TRUE(WinsByFours(Fours, Fours.size(), 0));
+    EXPECT_FALSE(WinsByFours(Fours, Fours.size() - 1, 1));
     std::istringstream Bad("1 9,9 9,9\n");
     EXPECT_FALSE(ReadPositions(Bad, "bad", TDataFilter{}, Data, Error));
     EXPECT_EQ(Error, "bad:1: not a position line");
