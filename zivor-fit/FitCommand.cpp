@@ -114,7 +114,8 @@ int FitCommand(const std::vector<std::string>& Args) {
     const std::vector<double> W = FitWeights(Data, Held, Options, &std::cerr);
     const std::vector<double> Learned = RowScores(Data, W);
     // The evaluations it is compared with: a constant chance, the hand-set evaluation at the
-    // scale that suits it best, and the weights this program was built with.
+    // scale that suits it best, and the weights this program was built with, as they are and at
+    // their best scale.
     double Mean = 0;
     for (size_t R = 0; R < Data.Rows(); ++R)
         if (!Held[R]) Mean += Data.Target[R];
@@ -122,10 +123,12 @@ int FitCommand(const std::vector<std::string>& Args) {
     const double Logit = std::log(std::max(Mean, 1e-9) / std::max(1 - Mean, 1e-9));
     const std::vector<double> Constant(Data.Rows(), Logit);
     const double A = BestScale(Data, Held, Data.HandSet);
-    std::vector<double> HandSet(Data.Rows()), Compiled(Data.Rows());
+    const double C = BestScale(Data, Held, Data.Compiled);
+    std::vector<double> HandSet(Data.Rows()), Compiled(Data.Rows()), Rescaled(Data.Rows());
     for (size_t R = 0; R < Data.Rows(); ++R) {
         HandSet[R] = A * Data.HandSet[R];
         Compiled[R] = double(Data.Compiled[R]) / EvalScale;
+        Rescaled[R] = C * Data.Compiled[R];
     }
     auto Losses = [&](const std::string& What, const std::vector<double>& Score) {
         Report.push_back(What + ": held back " + Fixed(MeanLoss(Data, Held, true, Score)) +
@@ -136,6 +139,7 @@ int FitCommand(const std::vector<std::string>& Args) {
     Losses("  hand-set evaluation at its best scale (" + Fixed(1 / A, 1) + " points a unit)",
            HandSet);
     Losses("  weights built into this zivor-fit", Compiled);
+    Losses("  the same at their best scale (" + Fixed(1 / C, 1) + " points a unit)", Rescaled);
     Losses("  constant chance " + Fixed(Mean, 3), Constant);
     for (const std::string& Line : Report) std::cout << Line << "\n";
 
