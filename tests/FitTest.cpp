@@ -180,7 +180,8 @@ TEST(FitTest, RowsAreTheFeaturesOfTheEnginesEvaluation) {
         W[size_t(RoleFeatures + Own)] = CodeWeightTable[size_t(N)].Other / double(EvalScale);
     }
     W[BiasFeature] = EvalBias / double(EvalScale);
-    std::istringstream In("1 9,9 10,10 9,10 10,11 8,8\n"
+    std::istringstream In("0 3,3\n" // a game of its own, though one stone from nothing
+                          "1 9,9 10,10 9,10 10,11 8,8\n"
                           "0 9,9 10,10 9,10 10,11 8,8 10,9\n"     // x faces an open three
                           "1 9,9 10,10 9,10 10,11 8,8 10,9 7,7\n" // o to move has an open three
                           "0 9,9 10,10 9,10 10,11 8,8 10,9 7,7 10,8\n" // o has a four
@@ -191,10 +192,10 @@ TEST(FitTest, RowsAreTheFeaturesOfTheEnginesEvaluation) {
     TDataSet Data;
     std::string Error;
     ASSERT_TRUE(ReadPositions(In, "test", TDataFilter{}, Data, Error)) << Error;
-    EXPECT_EQ(Data.Lines, 7);
-    EXPECT_EQ(Data.Games, 4);
+    EXPECT_EQ(Data.Lines, 8);
+    EXPECT_EQ(Data.Games, 5);
     ASSERT_EQ(Data.Rows(), 3u);
-    EXPECT_EQ(Data.Game, (std::vector<int32_t>{0, 0, 2}));
+    EXPECT_EQ(Data.Game, (std::vector<int32_t>{1, 1, 3}));
     EXPECT_EQ(Data.Target, (std::vector<float>{1, 0, 1}));
     const std::vector<double> Score = RowScores(Data, W);
     for (size_t R = 0; R < Data.Rows(); ++R)

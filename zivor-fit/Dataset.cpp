@@ -39,9 +39,9 @@ bool ParseLine(const std::string& Line, float& Result, std::vector<int>& Moves) 
     return !Moves.empty();
 }
 
-// Whether Moves is Before with one move more.
+// Whether Moves is Before, a position of a game, with one move more.
 bool Extends(const std::vector<int>& Moves, const std::vector<int>& Before) {
-    if (Moves.size() != Before.size() + 1) return false;
+    if (Before.empty() || Moves.size() != Before.size() + 1) return false;
     for (size_t I = 0; I < Before.size(); ++I)
         if (Moves[I] != Before[I]) return false;
     return true;
