@@ -109,7 +109,7 @@ TEST(FitTest, HoldsBackWholeGames) {
 // shard that draws it; every opening is compact, leaves no four or open three, and is the most
 // even of the openings drawn for its game.
 TEST(FitTest, ShardsShareOneListOfOpenings) {
-    UseFixedColours();
+    SetUpFitRun();
     TOpeningPlan Whole;
     Whole.Seed = 7;
     Whole.Count = 30;
@@ -168,7 +168,7 @@ TEST(FitTest, PositionLinesCarryTheResultForTheSideToMove) {
 // position; positions with a four, an open three or a win by fours of the side to move, or too
 // few stones, are left out, and a line that continues the one before stays in its game.
 TEST(FitTest, RowsAreTheFeaturesOfTheEnginesEvaluation) {
-    UseFixedColours();
+    SetUpFitRun();
     // Weights as the fit's vector, in log-odds, from the engine's table.
     std::vector<double> W(FeatureCount, 0.0);
     for (int N = 0; N < 10000; ++N) {

@@ -66,7 +66,7 @@ int OpeningsCommand(const std::vector<std::string>& Args) {
             return UsageError("bad option " + Args[I] + " " + Value);
         }
     }
-    UseFixedColours();
+    SetUpFitRun();
     for (const TOpeningStones& O : ShardOpenings(Plan)) std::cout << OpeningText(O) << '\n';
     return 0;
 }

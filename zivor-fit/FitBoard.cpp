@@ -20,7 +20,7 @@ constexpr int FoursCheckDepth = 12;
 
 } // namespace
 
-void UseFixedColours() {
+void SetUpFitRun() {
     Sides.MySide = SideX;
     SetupColourTables();
     if (!Lists.AllSquares) CreateRunObjects();

@@ -79,7 +79,7 @@ int FitCommand(const std::vector<std::string>& Args) {
         return 2;
     }
 
-    UseFixedColours();
+    SetUpFitRun();
     TDataSet Data;
     for (const std::string& Path : Inputs) {
         std::ifstream File;

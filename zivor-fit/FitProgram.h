@@ -22,9 +22,9 @@ namespace zivor::fit {
 // ---------------------------------------------------------------------------------------------
 // Boards
 
-// Makes x colour index 0 and o colour index 1 for every board of the program, and creates the
-// run's lists that the threat searches use.
-void UseFixedColours();
+// Sets up the run for the program's boards: x is colour index 0 and o colour index 1, and the
+// run's lists that the threat searches use exist.
+void SetUpFitRun();
 
 // Board as the position after the first Count of Moves (squares X·20 + Y, x first) on a fresh
 // record, with the line codes of every empty square computed through the board layer; the
