@@ -6,24 +6,21 @@
 #include "board/Board.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
+#include "engine/Settings.h"
 #include "engine/Turn.h"
+#include "platform/Clock.h"
+#include "search/SearchNode.h"
 #include "zivor-fit/FitProgram.h"
 
 namespace zivor::fit {
-
-namespace {
-
-// Nodes of the check for a win by fours: a little more than the search gives it at a node.
-constexpr int64_t FoursCheckNodes = 200;
-// Attacking moves of that check, as in the search.
-constexpr int FoursCheckDepth = 12;
-
-} // namespace
 
 void SetUpFitRun() {
     Sides.MySide = SideX;
     SetupColourTables();
     if (!Lists.AllSquares) CreateRunObjects();
+    // The search by fours watches the run's clock: here it has all the time it needs.
+    TimeControl.StartTime = NowDays();
+    Settings.TimeLimit = 1e6;
 }
 
 void SetUpPosition(const std::vector<int>& Moves, size_t Count, TBoard& Board) {
@@ -60,7 +57,7 @@ int StrongestCode(const TBoard& Board, int C) {
 }
 
 bool WinsByFours(const std::vector<int>& Moves, size_t Count, int Mover) {
-    // The search's board wants a position whose squares are filed in the candidate lists: the
+    // The search by fours wants a position whose squares are filed in the candidate lists: the
     // stones placed afresh and evaluated with the lists, which start empty.
     static TBoard Board;
     std::memset(&Board, 0, sizeof Board);
@@ -73,11 +70,9 @@ bool WinsByFours(const std::vector<int>& Moves, size_t Count, int Mover) {
         for (auto& List : *Pair) List->Clear();
     EvaluateBoard(Board);
     Evaluation.BoardBalance = 0; // a run-wide total that would only grow here
-    static TSearchBoard Search;
-    Search.Start(Board, Mover);
-    TThreatBudget Budget{FoursCheckNodes, 0};
-    int32_t Move = -1;
-    return FindVcf(Search, FoursCheckDepth, Budget, Move);
+    TimeControl.TimeOver = false;
+    SearchNode->Reset(Lists.VisitedLists[2].get());
+    return SearchNode->FindFoursWin(Board, *Lists.FourSquares[Mover], uint8_t(Mover));
 }
 
 } // namespace zivor::fit

@@ -39,8 +39,9 @@ void AddStone(TBoard& Board, int Square, size_t Index);
 // the board (a square makes five), 8 when it has an open three (a square makes an open four).
 int StrongestCode(const TBoard& Board, int C);
 
-// Whether colour index Mover, to move after the first Count of Moves, wins by consecutive fours
-// as the full-time search finds such wins before it evaluates a position (a few hundred nodes).
+// Whether colour index Mover, to move after the first Count of Moves, wins by consecutive fours:
+// the engine's complete search by fours on the whole board, which reads no evaluation weight, so
+// the positions a fit keeps do not depend on the weights the program was built with.
 bool WinsByFours(const std::vector<int>& Moves, size_t Count, int Mover);
 
 // ---------------------------------------------------------------------------------------------
