@@ -1,8 +1,8 @@
 // Speed of the search steps: making a search move (with the take-back of the candidate lists
-// that the alpha-beta search does when it leaves the ply), building a move list, and the
-// four-sequence searches on a long winning sequence and on a wide failing one. The searches
-// report their cost per step: every step polls the clock once, so the clock's call counter
-// counts the steps.
+// that the alpha-beta search does when it leaves the ply), building a move list, a move of the
+// full-time search made, evaluated and taken back, and the four-sequence searches on a long
+// winning sequence and on a wide failing one. The searches report their cost per step: every
+// step polls the clock once, so the clock's call counter counts the steps.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "board/RunLists.h"
 #include "engine/Settings.h"
 #include "engine/Turn.h"
+#include "fullsearch/FullSearch.h"
 #include "platform/Clock.h"
 #include "search/MoveList.h"
 #include "search/PlyState.h"
@@ -148,6 +149,31 @@ void BM_BuildMoveList(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_BuildMoveList);
+
+// One node's move of the full-time search on its search board: made with the incremental cell
+// values, key and evaluation totals, the evaluation read, and the move taken back, cycling
+// through the empty squares around the stones of the mid-game position.
+void BM_FullMakeEvaluateUnmake(benchmark::State& State) {
+    StartRun();
+    static TBoard Board;
+    MidGame(Board);
+    Evaluate(Board);
+    static TSearchBoard B;
+    B.Start(Board, 0);
+    std::vector<int> Squares;
+    for (int X = 3; X < 17; ++X)
+        for (int Y = 3; Y < 17; ++Y)
+            if (Board.Cell(X, Y).Content == SideNone && B.Near(X, Y))
+                Squares.push_back(X * BoardSize + Y);
+    size_t I = 0;
+    for (auto _ : State) {
+        const int S = Squares[I++ % Squares.size()];
+        B.Make(S / BoardSize, S % BoardSize);
+        benchmark::DoNotOptimize(B.Evaluate());
+        B.Unmake();
+    }
+}
+BENCHMARK(BM_FullMakeEvaluateUnmake);
 
 // Which entry of the searcher a benchmark runs.
 enum class TEntry { Full, Mask, Shortest };
