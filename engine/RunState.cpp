@@ -16,6 +16,7 @@ namespace zivor {
 
 void ResetRunState() {
     Turn = TTurn{};
+    GameRules = TGameRules{};
     Sides = TSides{};
     Settings = TSettings{};
     TimeControl = TTimeControl{};

@@ -59,6 +59,8 @@ struct TMoveRequest {
     int32_t HashMiB = DefaultHashMiB;            // transposition table of the full-time search
     std::optional<TClockLimits> Limits; // raw limits for the full-time search; none: from Budget
     int64_t NodeLimit = 0; // > 0: the full-time search stops after so many nodes, clock unread
+    TGameRules Rules;      // the board and the rule of the game; the staircase plays only the
+                           // 20 × 20 freestyle game, any other is played by the full-time search
 };
 
 // The engine's answer to a move request.
@@ -78,7 +80,7 @@ TMoveAnswer PlayMove(const TMoveRequest& Request);
 // The static evaluation's balance of Position from the view of Position.MySide: over the empty
 // squares, the line weights that side's stones would make less the opponent's. It sets up the
 // sides and the turn's facts for Position, as PlayMove does, and leaves the main board alone.
-int32_t StaticBalance(const TPosition& Position);
+int32_t StaticBalance(const TPosition& Position, const TGameRules& Rules = {});
 
 // Runs one turn of the exchange-file front end: reads the position, chooses a move through
 // PlayMove with the search Search and a table of HashMiB, and writes the answer. The books and

@@ -93,8 +93,9 @@ namespace {
 
 // Puts the run state back to program start and sets up Position on the main board, with the
 // run objects the evaluation files its squares in.
-void SetUpRun(const TPosition& Position, double StartTime) {
+void SetUpRun(const TPosition& Position, double StartTime, const TGameRules& Rules) {
     ResetRunState();
+    GameRules = Rules;
     TimeControl.StartTime = StartTime;
     CreateRunObjects();
     SetUpPosition(Position, MainBoard);
@@ -103,11 +104,12 @@ void SetUpRun(const TPosition& Position, double StartTime) {
 
 } // namespace
 
-int32_t StaticBalance(const TPosition& Position) {
+int32_t StaticBalance(const TPosition& Position, const TGameRules& Rules) {
     // The evaluation reads only the board, the sides and the lists it files squares in, so the
     // rest of the run state (the 800 KB of the searches' plies above all) is left alone.
     static TBoard Board; // 44 KB: kept off the stack
     Evaluation = TEvaluationTotals{};
+    GameRules = Rules;
     CreateRunObjects();
     SetUpPosition(Position, Board);
     EvaluateBoard(Board);
@@ -117,10 +119,10 @@ int32_t StaticBalance(const TPosition& Position) {
 }
 
 TMoveAnswer PlayMove(const TMoveRequest& Request) {
-    SetUpRun(Request.Position, Request.StartTime);
+    SetUpRun(Request.Position, Request.StartTime, Request.Rules);
     LoadSettings(Request.BookBase, Request.LearningFolder, Request.Budget);
     TMoveAnswer Answer;
-    if (Request.Search == TSearchKind::Full)
+    if (Request.Search == TSearchKind::Full || !(Request.Rules == TGameRules{}))
         Answer.Moved = FullThink(Answer.X, Answer.Y, MainBoard, ClockLimitsOf(Request),
                                  Request.HashMiB, Request.NodeLimit);
     else
