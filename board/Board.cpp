@@ -57,7 +57,7 @@ void ResetBoard(TBoard& Board) {
                 continue;
             }
             C.Content = SideNone;
-            C.Forbidden = 0;
+            C.RenjuMark = 0;
             C.Value[0] = C.Value[1] = 0;
             C.Sum[0] = C.Sum[1] = 0;
             C.Best[0] = C.Best[1] = 0;
@@ -141,7 +141,7 @@ bool PlaceStone(uint8_t Side, int8_t X, int8_t Y, TBoard& Board) {
     C.Value[0] = C.Value[1] = -10000;
     C.Sum[0] = C.Sum[1] = -10000;
     C.Content = Side;
-    C.Forbidden = 0;
+    C.RenjuMark = 0;
     C.Best[0] = C.Best[1] = 0;
     SetStoneBits(Sides.ColourIndex[Side & 3], X, Y, Board.Masks);
     Board.MinX = std::min<int32_t>(Board.MinX, X);

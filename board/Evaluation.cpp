@@ -47,9 +47,9 @@ static_assert(4 * CodeWeights[9] < 65536, "four weights must fit a half-word");
 // The line codes of the empty square (X, Y) under a rule other than freestyle, with the cell's
 // mark of a square forbidden to renju's black.
 uint32_t RuleCodes(int X, int Y, TBoard& Board) {
-    bool Forbidden = false;
-    const uint32_t Codes = RuleDirCodes(Board.Masks, X, Y, Forbidden);
-    Board.Cell(X, Y).Forbidden = Forbidden ? 1 : 0;
+    uint8_t Mark = 0;
+    const uint32_t Codes = RuleDirCodes(Board.Masks, X, Y, Mark);
+    Board.Cell(X, Y).RenjuMark = Mark;
     return Codes;
 }
 

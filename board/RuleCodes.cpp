@@ -38,6 +38,19 @@ void ReadBlackLines(const TLineMasks& Masks, int X, int Y, TRuleLine (&Lines)[4]
 
 bool ForbiddenFrom(const TLineMasks& Masks, int X, int Y, const TRuleLine (&Lines)[4], int Depth);
 
+// Whether black's lines Lines leave the verdict on the square to its threes' straight-four
+// squares: two threes or more, and no five, overline or two fours that settle it at once.
+bool FarReach(const TRuleLine (&Lines)[4]) {
+    int Fours = 0, Threes = 0;
+    for (const TRuleLine& L : Lines) {
+        if (L.Code == CodeFive || (L.Flags & LineFlagOverline)) return false;
+        if (L.Code == CodeFour || L.Code == CodeOpenFour)
+            Fours += (L.Flags & LineFlagTwoFours) ? 2 : 1;
+        Threes += L.Code == CodeOpenThree || L.Code == CodeStraightThree;
+    }
+    return Fours < 2 && Threes >= 2;
+}
+
 // Whether black's stone on (X, Y) is forbidden, read from scratch, at nesting depth Depth.
 bool ForbiddenAt(const TLineMasks& Masks, int X, int Y, int Depth) {
     if (Depth > MaxThreeDepth) return false;
@@ -108,8 +121,8 @@ bool IsForbidden(const TLineMasks& Masks, int X, int Y) {
     return ForbiddenAt(Masks, X, Y, 0);
 }
 
-uint32_t RuleDirCodes(const TLineMasks& Masks, int X, int Y, bool& Forbidden) {
-    Forbidden = false;
+uint32_t RuleDirCodes(const TLineMasks& Masks, int X, int Y, uint8_t& Mark) {
+    Mark = 0;
     const bool Exact[2] = {ExactFiveFor(0), ExactFiveFor(1)};
     TRuleLine Lines[2][4];
     for (int D = 0; D < 4; ++D) {
@@ -118,8 +131,9 @@ uint32_t RuleDirCodes(const TLineMasks& Masks, int X, int Y, bool& Forbidden) {
     }
     if (GameRules.Rule == TRule::Renju) {
         const int B = Sides.ColourIndex[SideX];
+        if (FarReach(Lines[B])) Mark |= RenjuFarReach;
         if (ForbiddenFrom(Masks, X, Y, Lines[B], 0)) {
-            Forbidden = true;
+            Mark |= RenjuForbidden;
             for (TRuleLine& L : Lines[B]) L.Code = 0;
         }
     }

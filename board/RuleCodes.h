@@ -56,8 +56,16 @@ bool IsForbidden(const TLineMasks& Masks, int X, int Y);
 
 // Both colours' line codes at the empty board square (X, Y) under the game's rule, as a cell's
 // DirCodes holds them (byte d: colour 0 in the low nibble, colour 1 in the high one). On a
-// square forbidden to renju's black, black's codes are 0 and Forbidden is set.
-uint32_t RuleDirCodes(const TLineMasks& Masks, int X, int Y, bool& Forbidden);
+// square forbidden to renju's black, black's codes are 0. Mark receives the square's renju mark
+// (RenjuForbidden, RenjuFarReach; 0 under another rule).
+uint32_t RuleDirCodes(const TLineMasks& Masks, int X, int Y, uint8_t& Mark);
+
+// Whether colour index Ci may play the empty board square (X, Y) of the evaluated Board: always,
+// but for renju's black on a square its cell marks forbidden. The mark is as current as the
+// cell's evaluation.
+inline bool MayPlay(const TBoard& Board, int Ci, int X, int Y) {
+    return !RenjuBlack(Ci) || (Board.Cell(X, Y).RenjuMark & RenjuForbidden) == 0;
+}
 
 // The best line code of colour index Ci at (X, Y) under the game's rule, forbidden squares
 // applied: 0 for a square off the board or occupied, and 0 where it is below Floor.

@@ -39,8 +39,8 @@ inline void CodesIn(const TLineMasks& Masks, int X, int Y, uint8_t (&Code)[2][4]
 // The line codes of both colours in every direction through the empty square (X, Y) under a
 // rule other than freestyle, black's all 0 on a square forbidden to it.
 void RuleCodesIn(const TLineMasks& Masks, int X, int Y, uint8_t (&Code)[2][4]) {
-    bool Forbidden = false;
-    const uint32_t Codes = RuleDirCodes(Masks, X, Y, Forbidden);
+    uint8_t Mark = 0;
+    const uint32_t Codes = RuleDirCodes(Masks, X, Y, Mark);
     for (int D = 0; D < 4; ++D) {
         Code[0][D] = uint8_t((Codes >> (8 * D)) & 15);
         Code[1][D] = uint8_t((Codes >> (8 * D + 4)) & 15);

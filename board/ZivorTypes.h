@@ -50,7 +50,7 @@ struct TCell {
     int8_t X;              // the square's X (board squares only)
     int8_t Y;              // the square's Y (board squares only)
     uint8_t Content;       // side code; 3 off the board
-    uint8_t Forbidden;     // 1: a black stone here is a forbidden move (renju only), else 0
+    uint8_t RenjuMark;     // renju only: RenjuForbidden, RenjuFarReach; 0 in any other game
     int32_t Value[2];      // evaluation value per colour index; −10000 on a stone
     int32_t Sum[2];        // weight sum per colour index; −10000 on a stone
     uint8_t Best[2];       // best line code per colour index; 0 on a stone
@@ -62,7 +62,13 @@ struct TCell {
 
 static_assert(sizeof(TCell) == 48);
 static_assert(offsetof(TCell, X) == 0 && offsetof(TCell, Y) == 1);
-static_assert(offsetof(TCell, Content) == 2 && offsetof(TCell, Forbidden) == 3);
+static_assert(offsetof(TCell, Content) == 2 && offsetof(TCell, RenjuMark) == 3);
+
+// Bits of a cell's renju mark: a black stone on the square is a forbidden move; and whether it
+// is depends on squares off its lines (it makes two threes, each real only if a square that
+// makes it a straight four is not forbidden itself).
+constexpr uint8_t RenjuForbidden = 1;
+constexpr uint8_t RenjuFarReach = 2;
 static_assert(offsetof(TCell, Value) == 4 && offsetof(TCell, Sum) == 12);
 static_assert(offsetof(TCell, Best) == 20 && offsetof(TCell, DirCodes) == 40);
 

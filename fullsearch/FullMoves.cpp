@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
 
@@ -55,6 +56,8 @@ TNodeKind ClassifyNode(int Mover) {
 
 int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves) {
     const int S = B.Mover(), O = 1 - S;
+    // Renju's black never plays a forbidden square.
+    const bool Renju = RenjuBlack(S);
     int N = 0;
     auto AddList = [&](const TCandidateList& List) {
         for (int32_t I = 0; I < List.Count(); ++I) {
@@ -62,7 +65,8 @@ int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves) {
             const int16_t Sq = int16_t(Q->X * BoardSize + Q->Y);
             bool Seen = false;
             for (int J = 0; J < N && !Seen; ++J) Seen = Moves[J].Square == Sq;
-            if (!Seen) Moves[N++] = TScoredMove{Sq, OrderScore(B.Cell(Q->X, Q->Y), S)};
+            if (Seen || (Renju && !MayPlay(B.Board(), S, Q->X, Q->Y))) continue;
+            Moves[N++] = TScoredMove{Sq, OrderScore(B.Cell(Q->X, Q->Y), S)};
         }
     };
     if (Kind == TNodeKind::BlockFour) {
@@ -84,6 +88,7 @@ int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves) {
         for (int Y = FromY; Y <= ToY; ++Y) {
             const TCell& C = Board.Cell(X, Y);
             if (C.Content != SideNone || !B.Near(X, Y)) continue;
+            if (Renju && !MayPlay(Board, S, X, Y)) continue;
             Moves[N++] = TScoredMove{int16_t(X * BoardSize + Y), OrderScore(C, S)};
         }
     return N;

@@ -118,8 +118,11 @@ int32_t ScoreFromTable(int32_t Score, int32_t Ply);
 // ---------------------------------------------------------------------------------------------
 // The search board
 
-// Cells one move changes: the square itself and the 32 squares of its four lines.
-constexpr int ChangedCells = 33;
+// Cells one move changes: the square itself and the squares of its four lines, four on each side
+// (five under the exact-five rules, where a stone just beyond a five makes it six), and under
+// renju a few squares off those lines whose double three turned real or false.
+constexpr int LineCells = 1 + 8 * 5;
+constexpr int ChangedCells = LineCells + 24;
 // Deepest ply of the search, threat searches included.
 constexpr int FullMaxPly = 128;
 
@@ -176,6 +179,12 @@ private:
     uint8_t NearCount[BoardSize][BoardSize] = {};
     int16_t History[FullMaxPly + 2] = {};
     std::unique_ptr<TUndoRecord[]> Undo = std::make_unique<TUndoRecord[]>(FullMaxPly + 2);
+
+    // Under renju, after a stone on (X, Y): evaluates again, saved through SaveCell into the
+    // move's undo record (N cells so far), the squares off the stone's lines whose double three
+    // the stone turned real or false.
+    template <typename TSave>
+    void RecheckFarSquares(int X, int Y, int Reach, int& N, TSave& SaveCell);
 };
 
 // The potential of one empty cell for both colours from its line codes: low half colour 0,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/Evaluation.h"
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "book/BookLookup.h"
 #include "engine/Settings.h"
@@ -26,17 +27,53 @@ namespace {
 // Proof nodes the root's proof search may use per millisecond of the target time.
 constexpr int64_t ProofNodesPerMs = 40;
 
-// The first empty square in scan order; false on a full board.
+// The first empty square in scan order that the engine may play, or failing that the first
+// empty one (renju's black may have nothing else left); false on a full board.
 bool FirstEmpty(const TBoard& Board, int8_t& X, int8_t& Y) {
+    X = Y = -1;
     for (int SX = 0; SX < BoardSize; ++SX)
         for (int SY = 0; SY < BoardSize; ++SY)
             if (Board.Cell(SX, SY).Content == SideNone) {
-                X = int8_t(SX);
-                Y = int8_t(SY);
-                return true;
+                if (X < 0) {
+                    X = int8_t(SX);
+                    Y = int8_t(SY);
+                }
+                if (!IsForbidden(Board.Masks, SX, SY) || !RenjuBlack(0)) {
+                    X = int8_t(SX);
+                    Y = int8_t(SY);
+                    return true;
+                }
             }
-    X = Y = -1;
-    return false;
+    return X >= 0;
+}
+
+// Whether the engine may play (X, Y) of Board: an empty board square, not forbidden to it.
+bool Playable(const TBoard& Board, int X, int Y) {
+    return OnBoard(X, Y) && Board.Cell(X, Y).Content == SideNone &&
+           (!RenjuBlack(0) || !IsForbidden(Board.Masks, X, Y));
+}
+
+// The win by consecutive fours of the engine, its first move and the length of its sequence:
+// on the 20 × 20 freestyle board the board search, which also finds the shortest sequence;
+// under any other game the search on the masks alone, whose codes follow the rule everywhere.
+bool FoursWin(const TBoard& Work, int8_t& X, int8_t& Y, int32_t& Length) {
+    if (GameRules == TGameRules{}) {
+        if (!SearchNode->FindFoursWin(Work, *Lists.FourSquares[0], 0)) return false;
+        X = int8_t(SearchNode->MoveX);
+        Y = int8_t(SearchNode->MoveY);
+        Length = SearchNode->FoundDepth;
+        if (SearchNode->FindShortestFoursWin(Work, *Lists.FourSquares[0], 0)) {
+            X = int8_t(SearchNode->MoveX);
+            Y = int8_t(SearchNode->MoveY);
+            Length = SearchNode->BestDepth;
+        }
+        return true;
+    }
+    if (!SearchNode->FindMaskFoursWin(Work.Masks, *Lists.FourSquares[0], 0)) return false;
+    X = int8_t(SearchNode->MoveX);
+    Y = int8_t(SearchNode->MoveY);
+    Length = SearchNode->FoundDepth;
+    return true;
 }
 
 // The empty square with the highest Value[0] (the first in scan order among equals).
@@ -99,7 +136,8 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
     std::memcpy(&Work, &Board, sizeof Work);
     X = Y = -1;
     if (Turn.StoneCount == 0) {
-        X = Y = 9;
+        X = int8_t((GameRules.Width - 1) / 2);
+        Y = int8_t((GameRules.Height - 1) / 2);
         Turn.ChatMessage = "depth 0 opening in the centre";
         return true;
     }
@@ -123,20 +161,15 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
     }
     if (!OpponentFour) {
         SearchNode->Reset(Lists.VisitedLists[2].get());
-        if (SearchNode->FindFoursWin(Work, *Lists.FourSquares[0], 0)) {
-            X = int8_t(SearchNode->MoveX);
-            Y = int8_t(SearchNode->MoveY);
-            int32_t Length = SearchNode->FoundDepth;
-            if (SearchNode->FindShortestFoursWin(Work, *Lists.FourSquares[0], 0)) {
-                X = int8_t(SearchNode->MoveX);
-                Y = int8_t(SearchNode->MoveY);
-                Length = SearchNode->BestDepth;
-            }
+        int32_t Length = 0;
+        if (FoursWin(Work, X, Y, Length)) {
             Turn.ChatMessage = "WIN fours seq " + std::to_string(Length) + " ";
             return true;
         }
     }
-    if (!OpponentFour && Turn.StoneCount <= 25 && BookMove(Work, X, Y)) {
+    // The book holds positions of the 20 × 20 freestyle game.
+    if (!OpponentFour && Turn.StoneCount <= 25 && GameRules == TGameRules{} &&
+        BookMove(Work, X, Y)) {
         Turn.ChatMessage = "book " + std::to_string(X) + "," + std::to_string(Y);
         return true;
     }
@@ -146,7 +179,7 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
                           : std::clamp<int64_t>(Plan.TargetMs * ProofNodesPerMs, 500, 111011);
         Settings.PNNodeLimits[0] = int32_t(Budget);
         int8_t PX = -1, PY = -1;
-        if (ProvePN1(Work, PX, PY) && OnBoard(PX, PY) && Work.Cell(PX, PY).Content == SideNone) {
+        if (ProvePN1(Work, PX, PY) && Playable(Work, PX, PY)) {
             X = PX;
             Y = PY;
             char Text[64];
@@ -170,7 +203,7 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
         Y = int8_t(Result.Move % BoardSize);
     }
     Turn.ChatMessage = FullStatusText(Result);
-    if (!OnBoard(X, Y) || Work.Cell(X, Y).Content != SideNone) return FirstEmpty(Work, X, Y);
+    if (!Playable(Work, X, Y)) return FirstEmpty(Work, X, Y);
     return true;
 }
 

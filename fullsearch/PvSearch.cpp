@@ -213,7 +213,12 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
 
     TScoredMove Moves[MaxMoves];
     int N = GenerateMoves(B, Kind, Moves);
-    if (N == 0) return Kind == TNodeKind::DefendThree ? -WinIn(Ply + 4) : 0;
+    // No move: against a four (renju's black, whose block would be forbidden) the five follows,
+    // against a three the open four; a quiet node without a move is a full board.
+    if (N == 0)
+        return Kind == TNodeKind::BlockFour     ? -WinIn(Ply + 2)
+               : Kind == TNodeKind::DefendThree ? -WinIn(Ply + 4)
+                                                : 0;
     for (int I = 0; I < N; ++I) {
         const int M = Moves[I].Square;
         if (M == TableMove)

@@ -8,6 +8,7 @@
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/Evaluation.h"
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
 
@@ -146,9 +147,10 @@ void TSearchBoard::Make(int X, int Y) {
         UpdateCandidates(X, Y, Before, TCodePair{{0, 0}});
     }
     // The empty squares of its four lines, each re-evaluated in the line's direction.
+    const int Reach = LineReach();
     for (int D = 0; D < 4; ++D)
         for (int Sense = -1; Sense <= 1; Sense += 2)
-            for (int K = 1; K <= 4; ++K) {
+            for (int K = 1; K <= Reach; ++K) {
                 const int QX = X + Sense * K * DirDX[D], QY = Y + Sense * K * DirDY[D];
                 if (!OnBoard(QX, QY)) break;
                 const int I = GridIndex(QX, QY);
@@ -160,6 +162,7 @@ void TSearchBoard::Make(int X, int Y) {
                 Pot[0] += P0;
                 Pot[1] += P1;
             }
+    if (GameRules.Rule == TRule::Renju) RecheckFarSquares(X, Y, Reach, N, SaveCell);
     U.Count = uint8_t(N);
 
     for (int DX = -2; DX <= 2; ++DX)
@@ -170,6 +173,31 @@ void TSearchBoard::Make(int X, int Y) {
     ++StoneCount;
     ++Depth;
     SideToMove = 1 - Ci;
+}
+
+template <typename TSave>
+void TSearchBoard::RecheckFarSquares(int X, int Y, int Reach, int& N, TSave& SaveCell) {
+    // Only squares near stones make threes; those within reach on the new stone's lines were
+    // evaluated afresh already.
+    const int X0 = std::max(0, Work->MinX - 4), X1 = std::min(GameRules.Width - 1, Work->MaxX + 4);
+    const int Y0 = std::max(0, Work->MinY - 4), Y1 = std::min(GameRules.Height - 1, Work->MaxY + 4);
+    for (int QX = X0; QX <= X1; ++QX)
+        for (int QY = Y0; QY <= Y1; ++QY) {
+            const TCell& C = Work->Cell(QX, QY);
+            if (C.Content != SideNone || (C.RenjuMark & RenjuFarReach) == 0) continue;
+            const int DX = std::abs(QX - X), DY = std::abs(QY - Y);
+            if (DX <= Reach && DY <= Reach && (DX == 0 || DY == 0 || DX == DY)) continue;
+            const bool Forbidden = IsForbidden(Work->Masks, QX, QY);
+            if (Forbidden == ((C.RenjuMark & RenjuForbidden) != 0)) continue;
+            // The undo record has room for a few such squares; no position seen had more.
+            if (N >= ChangedCells) return;
+            TCell& Saved = SaveCell(GridIndex(QX, QY));
+            EvaluateSquare(-1, int16_t(QX), int16_t(QY), *Work, true);
+            int32_t P0, P1;
+            BothPotentials(Saved, P0, P1);
+            Pot[0] += P0;
+            Pot[1] += P1;
+        }
 }
 
 void TSearchBoard::Unmake() {

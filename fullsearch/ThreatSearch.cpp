@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
 
@@ -25,6 +26,29 @@ struct TSquares {
         for (int32_t I = 0; I < List.Count(); ++I) Add(List.At(I)->X, List.At(I)->Y);
     }
 };
+
+// Whether colour C may play the empty square (X, Y): renju's black not on a forbidden square.
+bool Playable(const TSearchBoard& B, int C, int X, int Y) {
+    return !RenjuBlack(C) || MayPlay(B.Board(), C, X, Y);
+}
+
+// The first square of List that colour C may play, or null.
+const TXY* FirstPlayable(const TSearchBoard& B, const TCandidateList& List, int C) {
+    for (int32_t I = 0; I < List.Count(); ++I)
+        if (Playable(B, C, List.At(I)->X, List.At(I)->Y)) return List.At(I);
+    return nullptr;
+}
+
+// Removes from Moves the squares that colour C may not play.
+void KeepPlayable(const TSearchBoard& B, TSquares& Moves, int C) {
+    if (!RenjuBlack(C)) return;
+    int Kept = 0;
+    for (int I = 0; I < Moves.Count; ++I) {
+        const int16_t M = Moves.Items[size_t(I)];
+        if (MayPlay(B.Board(), C, M / BoardSize, M % BoardSize)) Moves.Items[size_t(Kept++)] = M;
+    }
+    Moves.Count = Kept;
+}
 
 int32_t Fives(int C) {
     return Lists.FiveSquares[C]->Count();
@@ -76,15 +100,15 @@ bool VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First) {
     if (Fives(D) == 1) {
         // The defender's four must be blocked, and only a block that is a four goes on.
         const TXY* F = FirstFive(D);
-        if (B.Cell(F->X, F->Y).Best[A] < 7) return false;
+        if (B.Cell(F->X, F->Y).Best[A] < 7 || !Playable(B, A, F->X, F->Y)) return false;
         Moves.Add(F->X, F->Y);
     } else {
-        if (Lists.OpenFourSquares[A]->Count() > 0) {
-            const TXY* F = Lists.OpenFourSquares[A]->At(0);
+        if (const TXY* F = FirstPlayable(B, *Lists.OpenFourSquares[A], A)) {
             if (First) *First = F->X * BoardSize + F->Y;
             return true;
         }
         Moves.AddAll(*Lists.FourSquares[A]);
+        KeepPlayable(B, Moves, A);
     }
     if (Left <= 0 || Moves.Count == 0) return false;
     OrderAttacks(B, Moves, A);
@@ -97,9 +121,13 @@ bool VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First) {
             Won = true; // two five-squares: one block cannot stop both
         } else if (Fives(A) == 1 && Fives(D) == 0) {
             const TXY* F = FirstFive(A);
-            B.Make(F->X, F->Y);
-            Won = VcfStep(B, Left - 1, Budget, nullptr);
-            B.Unmake();
+            if (!Playable(B, D, F->X, F->Y)) {
+                Won = true; // renju's black may not block there
+            } else {
+                B.Make(F->X, F->Y);
+                Won = VcfStep(B, Left - 1, Budget, nullptr);
+                B.Unmake();
+            }
         }
         B.Unmake();
         if (Won) {
@@ -131,6 +159,8 @@ bool VctAnd(TSearchBoard& B, int Left, TThreatBudget& Budget) {
     } else {
         return false; // no threat stands: the defender is free
     }
+    // Renju's black has no answer on a forbidden square; with none left the threat wins.
+    KeepPlayable(B, Moves, D);
     for (int I = 0; I < Moves.Count; ++I) {
         if (Budget.Spent()) return false;
         const int M = Moves.Items[size_t(I)];
@@ -153,17 +183,17 @@ bool VctOr(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First) {
     TSquares Moves;
     if (Fives(D) == 1) {
         const TXY* F = FirstFive(D);
-        if (B.Cell(F->X, F->Y).Best[A] < 5) return false;
+        if (B.Cell(F->X, F->Y).Best[A] < 5 || !Playable(B, A, F->X, F->Y)) return false;
         Moves.Add(F->X, F->Y);
     } else {
-        if (Lists.OpenFourSquares[A]->Count() > 0) {
-            const TXY* F = Lists.OpenFourSquares[A]->At(0);
+        if (const TXY* F = FirstPlayable(B, *Lists.OpenFourSquares[A], A)) {
             if (First) *First = F->X * BoardSize + F->Y;
             return true;
         }
         Moves.AddAll(*Lists.FourSquares[A]);
         // Against an open three of the defender a three of the attacker comes too late.
         if (Lists.OpenFourSquares[D]->Count() == 0) Moves.AddAll(*Lists.ThreeSquares[A]);
+        KeepPlayable(B, Moves, A);
     }
     if (Left <= 0 || Moves.Count == 0) return false;
     OrderAttacks(B, Moves, A);

@@ -7,6 +7,7 @@
 #include "board/Evaluation.h"
 #include "board/Neighbourhood.h"
 #include "board/Patterns.h"
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
 #include "engine/Settings.h"
@@ -232,10 +233,15 @@ bool TSearchNode::BoardStep(const TBoard& Board, int X, int Y, int A, int Level)
 bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) {
     ++SearchStats.FourSteps;
     const int D = 1 - A;
+    // A win found at this level: the length of its sequence is the level's.
+    auto Win = [&] {
+        FoundDepth = Level + 1;
+        return true;
+    };
     if (TimeUp()) return false;
     if (!OnBoard(X, Y)) return false;
     const uint8_t Own = MaskCode(M, X, Y, A, CodeFour);
-    if (Own == CodeFive) return true;
+    if (Own == CodeFive) return Win();
     // Only fours and open fours start or continue a sequence; anything else is not recorded.
     if (Own < CodeFour) return false;
     Record(X, Y);
@@ -261,7 +267,12 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
         }))
         return false;
     if (RX < 0) return false;
+    // Renju's black may not block on a forbidden square: the five follows.
+    if (RenjuBlack(D) && IsForbidden(P, RX, RY)) return Win();
     PlaceStoneOnMasks(Sides.SideOfColour[D], int8_t(RX), int8_t(RY), P);
+    // Under renju a stone can change black's codes beyond its lines, through the squares that
+    // make a double three real or not: then no code read before the answer is kept.
+    const bool KeepCodes = GameRules.Rule != TRule::Renju;
 
     int Counter = 0, OpenFours = 0, KX = -1, KY = -1;
     uint8_t B = 0; // the attacker's code at the defender's five-square, as found
@@ -281,24 +292,25 @@ bool TSearchNode::MaskStep(const TLineMasks& M, int X, int Y, int A, int Level) 
             if (Code == CodeOpenFour) ++OpenFours;
             return false;
         }))
-        return true;
+        return Win();
     if (ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-            const uint8_t Code = WithinLineReach(QX, QY, RX, RY) ? MaskCode(P, QX, QY, A, CodeFour)
-                                                                 : BeforeAnswer[Visited];
+            const uint8_t Code = !KeepCodes || WithinLineReach(QX, QY, RX, RY)
+                                     ? MaskCode(P, QX, QY, A, CodeFour)
+                                     : BeforeAnswer[Visited];
             AroundX[Visited++] = Code;
             if (Code == CodeFive) return true;
             if (Code == CodeOpenFour) ++OpenFours;
             return false;
         }))
-        return true;
+        return Win();
 
     if (Counter >= 2) return false;
     if (Counter == 1) {
-        if (B == CodeOpenFour) return true;
+        if (B == CodeOpenFour) return Win();
         if (B < CodeFour) return false;
         return MaskStep(P, KX, KY, A, Level + 1);
     }
-    if (OpenFours >= 1) return true;
+    if (OpenFours >= 1) return Win();
     int Next = 0;
     return ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
         return AroundX[Next++] == CodeFour && MaskStep(P, QX, QY, A, Level + 1);

@@ -29,9 +29,11 @@ protected:
         return Position;
     }
 
-    // The engine's move for Stones by the turn path, node-limited.
-    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000) {
+    // The engine's move for Stones by the turn path, node-limited, in the game Rules.
+    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000,
+                     const TGameRules& Rules = {}) {
         TMoveRequest Request;
+        Request.Rules = Rules;
         Request.Search = TSearchKind::Full;
         Request.NodeLimit = Nodes;
         Request.HashMiB = 4;
@@ -66,7 +68,8 @@ bool SameBoard(const TBoard& A, const TBoard& B) {
             if (P.Content != Q.Content) return false;
             if (P.Content != SideNone) continue;
             if (P.DirCodes != Q.DirCodes || P.Best[0] != Q.Best[0] || P.Best[1] != Q.Best[1] ||
-                P.Sum[0] != Q.Sum[0] || P.Sum[1] != Q.Sum[1] || P.Value[0] != Q.Value[0])
+                P.Sum[0] != Q.Sum[0] || P.Sum[1] != Q.Sum[1] || P.Value[0] != Q.Value[0] ||
+                P.RenjuMark != Q.RenjuMark)
                 return false;
         }
     return true;
@@ -88,48 +91,92 @@ void FromScratch(const TBoard& Board, TBoard& Fresh) {
 } // namespace
 
 // After every move of random sequences the incremental key, cell values, candidate lists and
-// potentials equal those computed from scratch; taking every move back restores the start.
+// potentials equal those computed from scratch; taking every move back restores the start. So
+// under every rule and on a smaller board, where renju's forbidden squares also change through
+// stones off their lines.
 TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
-    for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
-        TBoard Start;
-        RandomPosition(Start, Seed, 14);
-        ClearCandidateLists();
-        EvaluateBoard(Start);
-        const auto StartLists = CandidateSets();
-        TSearchBoard B;
-        B.Start(Start, 0);
-        TTestRandom R(Seed * 7);
-        static TBoard Fresh;
-        for (int Step = 0; Step < 60; ++Step) {
-            const bool Back = B.Ply() > 0 && (B.Ply() >= 24 || R.Next(3) == 0);
-            if (Back) {
-                B.Unmake();
-            } else {
-                int X, Y;
-                do {
-                    X = 3 + R.Next(14);
-                    Y = 3 + R.Next(14);
-                } while (B.Cell(X, Y).Content != SideNone);
-                B.Make(X, Y);
+    const TGameRules Games[] = {{},
+                                {15, 15, TRule::Standard},
+                                {15, 15, TRule::Renju},
+                                {20, 20, TRule::Renju},
+                                {16, 18, TRule::Freestyle}};
+    for (const TGameRules& Game : Games)
+        for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
+            GameRules = Game;
+            TBoard Start;
+            RandomPosition(Start, Seed, 14);
+            ClearCandidateLists();
+            EvaluateBoard(Start);
+            const auto StartLists = CandidateSets();
+            TSearchBoard B;
+            B.Start(Start, 0);
+            TTestRandom R(Seed * 7);
+            static TBoard Fresh;
+            for (int Step = 0; Step < 60; ++Step) {
+                const bool Back = B.Ply() > 0 && (B.Ply() >= 24 || R.Next(3) == 0);
+                if (Back) {
+                    B.Unmake();
+                } else {
+                    // The 20 × 20 freestyle walk keeps off the edge; the others reach it.
+                    const bool Default = Game == TGameRules{};
+                    int X, Y;
+                    do {
+                        X = Default ? 3 + R.Next(14) : R.Next(Game.Width);
+                        Y = Default ? 3 + R.Next(14) : R.Next(Game.Height);
+                    } while (B.Cell(X, Y).Content != SideNone);
+                    B.Make(X, Y);
+                }
+                const std::string Where = std::string(RuleName(Game.Rule)) + " " +
+                                          std::to_string(Game.Width) + " seed " +
+                                          std::to_string(Seed) + " step " + std::to_string(Step);
+                ASSERT_EQ(B.Key(), ComputeKey(B.Board(), B.Mover())) << Where;
+                // The same stones evaluated from scratch.
+                const auto Lists = CandidateSets();
+                FromScratch(B.Board(), Fresh);
+                ASSERT_TRUE(SameBoard(B.Board(), Fresh)) << Where;
+                ASSERT_EQ(Lists, CandidateSets()) << Where;
+                TSearchBoard Scratch;
+                Scratch.Start(Fresh, B.Mover());
+                ASSERT_EQ(B.Potential(0), Scratch.Potential(0));
+                ASSERT_EQ(B.Potential(1), Scratch.Potential(1));
+                // The lists of a fresh evaluation are the same sets, so the walk goes on with them.
+                FromScratch(B.Board(), Fresh);
             }
-            ASSERT_EQ(B.Key(), ComputeKey(B.Board(), B.Mover())) << "seed " << Seed;
-            // The same stones evaluated from scratch.
-            const auto Lists = CandidateSets();
-            FromScratch(B.Board(), Fresh);
-            ASSERT_TRUE(SameBoard(B.Board(), Fresh)) << "seed " << Seed << " step " << Step;
-            ASSERT_EQ(Lists, CandidateSets()) << "seed " << Seed << " step " << Step;
-            TSearchBoard Scratch;
-            Scratch.Start(Fresh, B.Mover());
-            ASSERT_EQ(B.Potential(0), Scratch.Potential(0));
-            ASSERT_EQ(B.Potential(1), Scratch.Potential(1));
-            // The lists of a fresh evaluation are the same sets, so the walk goes on with them.
-            FromScratch(B.Board(), Fresh);
+            while (B.Ply() > 0) B.Unmake();
+            EXPECT_TRUE(SameBoard(B.Board(), Start));
+            EXPECT_EQ(B.Key(), ComputeKey(Start, 0));
+            EXPECT_EQ(StartLists, CandidateSets());
         }
-        while (B.Ply() > 0) B.Unmake();
-        EXPECT_TRUE(SameBoard(B.Board(), Start));
-        EXPECT_EQ(B.Key(), ComputeKey(Start, 0));
-        EXPECT_EQ(StartLists, CandidateSets());
-    }
+    GameRules = TGameRules{};
+}
+
+// Under renju a black stone can lift the ban on a double three off its lines: (7, 7) makes two
+// threes, and the last stone, far from them, makes the split three's only straight-four square
+// (9, 7) a double four (with the row's four it makes there), which leaves that three false and (7,
+// 7) allowed. Taking it back bans it again.
+TEST_F(FullSearchTest, UnderRenjuAStoneOffADoubleThreesLinesLiftsItsBan) {
+    GameRules = TGameRules{15, 15, TRule::Renju};
+    const std::vector<TStone> Stones = {{8, 7, 'x'},  {10, 7, 'x'}, {7, 8, 'x'}, {7, 9, 'x'},
+                                        {10, 8, 'x'}, {11, 9, 'x'}, {1, 1, 'o'}, {1, 3, 'o'},
+                                        {1, 5, 'o'},  {1, 7, 'o'},  {1, 9, 'o'}, {1, 11, 'o'}};
+    const TBoard& Start = Evaluated(Stones);
+    const int Black = Sides.ColourIndex[SideX];
+    ASSERT_EQ(Start.Cell(7, 7).RenjuMark, RenjuForbidden | RenjuFarReach);
+    TSearchBoard B;
+    B.Start(Start, Black);
+    B.Make(12, 10);
+    EXPECT_EQ(B.Cell(7, 7).RenjuMark, RenjuFarReach);
+    EXPECT_EQ(B.Cell(7, 7).Best[Black], 6);
+    EXPECT_TRUE(Lists.ThreeSquares[Black]->Contains(7, 7));
+    static TBoard Fresh;
+    const auto Incremental = CandidateSets();
+    FromScratch(B.Board(), Fresh);
+    EXPECT_TRUE(SameBoard(B.Board(), Fresh));
+    EXPECT_EQ(Incremental, CandidateSets());
+    B.Unmake();
+    EXPECT_TRUE(SameBoard(B.Board(), Start));
+    EXPECT_FALSE(Lists.ThreeSquares[Black]->Contains(7, 7));
+    GameRules = TGameRules{};
 }
 
 // A square where one stone makes two shapes at once, each of which builds towards a threat, is
@@ -346,6 +393,39 @@ TEST_F(FullSearchTest, FullBoardIsADraw) {
     const TMoveAnswer A = Play(Stones);
     ASSERT_TRUE(A.Moved);
     EXPECT_EQ(std::make_pair(int(A.X), int(A.Y)), std::make_pair(7, 3));
+}
+
+// Each game is played by its rule: renju's black leaves its double three alone where freestyle
+// plays it, white wins by a four that black could block only on a forbidden square, and under
+// the standard rule a stone that makes six is no five, so the opponent's four is blocked.
+TEST_F(FullSearchTest, EveryGameIsPlayedByItsRule) {
+    const TGameRules Renju{15, 15, TRule::Renju}, Freestyle{15, 15, TRule::Freestyle},
+        Standard{15, 15, TRule::Standard};
+    const std::vector<TStone> DoubleThree = {{8, 7, 'x'},  {9, 7, 'x'}, {7, 8, 'x'},
+                                             {7, 9, 'x'},  {3, 3, 'o'}, {11, 11, 'o'},
+                                             {3, 11, 'o'}, {11, 3, 'o'}};
+    TMoveAnswer A = Play(DoubleThree, 20000, Renju);
+    ASSERT_TRUE(A.Moved);
+    EXPECT_FALSE(A.X == 7 && A.Y == 7) << A.Status;
+    A = Play(DoubleThree, 20000, Freestyle);
+    EXPECT_TRUE(A.X == 7 && A.Y == 7) << A.Status;
+
+    const std::vector<TStone> ForbiddenBlock = {{8, 7, 'x'}, {9, 7, 'x'},  {7, 8, 'x'}, {7, 9, 'x'},
+                                                {2, 2, 'x'}, {8, 8, 'x'},  {4, 4, 'o'}, {5, 5, 'o'},
+                                                {6, 6, 'o'}, {12, 1, 'o'}, {1, 12, 'o'}};
+    A = Play(ForbiddenBlock, 20000, Renju);
+    EXPECT_EQ(A.X * 100 + A.Y, 303) << A.Status;
+    EXPECT_EQ(A.Status.rfind("WIN fours seq 1 ", 0), 0u) << A.Status;
+    A = Play(ForbiddenBlock, 20000, Freestyle);
+    EXPECT_NE(A.Status.rfind("WIN", 0), 0u) << A.Status;
+
+    const std::vector<TStone> Overline = {
+        {3, 5, 'x'},   {4, 5, 'x'},   {6, 5, 'x'},   {7, 5, 'x'},   {8, 5, 'x'}, {14, 10, 'x'},
+        {10, 10, 'o'}, {11, 10, 'o'}, {12, 10, 'o'}, {13, 10, 'o'}, {1, 1, 'o'}, {1, 13, 'o'}};
+    A = Play(Overline, 20000, Standard);
+    EXPECT_EQ(A.X * 100 + A.Y, 910) << A.Status;
+    A = Play(Overline, 20000, Freestyle);
+    EXPECT_EQ(A.X * 100 + A.Y, 505) << A.Status;
 }
 
 // Node-limited runs repeat exactly; a clock that stands still and a near-zero time budget still

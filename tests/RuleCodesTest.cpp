@@ -172,7 +172,7 @@ TEST_F(RuleCodesTest, AForbiddenSquareIsNoThreatOfBlacksButStaysOneOfWhites) {
         EvaluateBoard(Board);
         const int Black = Sides.ColourIndex[SideX], White = 1 - Black;
         const TCell& Q = Board.Cell(7, 7);
-        EXPECT_EQ(Q.Forbidden, 1);
+        EXPECT_EQ(Q.RenjuMark, RenjuForbidden | RenjuFarReach);
         EXPECT_EQ(Q.Best[Black], 0);
         EXPECT_EQ(Q.Best[White], 6);
         EXPECT_FALSE(Lists.ThreeSquares[Black]->Contains(7, 7));
@@ -184,7 +184,7 @@ TEST_F(RuleCodesTest, AForbiddenSquareIsNoThreatOfBlacksButStaysOneOfWhites) {
         EXPECT_EQ(Codes[White], 6);
         EXPECT_EQ(CodeFrom(Black, 7, 7, Board.Masks, 0), 0);
         // A square that only shares one of the threes is allowed and keeps its code.
-        EXPECT_EQ(Board.Cell(10, 7).Forbidden, 0);
+        EXPECT_EQ(Board.Cell(10, 7).RenjuMark, 0);
         EXPECT_EQ(Board.Cell(10, 7).Best[Black], 6);
     }
 }
