@@ -82,7 +82,8 @@ int main(int Argc, char** Argv) {
 
     TMatchPlan Plan;
     Plan.Games = Options->Games;
-    Plan.Rules = TGameRules{Options->Opening, Options->ShowBoard, Options->Time, Options->Verbose};
+    Plan.Rules = TGameRules{Options->Opening, Options->ShowBoard, Options->Time, Options->Verbose,
+                            Options->Game};
     Plan.SaveDir = Options->SaveDir;
     if (!Plan.SaveDir.empty()) {
         std::error_code Failed;

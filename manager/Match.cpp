@@ -136,7 +136,8 @@ void PrintScore(const std::array<TSeat, 2>& Seats, const TMatchScore& Score, std
 TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRules& Rules,
                      std::ostream& Out) {
     TGameResult Result;
-    TGameBoard Board;
+    TGameBoard Board(Rules.Game);
+    Result.Record.Game = Rules.Game;
     std::optional<TSquare> Last;
     char Side = 'x';
     int Number = 1;
@@ -208,8 +209,20 @@ TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRu
         Out << MoveLine(Number, Side, Move) << "\n";
         if (Rules.Verbose) Out << EngineLinesText(Move);
         Out << std::flush;
+        if (ForbiddenMove(Board, Move.Square.X, Move.Square.Y)) {
+            // Renju's x loses by the move itself; the stone stays in the record.
+            Result.End = TGameEnd::Failure;
+            Result.Failure = TMoveFailure::Forbidden;
+            Result.Loser = Seat;
+            Result.Winner = 1 - Seat;
+            Result.Text = Seats[Result.Winner].Name + " (o) wins: " + Seats[Seat].Name +
+                          " lost by " + FailureName(TMoveFailure::Forbidden) + " at " +
+                          SquareText(Move.Square);
+            BoardShown = false;
+            break;
+        }
         if (MakesFive(Board, Move.Square.X, Move.Square.Y)) {
-            TRun Run = Board.LongestRun(Move.Square.X, Move.Square.Y);
+            TRun Run = WinningRun(Board, Move.Square.X, Move.Square.Y);
             Result.End = TGameEnd::Five;
             Result.Winner = Seat;
             Result.Loser = 1 - Seat;

@@ -35,17 +35,19 @@ struct TTimeRules {
 
 // What the game loop needs to know besides the players: the stones placed before the first
 // move (alternately x and o, x first), whether to show the board after every move, the time
-// rules, and whether to show the lines an engine sent besides its answer.
+// rules, whether to show the lines an engine sent besides its answer, and the game: its board
+// and its rule.
 struct TGameRules {
     TOpening Opening;
     bool ShowBoard = false;
     TTimeRules Time;
     bool Verbose = false;
+    TGame Game;
 };
 
 // How a game ended.
 enum class TGameEnd {
-    Five,      // the winner made five or more in a row
+    Five,      // the winner made five in a row (or more, where the rule lets them win)
     Full,      // no empty square is left: a draw
     Failure,   // the loser failed to make a legal move
     Abandoned, // the input ended or the manager was interrupted: no result

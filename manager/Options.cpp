@@ -71,6 +71,8 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
     std::vector<std::string> Players;
     bool GamesGiven = false;
     bool OpeningGiven = false;
+    // Openings are read once the board and the rule are known.
+    std::optional<std::string> OpeningText, OpeningsPath;
     bool OptionsEnded = false;
     for (size_t I = 0; I < Args.size(); ++I) {
         std::string Arg = Args[I];
@@ -153,20 +155,31 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
                 return std::nullopt;
             }
             Options.Time.GraceMillis = Number;
+        } else if (Arg == "--size") {
+            if (!Value(Text)) return std::nullopt;
+            if (!ReadNumber(Text, SmallestSide, BoardSide, Number)) {
+                Error = "--size wants a board side from " + std::to_string(SmallestSide) + " to " +
+                        std::to_string(BoardSide) + ", not \"" + Printable(Text) + "\"";
+                return std::nullopt;
+            }
+            Options.Game.Side = static_cast<int>(Number);
+        } else if (Arg == "--rule") {
+            if (!Value(Text)) return std::nullopt;
+            std::optional<TRule> Rule;
+            if (ReadNumber(Text, 0, 99, Number)) Rule = RuleOfNumber(Number);
+            if (!Rule) {
+                Error = "--rule wants 0 (freestyle), 1 (standard) or 4 (renju), not \"" +
+                        Printable(Text) + "\"";
+                return std::nullopt;
+            }
+            Options.Game.Rule = *Rule;
         } else if (Arg == "--opening") {
             if (!Value(Text)) return std::nullopt;
-            std::optional<TOpening> Opening = ParseOpening(Text, Error);
-            if (!Opening) return std::nullopt;
-            Options.Opening = *Opening;
+            OpeningText = Text;
             OpeningGiven = true;
         } else if (Arg == "--openings") {
             if (!Value(Text)) return std::nullopt;
-            std::optional<std::vector<TOpening>> Openings = ReadOpeningsFile(Text, Error);
-            if (!Openings) {
-                Error = "--openings " + Printable(Text, 200) + ": " + Error;
-                return std::nullopt;
-            }
-            Options.Openings = std::move(*Openings);
+            OpeningsPath = Text;
         } else if (Arg == "-j" || Arg == "--jobs") {
             if (!Value(Text)) return std::nullopt;
             if (!ReadNumber(Text, 1, MaxJobs, Number)) {
@@ -206,6 +219,20 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
         }
     }
     if (Options.Help) return Options;
+    if (OpeningText) {
+        std::optional<TOpening> Opening = ParseOpening(*OpeningText, Error, Options.Game);
+        if (!Opening) return std::nullopt;
+        Options.Opening = *Opening;
+    }
+    if (OpeningsPath) {
+        std::optional<std::vector<TOpening>> Openings =
+            ReadOpeningsFile(*OpeningsPath, Error, Options.Game);
+        if (!Openings) {
+            Error = "--openings " + Printable(*OpeningsPath, 200) + ": " + Error;
+            return std::nullopt;
+        }
+        Options.Openings = std::move(*Openings);
+    }
     if (!Options.ReplayFile.empty()) {
         if (!Players.empty()) {
             Error = "--replay shows a saved game and takes no players";
@@ -213,7 +240,7 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
         }
         return Options;
     }
-    if (OpeningGiven && !Options.Openings.empty()) {
+    if (OpeningGiven && OpeningsPath) {
         Error = "give --opening or --openings, not both";
         return std::nullopt;
     }
@@ -235,6 +262,12 @@ std::optional<TOptions> ParseOptions(const std::vector<std::string>& Args, std::
             continue;
         }
         std::string Program = Players[P];
+        if (!IsStdioPlayer(Players[P]) && !(Options.Game == TGame{})) {
+            Error = "\"" + Printable(Players[P], 200) +
+                    "\" is an exchange-file engine, which plays only the 20 x 20 freestyle "
+                    "game: give a stdio engine for --size and --rule";
+            return std::nullopt;
+        }
         if (IsStdioPlayer(Players[P])) {
             std::string Why;
             std::optional<std::vector<std::string>> Command = StdioCommand(Players[P], Why);
@@ -256,9 +289,10 @@ std::string HelpText() {
     return R"(Usage: zivor-manager [options] PLAYER1 PLAYER2
        zivor-manager --replay FILE
 
-Plays five-in-a-row games on the 20 x 20 board (five or more in a row wins) between two
-players. A player is one of:
+Plays five-in-a-row games between two players, on the 20 x 20 board with five or more in a
+row winning unless --size and --rule choose another game. A player is one of:
   PATH          an engine program of the exchange-file protocol, started once per move
+                (it plays only the 20 x 20 freestyle game)
   stdio:COMMAND an engine program of the stdio line protocol (START, BEGIN, TURN, BOARD,
                 INFO, END), started once per game; COMMAND is its path, possibly followed
                 by arguments, e.g. stdio:/path/engine or, typed in a shell,
@@ -280,6 +314,12 @@ In every game x moves first. PLAYER1 plays x in games 1, 3, 5, ... and PLAYER2 i
 2, 4, 6, ...
 
 Options:
+      --size N          play on the N x N board, N from 15 to 20 (default 20); a stdio engine
+                        gets START N
+      --rule R          the rule, sent as INFO rule R: 0 freestyle, five or more in a row
+                        win (the default); 1 standard, exactly five win; 4 renju, x wins by
+                        exactly five and loses by a forbidden move (a double three, a double
+                        four or an overline that makes no five), o wins by five or more
   -g, --games N         play a match of N games (default 1, or each opening of --openings
                         twice) and print the score
   -t, --move-time S     seconds allowed per engine move, e.g. 5 or 0.1 (default 5): line 1
@@ -323,23 +363,23 @@ Options:
                         answer (MESSAGE, DEBUG, ERROR, UNKNOWN, SUGGEST)
   -h, --help            show this text
 
-Squares are X,Y: X is the column (0-19, the character position in a line of Plocha.dat), Y
-the row (0-19, the line number). A person types a move as "9,10" or "9 10"; an unreadable,
+Squares are X,Y: X is the column (0-19 on the 20 x 20 board, the character position in a line
+of Plocha.dat), Y the row (0-19, the line number). A person types a move as "9,10" or "9 10"; an unreadable,
 off-board or taken square is refused and asked again; "resign" gives up the game; the end of
 the input abandons the game and ends the match.
 
 An engine loses the game when it crashes (a non-zero exit status or a signal; a stdio engine
 also when it ends during the game), is stopped at its time limit, overruns its match time,
 leaves no answer in Tah.dat, or answers something that is not a move, a square off the board
-or a taken square. A stdio engine's MESSAGE, DEBUG, ERROR, UNKNOWN and SUGGEST lines before
+or a taken square; under renju x also loses by a forbidden move. A stdio engine's MESSAGE, DEBUG, ERROR, UNKNOWN and SUGGEST lines before
 its answer are logged (in the --moves table and with -v) and skipped, within the move's time
 (a MESSAGE line is also shown as its status text); any other line is its answer. Lines to it
-end in CR LF. A stdio engine that does not answer START 20 with OK within 5 seconds (an ERROR
-line is a refusal there) loses too.
+end in CR LF. A stdio engine that does not answer START (START 20 on the 20 x 20 board) with
+OK within 5 seconds (an ERROR line is a refusal there) loses too.
 
-A game record (PSQ) holds the line "Piskvorky 20x20, 11:11, 0", one line X,Y,ms per stone
-with 1-based squares (opening stones have time 0), the names of the x and the o player,
-"-1" and "0". --replay also reads records without the last four lines, and with a UTF-8
+A game record (PSQ) holds the line "Piskvorky 20x20, 11:11, 0" (15x15 on that board, and so
+on), one line X,Y,ms per stone with 1-based squares (opening stones have time 0), the names
+of the x and the o player, "-1" and the rule's number (0, 1 or 4). --replay also reads records without the last four lines, and with a UTF-8
 byte-order mark at the start.
 
 Exit status: 0 when the games were played (whatever their results), 2 on a usage error or

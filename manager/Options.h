@@ -22,6 +22,7 @@ constexpr int MaxJobs = 64;
 // each of them twice; Seed is set only when given.
 struct TOptions {
     std::string Players[2];
+    TGame Game;
     int Games = 1;
     TTimeRules Time;
     TOpening Opening;

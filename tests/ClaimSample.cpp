@@ -40,7 +40,7 @@ public:
 
 // Appends a random empty square of the Span × Span block at the centre to Moves.
 void AddRandomStone(TMoves& Moves, check::TPosition& Board, int Span, TSampleRandom& Random) {
-    int Low = (check::Size - Span) / 2;
+    int Low = (Board.Side - Span) / 2;
     while (true) {
         check::TPoint P{Low + Random.Next(Span), Low + Random.Next(Span)};
         if (Board.At(P) != '.') continue;
@@ -50,10 +50,10 @@ void AddRandomStone(TMoves& Moves, check::TPosition& Board, int Span, TSampleRan
     }
 }
 
-// 4 to 35 random stones, alternately x and o, in the 10 × 10 block at the centre.
-TMoves RandomStones(TSampleRandom& Random) {
+// 4 to 35 random stones, alternately x and o, in the 10 × 10 block at the centre of Game.
+TMoves RandomStones(TSampleRandom& Random, const TGame& Game) {
     TMoves Moves;
-    check::TPosition Board;
+    check::TPosition Board(Game.Side, Game.Rule);
     int Stones = 4 + Random.Next(32);
     for (int K = 0; K < Stones; ++K) AddRandomStone(Moves, Board, 10, Random);
     return Moves;
@@ -64,11 +64,10 @@ TMoves RandomStones(TSampleRandom& Random) {
 std::vector<check::TPoint> FourMoves(const check::TPosition& Board, char Side) {
     static constexpr int Directions[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     std::vector<check::TPoint> Moves;
-    for (int Y = 0; Y < check::Size; ++Y)
-        for (int X = 0; X < check::Size; ++X)
+    for (int Y = 0; Y < Board.Side; ++Y)
+        for (int X = 0; X < Board.Side; ++X)
             for (const auto& D : Directions) {
-                int EndX = X + 4 * D[0], EndY = Y + 4 * D[1];
-                if (EndX < 0 || EndX >= check::Size || EndY < 0 || EndY >= check::Size) continue;
+                if (!Board.OnBoard({X + 4 * D[0], Y + 4 * D[1]})) continue;
                 int Own = 0, Empty = 0;
                 for (int K = 0; K < 5; ++K) {
                     char C = Board.At({X + K * D[0], Y + K * D[1]});
@@ -88,8 +87,8 @@ std::vector<check::TPoint> FourMoves(const check::TPosition& Board, char Side) {
 
 // Whether the side to move has a four whose only block gives the opponent two five squares,
 // with no five square for either side yet: the checker refutes that four by the block alone.
-bool HasTrap(const TMoves& Moves) {
-    check::TPosition Board = PositionOf(Moves);
+bool HasTrap(const TMoves& Moves, const TGame& Game) {
+    check::TPosition Board = PositionOf(Moves, Game);
     char Side = SideToMove(Moves);
     if (check::HasFive(Board) || !check::FiveSquaresOf(Board, 'x').empty() ||
         !check::FiveSquaresOf(Board, 'o').empty())
@@ -113,13 +112,15 @@ bool HasTrap(const TMoves& Moves) {
     return false;
 }
 
-// Count positions of random stones drawn from Seed, each kept only when Keep accepts it.
-std::vector<TMoves> RandomPositions(int Count, uint64_t Seed, bool (*Keep)(const TMoves&)) {
+// Count positions of random stones of Game drawn from Seed, each kept only when Keep accepts
+// it.
+std::vector<TMoves> RandomPositions(int Count, uint64_t Seed, const TGame& Game,
+                                    bool (*Keep)(const TMoves&, const TGame&)) {
     std::vector<TMoves> Positions;
     TSampleRandom Random(Seed);
     while (int(Positions.size()) < Count) {
-        TMoves Moves = RandomStones(Random);
-        if (Keep(Moves)) Positions.push_back(Moves);
+        TMoves Moves = RandomStones(Random, Game);
+        if (Keep(Moves, Game)) Positions.push_back(Moves);
     }
     return Positions;
 }
@@ -147,6 +148,14 @@ TPosition EnginePosition(const TMoves& Moves) {
     return Position;
 }
 
+// Whether Game is the 20 × 20 freestyle game that both engines play.
+bool DefaultGame(const TGame& Game) {
+    return Game.Side == check::Size && Game.Rule == check::TRule::Freestyle;
+}
+
+// Nodes per millisecond of budget of a frozen-clock turn of the full-time search.
+constexpr int64_t FrozenNodesPerMs = 40;
+
 // The budget of the self-play moves.
 constexpr int SelfPlayBudgetMs = 300;
 // Self-play games stop here even without a five.
@@ -158,16 +167,16 @@ std::string MovesText(const TMoves& Moves) {
     return check::LineText(Moves);
 }
 
-bool ParseMoves(const std::string& Text, TMoves& Moves) {
+bool ParseMoves(const std::string& Text, TMoves& Moves, const TGame& Game) {
     Moves.clear();
-    check::TPosition Board;
+    check::TPosition Board(Game.Side, Game.Rule);
     std::istringstream In(Text);
     std::string Word;
     while (In >> Word) {
         int X = -1, Y = -1;
         char Tail = 0;
-        if (std::sscanf(Word.c_str(), "%d,%d%c", &X, &Y, &Tail) != 2 || X < 0 || X >= check::Size ||
-            Y < 0 || Y >= check::Size || Board.At({X, Y}) != '.')
+        if (std::sscanf(Word.c_str(), "%d,%d%c", &X, &Y, &Tail) != 2 || !Board.OnBoard({X, Y}) ||
+            Board.At({X, Y}) != '.')
             return false;
         Board.Set({X, Y}, SideToMove(Moves));
         Moves.push_back({X, Y});
@@ -175,8 +184,8 @@ bool ParseMoves(const std::string& Text, TMoves& Moves) {
     return true;
 }
 
-check::TPosition PositionOf(const TMoves& Moves) {
-    check::TPosition Board;
+check::TPosition PositionOf(const TMoves& Moves, const TGame& Game) {
+    check::TPosition Board(Game.Side, Game.Rule);
     for (size_t K = 0; K < Moves.size(); ++K) Board.Set(Moves[K], K % 2 ? 'o' : 'x');
     return Board;
 }
@@ -185,37 +194,40 @@ char SideToMove(const TMoves& Moves) {
     return Moves.size() % 2 ? 'o' : 'x';
 }
 
-std::vector<TMoves> SelfPlayPositions(int Count, uint64_t Seed) {
+std::vector<TMoves> SelfPlayPositions(int Count, uint64_t Seed, const TGame& Game) {
     std::vector<TMoves> Positions;
     TSampleRandom Random(Seed);
     while (int(Positions.size()) < Count) {
         TMoves Moves;
-        check::TPosition Board;
+        check::TPosition Board(Game.Side, Game.Rule);
         int Opening = 2 + Random.Next(4);
         for (int K = 0; K < Opening; ++K) AddRandomStone(Moves, Board, 7, Random);
         while (Moves.size() < SelfPlayMaxStones && int(Positions.size()) < Count) {
-            TAnswer Answer = AskEngine(Moves, SelfPlayBudgetMs, TClock::Frozen, Random.Word());
+            TAnswer Answer = AskEngine(Moves, SelfPlayBudgetMs, TClock::Frozen, Random.Word(),
+                                       TSearchKind::Staircase, Game);
             if (!Answer.Moved || Board.At(Answer.Move) != '.') break;
             Positions.push_back(Moves);
             Board.Set(Answer.Move, SideToMove(Moves));
             Moves.push_back(Answer.Move);
-            if (check::HasFive(Board)) break;
+            if (check::HasFive(Board) || check::IsForbiddenMove(Board, Answer.Move)) break;
         }
     }
     return Positions;
 }
 
-std::vector<TMoves> RandomOpenings(int Count, uint64_t Seed) {
-    return RandomPositions(Count, Seed ^ 0x5DEECE66Dull,
-                           [](const TMoves& Moves) { return !check::HasFive(PositionOf(Moves)); });
+std::vector<TMoves> RandomOpenings(int Count, uint64_t Seed, const TGame& Game) {
+    return RandomPositions(Count, Seed ^ 0x5DEECE66Dull, Game,
+                           [](const TMoves& Moves, const TGame& In) {
+                               return !check::HasFive(PositionOf(Moves, In));
+                           });
 }
 
-std::vector<TMoves> TrapPositions(int Count, uint64_t Seed) {
-    return RandomPositions(Count, Seed ^ 0x2545F4914F6CDD1Dull, HasTrap);
+std::vector<TMoves> TrapPositions(int Count, uint64_t Seed, const TGame& Game) {
+    return RandomPositions(Count, Seed ^ 0x2545F4914F6CDD1Dull, Game, HasTrap);
 }
 
 TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
-                  TSearchKind Search) {
+                  TSearchKind Search, const TGame& Game) {
     TFrozenClock Frozen;
     TPinnedRandom Random(Seed);
     if (Clock == TClock::Frozen) SetClock(&Frozen);
@@ -226,6 +238,10 @@ TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed
     Request.StartTime = NowDays();
     Request.Budget = TTimeBudget{int64_t{BudgetMs} * 5, BudgetMs};
     Request.Search = Search;
+    Request.Rules = TGameRules{Game.Side, Game.Side, TRule(static_cast<int>(Game.Rule))};
+    // The full-time search plays every other game; a frozen clock would never end it.
+    if (!DefaultGame(Game) && Clock == TClock::Frozen)
+        Request.NodeLimit = int64_t{BudgetMs} * FrozenNodesPerMs;
     TMoveAnswer Chosen = PlayMove(Request);
     SetRandom(nullptr);
     SetClock(nullptr);
@@ -241,13 +257,13 @@ bool IsWinClaim(const std::string& Status) {
 }
 
 TClaimReport AskAndCheck(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
-                         const check::TCheckLimits& Limits, TSearchKind Search) {
+                         const check::TCheckLimits& Limits, TSearchKind Search, const TGame& Game) {
     TClaimReport Report;
-    Report.Answer = AskEngine(Moves, BudgetMs, Clock, Seed, Search);
+    Report.Answer = AskEngine(Moves, BudgetMs, Clock, Seed, Search, Game);
     Report.Claimed = Report.Answer.Moved && IsWinClaim(Report.Answer.Status);
     if (Report.Claimed)
-        Report.Check =
-            check::CheckClaim(PositionOf(Moves), SideToMove(Moves), Report.Answer.Move, Limits);
+        Report.Check = check::CheckClaim(PositionOf(Moves, Game), SideToMove(Moves),
+                                         Report.Answer.Move, Limits);
     return Report;
 }
 

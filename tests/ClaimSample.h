@@ -15,27 +15,36 @@ namespace zivor::claims {
 // A position as the moves that led to it, 'x' first; the side to move is the engine's.
 using TMoves = std::vector<check::TPoint>;
 
+// The game the positions are of: the side of its board and its rule.
+struct TGame {
+    int Side = check::Size;
+    check::TRule Rule = check::TRule::Freestyle;
+};
+
 // The moves as "X,Y X,Y …".
 std::string MovesText(const TMoves& Moves);
-// Reads moves written by MovesText; false for malformed text, squares off the board or taken.
-bool ParseMoves(const std::string& Text, TMoves& Moves);
-// The position after Moves.
-check::TPosition PositionOf(const TMoves& Moves);
+// Reads moves written by MovesText; false for malformed text, squares off the board of Game or
+// taken.
+bool ParseMoves(const std::string& Text, TMoves& Moves, const TGame& Game = {});
+// The position after Moves in Game.
+check::TPosition PositionOf(const TMoves& Moves, const TGame& Game = {});
 // The side to move after Moves: 'x' after an even count.
 char SideToMove(const TMoves& Moves);
 
-// Count positions from self-play games: each game starts from a few random stones near the
-// centre and is played on by the engine for both sides at a small budget with the clock
-// frozen, so the games depend on Seed only. Every position before one of the engine's moves is
-// kept, up to the game's end. Runs in the working directory and needs the prover created.
-std::vector<TMoves> SelfPlayPositions(int Count, uint64_t Seed);
+// Count positions of Game from self-play games: each game starts from a few random stones near
+// the centre and is played on by the engine for both sides at a small budget with the clock
+// frozen (outside the 20 × 20 freestyle game, which the staircase plays, the full-time search
+// bounded by nodes), so the games depend on Seed only. Every position before one of the
+// engine's moves is kept, up to the game's end. Runs in the working directory and needs the
+// prover created.
+std::vector<TMoves> SelfPlayPositions(int Count, uint64_t Seed, const TGame& Game = {});
 // Count positions of random stones near the centre (4 to 23 of them, alternately x and o)
-// with no five on the board.
-std::vector<TMoves> RandomOpenings(int Count, uint64_t Seed);
+// with no five on the board, in Game.
+std::vector<TMoves> RandomOpenings(int Count, uint64_t Seed, const TGame& Game = {});
 // Count positions of random stones like RandomOpenings, each with a trap for the side to
 // move: a four whose only block gives the opponent two five squares at once, while neither
 // side has a five square yet.
-std::vector<TMoves> TrapPositions(int Count, uint64_t Seed);
+std::vector<TMoves> TrapPositions(int Count, uint64_t Seed, const TGame& Game = {});
 
 // How the engine's clock runs during a turn.
 enum class TClock {
@@ -50,11 +59,11 @@ struct TAnswer {
     std::string Status; // the status text of the log line
 };
 
-// Runs one turn of the engine through the library's turn path on the position after Moves,
-// with a budget of BudgetMs, the random generator seeded with Seed and the move chosen by
-// Search; no book or learning file is used. The prover must be created.
+// Runs one turn of the engine through the library's turn path on the position after Moves in
+// Game, with a budget of BudgetMs, the random generator seeded with Seed and the move chosen
+// by Search; no book or learning file is used. The prover must be created.
 TAnswer AskEngine(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
-                  TSearchKind Search = TSearchKind::Staircase);
+                  TSearchKind Search = TSearchKind::Staircase, const TGame& Game = {});
 
 // Whether the status text claims a win.
 bool IsWinClaim(const std::string& Status);
@@ -69,7 +78,7 @@ struct TClaimReport {
 // Asks the engine and checks its answer when it claims a win.
 TClaimReport AskAndCheck(const TMoves& Moves, int BudgetMs, TClock Clock, uint64_t Seed,
                          const check::TCheckLimits& Limits = {},
-                         TSearchKind Search = TSearchKind::Staircase);
+                         TSearchKind Search = TSearchKind::Staircase, const TGame& Game = {});
 
 // The status text with every byte outside printable ASCII shown as '?'.
 std::string PrintableStatus(std::string Status);

@@ -13,6 +13,7 @@
 #include "board/RunLists.h"
 #include "board/Threats.h"
 #include "engine/Turn.h"
+#include "tests/RenjuPositions.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
@@ -109,42 +110,8 @@ TEST_F(RuleCodesTest, EverySideGetsTheCodeOfItsRuleForTheSameLine) {
     }
 }
 
-// A renju position: black stones ('x') and white ones, the square examined and whether a black
-// stone there is forbidden.
-struct TForbiddenCase {
-    const char* Name;
-    std::vector<std::pair<int, int>> Black, White;
-    bool Forbidden;
-};
-
-const TForbiddenCase ForbiddenCases[] = {
-    {"double three", {{8, 7}, {9, 7}, {7, 8}, {7, 9}}, {}, true},
-    {"double four", {{8, 7}, {9, 7}, {10, 7}, {7, 8}, {7, 9}, {7, 10}}, {}, true},
-    {"two fours in one line", {{4, 7}, {6, 7}, {8, 7}, {10, 7}}, {}, true},
-    {"overline", {{5, 7}, {6, 7}, {8, 7}, {9, 7}, {10, 7}}, {}, true},
-    {"a five beside an overline",
-     {{7, 8}, {7, 9}, {7, 10}, {7, 11}, {5, 7}, {6, 7}, {8, 7}, {9, 7}, {10, 7}},
-     {},
-     false},
-    {"four and three", {{8, 7}, {9, 7}, {10, 7}, {7, 8}, {7, 9}}, {}, false},
-    {"a three that no square makes a straight four",
-     {{8, 7}, {9, 7}, {7, 8}, {7, 9}},
-     {{5, 7}, {11, 7}},
-     false},
-    // The split three's one straight-four square (9, 7) would make three fours: it is
-    // forbidden, so that three is no three, and one real three is allowed.
-    {"a three whose straight-four square is forbidden",
-     {{8, 7}, {10, 7}, {7, 8}, {7, 9}, {9, 8}, {9, 9}, {9, 10}, {10, 8}, {11, 9}, {12, 10}},
-     {},
-     false},
-    {"the same double three without the stones that forbid that square",
-     {{8, 7}, {10, 7}, {7, 8}, {7, 9}},
-     {},
-     true},
-};
-
 TEST_F(RuleCodesTest, RenjuForbidsBlacksDoubleThreesDoubleFoursAndOverlines) {
-    for (const TForbiddenCase& C : ForbiddenCases) {
+    for (const test::TForbiddenCase& C : test::ForbiddenCases) {
         Start(Renju, SideX);
         for (auto [X, Y] : C.Black) Put(X, Y, 'x');
         for (auto [X, Y] : C.White) Put(X, Y, 'o');
@@ -152,12 +119,12 @@ TEST_F(RuleCodesTest, RenjuForbidsBlacksDoubleThreesDoubleFoursAndOverlines) {
     }
     // The straight-four square of the last but one case is forbidden in its own right.
     Start(Renju, SideX);
-    for (auto [X, Y] : ForbiddenCases[7].Black) Put(X, Y, 'x');
+    for (auto [X, Y] : test::ForbiddenCases[7].Black) Put(X, Y, 'x');
     EXPECT_TRUE(IsForbidden(Board.Masks, 9, 7));
     // No other rule forbids anything.
     for (TGameRules Rules : {Freestyle, Standard}) {
         Start(Rules, SideX);
-        for (auto [X, Y] : ForbiddenCases[0].Black) Put(X, Y, 'x');
+        for (auto [X, Y] : test::ForbiddenCases[0].Black) Put(X, Y, 'x');
         EXPECT_FALSE(IsForbidden(Board.Masks, 7, 7));
     }
 }
@@ -167,7 +134,7 @@ TEST_F(RuleCodesTest, AForbiddenSquareIsNoThreatOfBlacksButStaysOneOfWhites) {
     // side: black's codes there are 0 and the square is in none of black's lists.
     for (uint8_t Engine : {SideX, SideO}) {
         Start(Renju, Engine);
-        for (auto [X, Y] : ForbiddenCases[0].Black) Put(X, Y, 'x');
+        for (auto [X, Y] : test::ForbiddenCases[0].Black) Put(X, Y, 'x');
         for (auto [X, Y] : std::vector<std::pair<int, int>>{{6, 6}, {5, 5}}) Put(X, Y, 'o');
         EvaluateBoard(Board);
         const int Black = Sides.ColourIndex[SideX], White = 1 - Black;

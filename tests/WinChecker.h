@@ -1,14 +1,19 @@
 #pragma once
 // An independent judge of the engine's "WIN …" claims. It has its own board and its own
-// detection of fives and fours, found by scanning the lines of the board; it shares no code
-// with the engine, so a fault in the engine's threat tables or proof search cannot hide itself.
+// detection of fives and fours, found by scanning the lines of the board, under each rule the
+// engine plays (freestyle, standard, renju with black's forbidden moves) and on every board from
+// 15 × 15 to 20 × 20; it shares no code with the engine, so a fault in the engine's threat
+// tables or proof search cannot hide itself.
 //
 // What "refuted" means: after the claimer's move, the opponent has a forced win that works
 // against every reply of the claimer. Along the refutation line every opponent move completes
 // five, blocks the claimer's only five square, or makes a four; every claimer move is the only
 // one that does not lose at once (the opponent has exactly one five square and the claimer has
 // none of its own); the line ends with the opponent completing five, or with the opponent
-// holding two or more five squares while the claimer, to move, has none. A refuted claim is
+// holding two or more five squares while the claimer, to move, has none. Under renju x (black)
+// never plays a forbidden square: a claimed move of x's that is forbidden is refuted by itself,
+// a single five square that x would have to block but may not ends the line as the opponent's
+// win, and x's own fours and blocks are only those on allowed squares. A refuted claim is
 // false: the claimer loses against best play.
 //
 // Limits: only wins by consecutive fours (after the forced start) are looked for. A claim the
@@ -26,8 +31,15 @@
 
 namespace zivor::check {
 
-// The board's width and height.
+// The side of the largest board.
 constexpr int Size = 20;
+// The side of the smallest board.
+constexpr int SmallestSize = 15;
+
+// The rules, numbered as the brain protocol numbers them: five or more win (freestyle),
+// exactly five win (standard), or renju: x (black) wins by exactly five and may not make a
+// double three, a double four or an overline; o (white) wins by five or more.
+enum class TRule { Freestyle = 0, Standard = 1, Renju = 4 };
 
 // A square by column X and row Y.
 struct TPoint {
@@ -36,10 +48,14 @@ struct TPoint {
     bool operator==(const TPoint&) const = default;
 };
 
-// A position: row Y, column X holds 'x', 'o' or '.'.
+// A position: row Y, column X holds 'x', 'o' or '.', on a board of Side × Side squares, played
+// by Rule.
 struct TPosition {
     std::array<std::array<char, Size>, Size> Rows{};
-    TPosition();
+    int Side = Size;
+    TRule Rule = TRule::Freestyle;
+    explicit TPosition(int ASide = Size, TRule ARule = TRule::Freestyle);
+    bool OnBoard(TPoint P) const { return P.X >= 0 && P.X < Side && P.Y >= 0 && P.Y < Side; }
     char At(TPoint P) const { return Rows[size_t(P.Y)][size_t(P.X)]; }
     void Set(TPoint P, char Side) { Rows[size_t(P.Y)][size_t(P.X)] = Side; }
 };
@@ -77,10 +93,16 @@ TCheckResult CheckClaim(const TPosition& Position, char Claimer, TPoint Move,
 bool ConfirmRefutation(const TPosition& Position, char Claimer, TPoint Move,
                        const std::vector<TPoint>& Line);
 
-// Every empty square of Position where Side ('x' or 'o') would complete five.
+// Every empty square of Position where Side ('x' or 'o') would complete five (exactly five where
+// the rule wants that of Side).
 std::vector<TPoint> FiveSquaresOf(const TPosition& Position, char Side);
-// Whether five stones of one side stand in a row anywhere on Position.
+// Whether a line that wins by the rule (five, or more where the rule lets it win) stands
+// anywhere on Position.
 bool HasFive(const TPosition& Position);
+// Whether x's stone on P of Position (already placed) is a move renju forbids: it makes no five,
+// and an overline, two fours, or two threes that can each still become a straight four on a
+// square that is not forbidden itself. False under the other rules and for o's stones.
+bool IsForbiddenMove(const TPosition& Position, TPoint P);
 
 // The verdict's name, for reports.
 const char* VerdictName(TVerdict Verdict);

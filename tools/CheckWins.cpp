@@ -23,10 +23,15 @@ using namespace zivor;
 
 const char* const Usage =
     "usage: zivor-check-wins generate [--self-play N] [--openings N] [--traps N]\n"
-    "                          [--seed S]\n"
+    "                          [--seed S] [GAME]\n"
     "       zivor-check-wins check [--budgets MS,MS,...] [--frozen] [--search KIND]\n"
-    "                          [--max-nodes N] [FILE]\n"
-    "       zivor-check-wins claim \"X,Y X,Y ...\" X,Y [--max-nodes N]\n"
+    "                          [--max-nodes N] [GAME] [FILE]\n"
+    "       zivor-check-wins claim \"X,Y X,Y ...\" X,Y [--max-nodes N] [GAME]\n"
+    "\n"
+    "GAME is --rule R (0 freestyle, the default; 1 standard, exactly five; 4 renju) and\n"
+    "--size N (the N x N board, 15 to 20, default 20); every command of one run of positions\n"
+    "must name the same game. The engine plays any other game than 20 x 20 freestyle with its\n"
+    "full-time search, so such a game cannot be checked --frozen.\n"
     "\n"
     "generate  prints N positions from self-play games (default 100) and N random openings\n"
     "          (default 100), and N random positions (default 0) where the side to move has a\n"
@@ -77,10 +82,39 @@ bool OptionValue(int Argc, char** Argv, int& K, std::string& Value) {
     return true;
 }
 
+// Reads --rule or --size at Argv[K] into Game. Returns 1 when Argv[K] is neither, 0 when it was
+// read, 2 for a missing or bad value.
+int GameOption(int Argc, char** Argv, int& K, claims::TGame& Game) {
+    const std::string Arg = Argv[K];
+    if (Arg != "--rule" && Arg != "--size") return 1;
+    std::string Value;
+    if (!OptionValue(Argc, Argv, K, Value)) return 2;
+    const int Number = std::atoi(Value.c_str());
+    if (Value != std::to_string(Number)) return 2;
+    if (Arg == "--size") {
+        if (Number < check::SmallestSize || Number > check::Size) return 2;
+        Game.Side = Number;
+        return 0;
+    }
+    if (Number != 0 && Number != 1 && Number != 4) return 2;
+    Game.Rule = check::TRule(Number);
+    return 0;
+}
+
+// Whether Game is the 20 x 20 freestyle game.
+bool DefaultGame(const claims::TGame& Game) {
+    return Game.Side == check::Size && Game.Rule == check::TRule::Freestyle;
+}
+
 int Generate(int Argc, char** Argv) {
     int SelfPlay = 100, Openings = 100, Traps = 0;
     uint64_t Seed = 1;
+    claims::TGame Game;
     for (int K = 2; K < Argc; ++K) {
+        if (const int Read = GameOption(Argc, Argv, K, Game); Read != 1) {
+            if (Read == 2) return 2;
+            continue;
+        }
         std::string Arg = Argv[K], Value;
         if (!OptionValue(Argc, Argv, K, Value)) return 2;
         if (Arg == "--self-play")
@@ -97,11 +131,11 @@ int Generate(int Argc, char** Argv) {
     std::vector<claims::TMoves> Positions;
     {
         TWorkDir Work;
-        Positions = claims::SelfPlayPositions(SelfPlay, Seed);
+        Positions = claims::SelfPlayPositions(SelfPlay, Seed, Game);
     }
-    for (const claims::TMoves& Moves : claims::RandomOpenings(Openings, Seed))
+    for (const claims::TMoves& Moves : claims::RandomOpenings(Openings, Seed, Game))
         Positions.push_back(Moves);
-    for (const claims::TMoves& Moves : claims::TrapPositions(Traps, Seed))
+    for (const claims::TMoves& Moves : claims::TrapPositions(Traps, Seed, Game))
         Positions.push_back(Moves);
     for (const claims::TMoves& Moves : Positions)
         std::printf("%s\n", claims::MovesText(Moves).c_str());
@@ -113,8 +147,13 @@ int Check(int Argc, char** Argv) {
     claims::TClock Clock = claims::TClock::Real;
     check::TCheckLimits Limits;
     TSearchKind Search = TSearchKind::Staircase;
+    claims::TGame Game;
     std::string Path;
     for (int K = 2; K < Argc; ++K) {
+        if (const int Read = GameOption(Argc, Argv, K, Game); Read != 1) {
+            if (Read == 2) return 2;
+            continue;
+        }
         std::string Arg = Argv[K], Value;
         if (Arg == "--frozen") {
             Clock = claims::TClock::Frozen;
@@ -135,6 +174,8 @@ int Check(int Argc, char** Argv) {
             return 2;
         }
     }
+    // Every game but the 20 x 20 freestyle one is the full-time search's.
+    if (!DefaultGame(Game)) Search = TSearchKind::Full;
     if (Search == TSearchKind::Full && Clock == claims::TClock::Frozen) {
         std::fprintf(stderr, "zivor-check-wins: the full search stops by its clock; it cannot "
                              "run --frozen\n");
@@ -154,7 +195,7 @@ int Check(int Argc, char** Argv) {
         for (std::string Line; std::getline(In, Line);) {
             if (Line.empty() || Line[0] == '#') continue;
             claims::TMoves Moves;
-            if (!claims::ParseMoves(Line, Moves)) {
+            if (!claims::ParseMoves(Line, Moves, Game)) {
                 std::fprintf(stderr, "zivor-check-wins: bad position: %s\n", Line.c_str());
                 return InputError;
             }
@@ -166,7 +207,7 @@ int Check(int Argc, char** Argv) {
     for (int Budget : Budgets)
         for (size_t K = 0; K < Positions.size(); ++K) {
             claims::TClaimReport Report =
-                claims::AskAndCheck(Positions[K], Budget, Clock, K + 1, Limits, Search);
+                claims::AskAndCheck(Positions[K], Budget, Clock, K + 1, Limits, Search, Game);
             ++Runs;
             if (!Report.Claimed) continue;
             ++Claims;
@@ -194,17 +235,22 @@ int Check(int Argc, char** Argv) {
 int Claim(int Argc, char** Argv) {
     if (Argc < 4) return 2;
     check::TCheckLimits Limits;
+    claims::TGame Game;
     for (int K = 4; K < Argc; ++K) {
+        if (const int Read = GameOption(Argc, Argv, K, Game); Read != 1) {
+            if (Read == 2) return 2;
+            continue;
+        }
         std::string Arg = Argv[K], Value;
         if (Arg != "--max-nodes" || !OptionValue(Argc, Argv, K, Value)) return 2;
         Limits.MaxNodes = std::atoll(Value.c_str());
     }
     claims::TMoves Moves, Move;
-    if (!claims::ParseMoves(Argv[2], Moves) || !claims::ParseMoves(Argv[3], Move) ||
+    if (!claims::ParseMoves(Argv[2], Moves, Game) || !claims::ParseMoves(Argv[3], Move, Game) ||
         Move.size() != 1)
         return 2;
-    check::TCheckResult Result =
-        check::CheckClaim(claims::PositionOf(Moves), claims::SideToMove(Moves), Move[0], Limits);
+    check::TCheckResult Result = check::CheckClaim(claims::PositionOf(Moves, Game),
+                                                   claims::SideToMove(Moves), Move[0], Limits);
     std::printf("%c plays %s: %s (%lld nodes)", claims::SideToMove(Moves),
                 check::LineText(Move).c_str(), check::VerdictName(Result.Verdict),
                 static_cast<long long>(Result.Nodes));

@@ -76,7 +76,7 @@ TCells EmptyCells() {
 }
 
 bool OnBoard(int X, int Y) {
-    return manager::OnBoard(X, Y);
+    return manager::TGameBoard().OnBoard(X, Y);
 }
 
 TLine LongestLine(const TCells& Cells, int X, int Y) {

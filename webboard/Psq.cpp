@@ -73,6 +73,8 @@ std::string WritePsq(const std::vector<TPsqMove>& Moves, const std::string& XNam
 std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::string& Error) {
     std::optional<manager::TGameRecord> Record = manager::ParsePsq(Text, Error);
     if (Record) Error = UnreadMove(Text, Record->Moves.size());
+    if (Record && Error.empty() && !(Record->Game == manager::TGame{}))
+        Error = "line 1: not a record of a 20x20 freestyle game";
     if (!Record || !Error.empty()) {
         Error = "not a PSQ record: " + Error;
         return std::nullopt;

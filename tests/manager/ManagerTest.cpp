@@ -59,7 +59,7 @@ TEST(ManagerRulesTest, FiveOrMoreInARowWinsInEveryDirectionUpToTheEdges) {
                 for (TSquare End : {Line.front(), Line.back()})
                     for (int Sign : {-1, 1}) {
                         int NX = End.X + Sign * C.DX, NY = End.Y + Sign * C.DY;
-                        if (OnBoard(NX, NY) && Board.At(NX, NY) == EmptySquare)
+                        if (Board.OnBoard(NX, NY) && Board.At(NX, NY) == EmptySquare)
                             Board.Place(NX, NY, 'o');
                     }
                 const TSquare& S = Line[Last];
@@ -357,7 +357,7 @@ TEST_F(ManagerRunTest, SelfPlayOfTheShippedEngineIsLegalToTheEnd) {
             ASSERT_FALSE(Decided) << "a move after the game was decided";
             ASSERT_EQ(M.Number, Board.StoneCount() + 1);
             ASSERT_EQ(M.Side, M.Number % 2 == 1 ? 'x' : 'o');
-            ASSERT_TRUE(OnBoard(M.Square.X, M.Square.Y));
+            ASSERT_TRUE(Board.OnBoard(M.Square.X, M.Square.Y));
             ASSERT_EQ(Board.At(M.Square.X, M.Square.Y), EmptySquare) << SquareText(M.Square);
             Board.Place(M.Square.X, M.Square.Y, M.Side);
             Decided = MakesFive(Board, M.Square.X, M.Square.Y) || Board.Full();
