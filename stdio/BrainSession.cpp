@@ -23,7 +23,7 @@ constexpr int64_t UnlimitedMs = 2147483647;
 // Subfolder of INFO folder that holds this engine's learning files.
 constexpr const char* LearnSubfolder = "pbrain-zivor";
 // The answer to a command that needs a game before START.
-constexpr const char* NotStarted = "ERROR no game started: send START 20 first";
+constexpr const char* NotStarted = "ERROR no game started: send START first";
 // Longest piece of a manager's line repeated in an answer.
 constexpr size_t EchoBytes = 64;
 
@@ -85,7 +85,7 @@ bool TBrainSession::Handle(std::string_view Line, std::string& Out) {
 std::string TBrainSession::SquareProblem(int32_t X, int32_t Y,
                                          const uint8_t (&Board)[BoardSize][BoardSize],
                                          bool MustBeEmpty) const {
-    if (!OnBoard(X, Y))
+    if (!InGame(X, Y))
         return "square " + std::to_string(X) + "," + std::to_string(Y) + " is off the board";
     bool Empty = Board[X][Y] == BrainEmpty;
     if (MustBeEmpty && !Empty)
@@ -103,12 +103,17 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         return false;
     case TCommandKind::Start:
     case TCommandKind::RectStart: {
-        bool Square = Command.Kind == TCommandKind::Start || Command.A == Command.B;
-        if (!Square || Command.A != BoardSize) {
-            Answer(Out, "ERROR only the 20x20 board is played");
+        const int64_t Width = Command.A;
+        const int64_t Height = Command.Kind == TCommandKind::Start ? Command.A : Command.B;
+        if (!SupportedSide(Width) || !SupportedSide(Height)) {
+            Answer(Out, "ERROR the board's sides are played from " +
+                            std::to_string(SmallestBoardSide) + " to " +
+                            std::to_string(LargestBoardSide) + " squares");
             return true;
         }
         Clear();
+        Rules.Width = int32_t(Width);
+        Rules.Height = int32_t(Height);
         Started = true;
         Answer(Out, "OK");
         return true;
@@ -245,7 +250,9 @@ void TBrainSession::HandleInfo(const TCommand& Command) {
         Limits.GameType = Value;
     } else if (Command.Key == "rule") {
         Limits.Rule = Value;
-        RuleWarning = Value != 0;
+        TRule Rule = TRule::Freestyle;
+        RuleWarning = !RuleOfInfo(Value, Rule);
+        Rules.Rule = RuleWarning ? TRule::Freestyle : Rule;
     }
 }
 
@@ -255,7 +262,9 @@ void TBrainSession::Warn(std::string& Out) {
     for (const std::string& Problem : ConfigProblems) Answer(Out, "MESSAGE " + Problem);
     ConfigProblems.clear();
     if (RuleWarning) {
-        Answer(Out, "ERROR only freestyle (rule 0) is played; playing freestyle");
+        Answer(Out, "ERROR rule " + std::to_string(Limits.Rule) +
+                        " is not played (freestyle 0, standard 1 and renju 4 are); playing "
+                        "freestyle");
         RuleWarning = false;
     }
     // Each limit is judged once: a manager that repeats it before every move hears it once.
@@ -281,6 +290,7 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
     TEngineConfig Search = MoveSearch();
     Request.Search = Search.Search;
     Request.HashMiB = Search.HashMiB;
+    Request.Rules = Rules;
     // Without the folder the learning files are simply not kept.
     if (!Request.LearningFolder.empty()) CreateFolders(Request.LearningFolder);
     // x moves first: with as many stones as the opponent the engine is x, with fewer it is o.
@@ -300,7 +310,7 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
                                                                            : SideNone;
 
     TMoveAnswer Chosen = PlayMove(Request);
-    if (!Chosen.Moved || !OnBoard(Chosen.X, Chosen.Y) || Cells[Chosen.X][Chosen.Y] != BrainEmpty) {
+    if (!Chosen.Moved || !InGame(Chosen.X, Chosen.Y) || Cells[Chosen.X][Chosen.Y] != BrainEmpty) {
         Answer(Out, "ERROR no empty square is left");
         return;
     }
@@ -344,12 +354,13 @@ void TBrainSession::Swap2(std::string& Out) {
     Request.StartTime = BoardReadTime;
     Request.Budget = MoveBudget();
     Request.BookBase = BookBase;
+    Request.Rules = Rules;
     TSwap2Answer Choice = ChooseSwap2(Request);
     // The stones placed alternate from the colour to move: black on an empty board, else white.
     bool PlacesBlack = Count == 0;
     std::string Line;
     for (TSquare S : Choice.Placed) {
-        if (!OnBoard(S.X, S.Y) || Request.Stones[S.X][S.Y] != SideNone) {
+        if (!InGame(S.X, S.Y) || Request.Stones[S.X][S.Y] != SideNone) {
             Answer(Out, "ERROR no empty square is left");
             return;
         }

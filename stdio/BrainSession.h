@@ -23,7 +23,7 @@ struct TBrainInfo {
     std::optional<int64_t> TimeLeft;     // ms left in the game
     std::optional<int64_t> MaxMemory;    // bytes, 0 = no limit; kept for what may bound memory
     int64_t GameType = 0;
-    int64_t Rule = 0;   // 0 = freestyle, the only rule played
+    int64_t Rule = 0;   // as sent: a bit mask (1 exactly five, 2 continuous, 4 renju, 8 caro)
     std::string Folder; // folder for persistent files; empty: none sent
 };
 
@@ -56,6 +56,9 @@ public:
     // The square code at (X, Y).
     uint8_t At(int X, int Y) const { return Cells[X][Y]; }
     const TBrainInfo& Info() const { return Limits; }
+    // The game the session plays: the board of its START or RECTSTART and the rule INFO rule
+    // named (freestyle for one that is not played).
+    const TGameRules& Game() const { return Rules; }
 
     // The time budget of the next move: T2 from time_left (or the match time before the first
     // time_left), T1ms from timeout_turn; nothing when the manager sent no limit at all.
@@ -74,9 +77,13 @@ private:
     // Stores an INFO key; unknown keys and values that are not numbers are ignored. INFO is
     // never answered: a manager reads nothing after it.
     void HandleInfo(const TCommand& Command);
-    // The complaints kept for the next move: one ERROR line each for a rule other than
-    // freestyle and for a memory limit below what the engine needs.
+    // The complaints kept for the next move: one ERROR line each for a rule that is not played
+    // and for a memory limit below what the engine needs.
     void Warn(std::string& Out);
+    // Whether (X, Y) is a square of the session's board.
+    bool InGame(int32_t X, int32_t Y) const {
+        return X >= 0 && X < Rules.Width && Y >= 0 && Y < Rules.Height;
+    }
     // The reason a square cannot take a stone, or empty when it can.
     std::string SquareProblem(int32_t X, int32_t Y, const uint8_t (&Board)[BoardSize][BoardSize],
                               bool MustBeEmpty) const;
@@ -91,13 +98,14 @@ private:
     TEngineConfig Choice;
     std::vector<std::string> ConfigProblems; // not yet sent
     TBrainInfo Limits;
-    bool Started = false;                // a START or RECTSTART of a 20 × 20 board was accepted
-    bool InBoard = false;                // between BOARD (or SWAP2BOARD) and DONE
-    bool InSwap2 = false;                // the block is a SWAP2BOARD one
-    bool RuleWarning = false;            // a rule other than freestyle awaits its one ERROR line
-    std::optional<int64_t> MemoryWarned; // the memory limit last complained about
-    double BoardReadTime = 0;            // when the BOARD line was read
-    uint8_t Cells[BoardSize][BoardSize] = {};   // [X][Y] square codes of the game
+    TGameRules Rules;                         // the board and the rule of the game
+    bool Started = false;                     // a START or RECTSTART of a board played was accepted
+    bool InBoard = false;                     // between BOARD (or SWAP2BOARD) and DONE
+    bool InSwap2 = false;                     // the block is a SWAP2BOARD one
+    bool RuleWarning = false;                 // a rule that is not played awaits its one ERROR line
+    std::optional<int64_t> MemoryWarned;      // the memory limit last complained about
+    double BoardReadTime = 0;                 // when the BOARD line was read
+    uint8_t Cells[BoardSize][BoardSize] = {}; // [X][Y] square codes of the game
     uint8_t Pending[BoardSize][BoardSize] = {}; // [X][Y] the position the block is building
     std::vector<TSquare> PendingOrder;          // the block's stones in the order they came
 };

@@ -23,8 +23,6 @@ constexpr size_t SearchedCandidates = 4;
 constexpr int32_t EqualBalance = 20;
 // Squares for white's stone of the two more, the best for white by the static evaluation.
 constexpr size_t WhiteStoneChoices = 8;
-// The centre square, where the first stone of an opening goes.
-constexpr int Centre = 9;
 // How far (in either coordinate) from the stones so far the stones of an opening are placed.
 constexpr int Reach = 2;
 
@@ -80,7 +78,7 @@ struct TJudgement {
 // each chosen through the shared turn path at a share of the choice's time. The static balance
 // swings with every stone towards the side that just moved, so the judgement is the mean of the
 // balances after the move and after the reply (one with each side to move), from Mover's view.
-TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const std::string& BookBase) {
+TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const TSwap2Request& Ask) {
     TJudgement Judgement;
     TGrid Line = Grid;
     uint8_t Side = Mover;
@@ -91,21 +89,22 @@ TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const std:
         Request.Position = ToPosition(Line, Side);
         Request.StartTime = NowDays();
         Request.Budget = TTimeBudget{UnlimitedMs, Time.NextShare()};
-        Request.BookBase = BookBase;
+        Request.BookBase = Ask.BookBase;
         Request.LearningFolder.clear(); // a judgement is no game: nothing is learnt from it
+        Request.Rules = Ask.Rules;
         TMoveAnswer Answer = PlayMove(Request);
         if (!Answer.Moved || !OnBoard(Answer.X, Answer.Y) ||
             Line.At[Answer.X][Answer.Y] != SideNone)
             break;
         Line.At[Answer.X][Answer.Y] = Side;
-        Balances[Plies] = StaticBalance(ToPosition(Line, Mover));
+        Balances[Plies] = StaticBalance(ToPosition(Line, Mover), Ask.Rules);
         if (Plies == 0) {
             Judgement.Moved = true;
             Judgement.Move = {Answer.X, Answer.Y};
         }
         Side = OpponentOf[Side];
     }
-    if (Plies == 0) Balances[0] = StaticBalance(ToPosition(Line, Mover)); // a full board
+    if (Plies == 0) Balances[0] = StaticBalance(ToPosition(Line, Mover), Ask.Rules); // full board
     Judgement.Value = Plies == 2 ? (Balances[0] + Balances[1]) / 2 : Balances[0];
     return Judgement;
 }
@@ -132,13 +131,13 @@ TGrid WithStones(const TGrid& Grid, const std::vector<TSquare>& Placed,
 // even are judged too, and one of those within EqualBalance of the most balanced is drawn.
 TCandidate MostBalanced(const TGrid& Grid, std::vector<TCandidate> Candidates,
                         const std::vector<uint8_t>& Sides, TChoiceTime& Time,
-                        const std::string& BookBase) {
+                        const TSwap2Request& Ask) {
     auto JudgeOne = [&](TCandidate& C) {
-        C.Balance = Judge(WithStones(Grid, C.Placed, Sides), SideO, Time, BookBase).Value;
+        C.Balance = Judge(WithStones(Grid, C.Placed, Sides), SideO, Time, Ask).Value;
         C.Judged = true;
     };
     for (TCandidate& C : Candidates)
-        C.Balance = StaticBalance(ToPosition(WithStones(Grid, C.Placed, Sides), SideO));
+        C.Balance = StaticBalance(ToPosition(WithStones(Grid, C.Placed, Sides), SideO), Ask.Rules);
     // The stable sorts keep the generation order among equals, so fixed draws pick the same.
     std::stable_sort(
         Candidates.begin(), Candidates.end(),
@@ -173,9 +172,14 @@ TSquare Transformed(int S, int DX, int DY) {
     return {DX, DY};
 }
 
+// The centre square of the game's board, where the first stone of an opening goes.
+TSquare CentreOf(const TGameRules& Rules) {
+    return {(Rules.Width - 1) / 2, (Rules.Height - 1) / 2};
+}
+
 // The openings of three stones: black in the centre, white and black near it, one of each set
 // that the board's symmetries map onto each other.
-std::vector<TCandidate> OpeningCandidates() {
+std::vector<TCandidate> OpeningCandidates(TSquare Centre) {
     std::vector<TSquare> Near;
     for (int DX = -Reach; DX <= Reach; ++DX)
         for (int DY = -Reach; DY <= Reach; ++DY)
@@ -193,21 +197,20 @@ std::vector<TCandidate> OpeningCandidates() {
                 Least = Key(W, B) <= Key(Transformed(S, W.X, W.Y), Transformed(S, B.X, B.Y));
             if (!Least) continue;
             Candidates.push_back(
-                {{{Centre, Centre}, {Centre + W.X, Centre + W.Y}, {Centre + B.X, Centre + B.Y}},
-                 0});
+                {{Centre, {Centre.X + W.X, Centre.Y + W.Y}, {Centre.X + B.X, Centre.Y + B.Y}}, 0});
         }
     return Candidates;
 }
 
-// The empty squares within Reach of a stone of Grid, in scan order.
-std::vector<TSquare> SquaresNear(const TGrid& Grid) {
+// The empty squares of the game's board within Reach of a stone of Grid, in scan order.
+std::vector<TSquare> SquaresNear(const TGrid& Grid, const TGameRules& Rules) {
     std::vector<TSquare> Squares;
-    for (int X = 0; X < BoardSize; ++X)
-        for (int Y = 0; Y < BoardSize; ++Y) {
+    for (int X = 0; X < Rules.Width; ++X)
+        for (int Y = 0; Y < Rules.Height; ++Y) {
             if (Grid.At[X][Y] != SideNone) continue;
             bool Near = false;
-            for (int SX = std::max(X - Reach, 0); SX <= std::min(X + Reach, BoardSize - 1); ++SX)
-                for (int SY = std::max(Y - Reach, 0); SY <= std::min(Y + Reach, BoardSize - 1);
+            for (int SX = std::max(X - Reach, 0); SX <= std::min(X + Reach, Rules.Width - 1); ++SX)
+                for (int SY = std::max(Y - Reach, 0); SY <= std::min(Y + Reach, Rules.Height - 1);
                      ++SY)
                     Near = Near || Grid.At[SX][SY] != SideNone;
             if (Near) Squares.push_back({X, Y});
@@ -239,13 +242,14 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
     if (Stones == 0) {
         // Two searches for each judged opening, the probe among them.
         TChoiceTime Time(Request, 2 * static_cast<int>(SearchedCandidates + 1));
+        const TSquare Centre = CentreOf(Request.Rules);
         TCandidate Opening =
-            MostBalanced(Grid, OpeningCandidates(), {SideX, SideO, SideX}, Time, Request.BookBase);
+            MostBalanced(Grid, OpeningCandidates(Centre), {SideX, SideO, SideX}, Time, Request);
         // Any symmetry of a balanced opening is as balanced: one is drawn for variety.
         const int S = Random(8);
         for (TSquare& Stone : Opening.Placed) {
-            TSquare Offset = Transformed(S, Stone.X - Centre, Stone.Y - Centre);
-            Stone = {Centre + Offset.X, Centre + Offset.Y};
+            TSquare Offset = Transformed(S, Stone.X - Centre.X, Stone.Y - Centre.Y);
+            Stone = {Centre.X + Offset.X, Centre.Y + Offset.Y};
         }
         Answer.Placed = Opening.Placed;
         return Answer;
@@ -254,14 +258,15 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
     if (Stones == 3) {
         // Two searches for the position as it is and for each judged pair of stones.
         TChoiceTime Time(Request, 2 * static_cast<int>(SearchedCandidates + 2));
-        const int32_t AsItIs = Judge(Grid, SideO, Time, Request.BookBase).Value;
+        const int32_t AsItIs = Judge(Grid, SideO, Time, Request).Value;
         // White's stone among the squares the static evaluation likes best for white, black's
         // anywhere near.
-        const std::vector<TSquare> Near = SquaresNear(Grid);
+        const std::vector<TSquare> Near = SquaresNear(Grid, Request.Rules);
         std::vector<std::pair<int32_t, TSquare>> WhiteSquares;
         for (TSquare W : Near)
             WhiteSquares.push_back(
-                {-StaticBalance(ToPosition(WithStones(Grid, {W}, {SideO}), SideO)), W});
+                {-StaticBalance(ToPosition(WithStones(Grid, {W}, {SideO}), SideO), Request.Rules),
+                 W});
         std::stable_sort(WhiteSquares.begin(), WhiteSquares.end(),
                          [](const auto& A, const auto& B) { return A.first < B.first; });
         WhiteSquares.resize(std::min(WhiteSquares.size(), WhiteStoneChoices));
@@ -269,7 +274,7 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
         for (auto [Value, W] : WhiteSquares)
             for (TSquare B : Near)
                 if (!(W == B)) Pairs.push_back({{W, B}, 0});
-        TCandidate Pair = MostBalanced(Grid, Pairs, {SideO, SideX}, Time, Request.BookBase);
+        TCandidate Pair = MostBalanced(Grid, Pairs, {SideO, SideX}, Time, Request);
         // Taking black leaves white to move in the position as it is; the two stones leave the
         // opponent the choice of the better side of a position about Pair.Balance from even.
         if (-AsItIs >= -std::abs(Pair.Balance)) {
@@ -282,7 +287,7 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
 
     // Five stones: white's move if white stands at least even after it, else black.
     TChoiceTime Time(Request, 2);
-    TJudgement White = Judge(Grid, SideO, Time, Request.BookBase);
+    TJudgement White = Judge(Grid, SideO, Time, Request);
     if (White.Moved && White.Value >= 0)
         Answer.Placed = {White.Move};
     else

@@ -15,12 +15,13 @@
 namespace zivor {
 
 // One swap2 decision asked of the engine: the stones so far (black is x, who moved first;
-// white is o) and the time it may take.
+// white is o), the game and the time it may take.
 struct TSwap2Request {
     uint8_t Stones[BoardSize][BoardSize] = {}; // [X][Y]: SideX, SideO or SideNone
     double StartTime = 0;                      // date-time the request arrived
     std::optional<TTimeBudget> Budget;         // none: at most the longest search of a choice
     std::string BookBase = DefaultBaseName;    // base name of the book files
+    TGameRules Rules;                          // the board and the rule of the game
 };
 
 // The engine's choice: SWAP (it takes black and white is to move), or the stones it places, in

@@ -179,8 +179,8 @@ TEST_F(BrainSessionTest, RefusedLinesLeaveTheGameAsItWas) {
         "TURN five,six",  // malformed
         "TAKEBACK 0,0",   // empty square
         "TAKEBACK 30,30", // off the board
-        "START 15",       // other sizes are not played
-        "RECTSTART 20,15",
+        "START 14",       // sizes outside 15 … 20 are not played
+        "START 21",       "RECTSTART 20,14",
         "BEGIN", // not on a board with stones
         "DONE",  // without BOARD
         "RESTART now",
@@ -420,7 +420,8 @@ TEST_F(BrainSessionTest, Swap2BoardOutsideTheOpeningIsRefused) {
 }
 
 TEST_F(BrainSessionTest, OtherRuleGivesOneErrorAtTheNextMoveAndPlayIsFreestyle) {
-    SendAll({"START 20", "INFO timeout_turn 0", "INFO rule 1"});
+    // Caro (8) is not played, nor what only a manager's bits would make of it.
+    SendAll({"START 20", "INFO timeout_turn 0", "INFO rule 10"});
     std::vector<std::string> First = Lines(Send("TURN 9,9"));
     ASSERT_EQ(First.size(), 3u);
     EXPECT_EQ(First[0].rfind("ERROR ", 0), 0u);
@@ -440,6 +441,70 @@ TEST_F(BrainSessionTest, OtherRuleGivesOneErrorAtTheNextMoveAndPlayIsFreestyle) 
                                  {13, 13, 2},
                                  {2, 2, 2}});
     EXPECT_EQ(MoveOf(Out), std::pair(5, 2)) << Out;
+}
+
+// The rules played, with the bits only a manager acts on (2, a continuous game; from 16, the
+// swap openings) ignored: no ERROR, and each rule's own wins. The same position as above: the
+// engine's six at 5,2 wins a freestyle game and renju's white, no standard game and renju's
+// black may not play it; the opponent's open four on the diagonal must be stopped then.
+TEST_F(BrainSessionTest, TheRulesPlayedAreTakenWithoutComplaint) {
+    const std::vector<std::array<int, 3>> Stones = {
+        {3, 2, 1},   {4, 2, 1},   {6, 2, 1},   {7, 2, 1},   {8, 2, 1},
+        {10, 10, 2}, {11, 11, 2}, {12, 12, 2}, {13, 13, 2}, {2, 2, 2}};
+    struct TCase {
+        const char* Rule;
+        bool Six; // the engine plays the six
+        TRule Played;
+    };
+    for (const TCase C : {TCase{"2", true, TRule::Freestyle}, TCase{"1", false, TRule::Standard},
+                          TCase{"3", false, TRule::Standard}, TCase{"4", false, TRule::Renju},
+                          TCase{"21", false, TRule::Renju}}) {
+        TBrainSession Fresh("Zivor");
+        auto Ask = [&](const std::string& Line) {
+            std::string Out;
+            Fresh.Handle(Line, Out);
+            return Out;
+        };
+        Ask("START 15");
+        Ask("INFO timeout_turn 0");
+        EXPECT_EQ(Ask(std::string("INFO rule ") + C.Rule), "");
+        EXPECT_EQ(Fresh.Game().Rule, C.Played) << C.Rule;
+        Ask("BOARD");
+        for (const auto& S : Stones)
+            Ask(std::to_string(S[0]) + "," + std::to_string(S[1]) + "," + std::to_string(S[2]));
+        const std::string Out = Ask("DONE");
+        EXPECT_EQ(Out.find("ERROR"), std::string::npos) << C.Rule << ": " << Out;
+        EXPECT_EQ(MoveOf(Out) == std::pair(5, 2), C.Six) << C.Rule << ": " << Out;
+    }
+}
+
+// START and RECTSTART take every board from 15 to 20 squares a side; the engine's moves stay on
+// it, and a square beyond it is off the board.
+TEST_F(BrainSessionTest, EveryBoardFrom15To20IsPlayed) {
+    // The full-time search plays these boards; on the real clock its fastest moves are quick.
+    SetClock(nullptr);
+    for (const char* Start : {"START 15", "START 17", "RECTSTART 15,20", "RECTSTART 20,16"}) {
+        TBrainSession Fresh("Zivor");
+        auto Ask = [&](const std::string& Line) {
+            std::string Out;
+            Fresh.Handle(Line, Out);
+            return Out;
+        };
+        ASSERT_EQ(Ask(Start), "OK\n") << Start;
+        Ask("INFO timeout_turn 0");
+        const TGameRules Game = Fresh.Game();
+        EXPECT_EQ(Ask("TURN " + std::to_string(Game.Width) + ",0").rfind("ERROR ", 0), 0u);
+        EXPECT_EQ(Ask("TURN 0," + std::to_string(Game.Height)).rfind("ERROR ", 0), 0u);
+        // The corner stone of the board, then a move each side of the opening.
+        auto [X, Y] = MoveOf(
+            Ask("TURN " + std::to_string(Game.Width - 1) + "," + std::to_string(Game.Height - 1)));
+        EXPECT_TRUE(X >= 0 && X < Game.Width && Y >= 0 && Y < Game.Height) << Start;
+        auto [X2, Y2] = MoveOf(Ask("TURN 0,0"));
+        EXPECT_TRUE(X2 >= 0 && X2 < Game.Width && Y2 >= 0 && Y2 < Game.Height) << Start;
+        // An empty board's first move is its centre.
+        Ask("RESTART");
+        EXPECT_EQ(MoveOf(Ask("BEGIN")), std::pair((Game.Width - 1) / 2, (Game.Height - 1) / 2));
+    }
 }
 
 TEST_F(BrainSessionTest, TheEnginesSideFollowsTheStoneCounts) {
@@ -600,12 +665,12 @@ TEST_F(BrainSessionTest, SettingsProblemsAreMessagesBeforeTheFirstMove) {
     };
     EXPECT_EQ(Send("START 20"), "OK\n");
     EXPECT_EQ(Send("INFO timeout_turn 0"), "");
-    EXPECT_EQ(Send("INFO rule 1"), "");
+    EXPECT_EQ(Send("INFO rule 8"), "");
     std::vector<std::string> First = Lines(Send("TURN 9,9"));
     ASSERT_EQ(First.size(), 5u);
     EXPECT_EQ(First[0], "MESSAGE " + Config.Problems[0]);
     EXPECT_EQ(First[1], "MESSAGE " + Config.Problems[1]);
-    EXPECT_EQ(First[2].rfind("ERROR only freestyle", 0), 0u) << First[2];
+    EXPECT_EQ(First[2].rfind("ERROR rule 8 is not played", 0), 0u) << First[2];
     EXPECT_EQ(First[3].rfind("MESSAGE ", 0), 0u);
     EXPECT_NE(MoveOf(First[4] + "\n").first, -1) << First[4];
     EXPECT_EQ(Configured.MoveSearch(), Config.Config);

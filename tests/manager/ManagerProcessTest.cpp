@@ -274,7 +274,7 @@ TEST_F(ManagerProcessTest, AStdioEngineMayBeACommandLineRunWithoutAShell) {
 TEST_F(ManagerProcessTest, TheShippedBrainsComplaintBeforeItsMoveIsLoggedNotALoss) {
     std::string Brain = ZIVOR_BRAIN_PATH;
     std::string RuleOne = "stdio:/bin/sh -c 'while read -r l; do case \"$l\" in BEGIN*) echo "
-                          "\"INFO rule 1\";; esac; printf \"%s\\n\" \"$l\"; done | exec \"$0\"' '" +
+                          "\"INFO rule 8\";; esac; printf \"%s\\n\" \"$l\"; done | exec \"$0\"' '" +
                           Brain + "'";
     test::TManagerRun R =
         RunWithTemp({"-v", "--move-time", "0.1", "--grace", "5000", "--moves", "table.tsv", RuleOne,

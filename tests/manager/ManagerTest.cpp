@@ -14,6 +14,7 @@
 #include "manager/FilePlayer.h"
 #include "manager/HumanPlayer.h"
 #include "manager/Match.h"
+#include "manager/Record.h"
 #include "manager/Rules.h"
 #include "tests/TestSupport.h"
 #include "tests/manager/ManagerRun.h"
@@ -75,6 +76,32 @@ TEST(ManagerRulesTest, FiveOrMoreInARowWinsInEveryDirectionUpToTheEdges) {
                 EXPECT_TRUE(Forward || Backward);
             }
         }
+}
+
+// Five in a row wins under every rule; six win freestyle and renju's o, but no standard game,
+// and for renju's x they are a forbidden move. The board's size sets its edge.
+TEST(ManagerRulesTest, EachRuleWinsByItsLines) {
+    struct TCase {
+        TRule Rule;
+        char Side;
+        bool FiveWins, SixWins, SixForbidden;
+    };
+    const TCase Cases[] = {{TRule::Freestyle, 'x', true, true, false},
+                           {TRule::Standard, 'o', true, false, false},
+                           {TRule::Renju, 'x', true, false, true},
+                           {TRule::Renju, 'o', true, true, false}};
+    for (const TCase& C : Cases) {
+        for (int Length : {5, 6}) {
+            TGameBoard Board(TGame{15, C.Rule});
+            EXPECT_EQ(Board.Side(), 15);
+            EXPECT_FALSE(Board.OnBoard(15, 3));
+            // The line ends on the board's last column; the stone that completes it is first.
+            for (int X = 15 - Length; X < 15; ++X) Board.Place(X, 3, C.Side);
+            SCOPED_TRACE(testing::Message() << RuleName(C.Rule) << " " << C.Side << " " << Length);
+            EXPECT_EQ(MakesFive(Board, 15 - Length, 3), Length == 5 ? C.FiveWins : C.SixWins);
+            EXPECT_EQ(ForbiddenMove(Board, 15 - Length, 3), Length == 6 && C.SixForbidden);
+        }
+    }
 }
 
 TEST(ManagerRulesTest, BrokenOrMixedLinesAreNoFive) {
@@ -337,36 +364,72 @@ std::vector<TPrintedMove> PrintedMoves(const std::string& Out) {
     return Moves;
 }
 
-TEST_F(ManagerRunTest, SelfPlayOfTheShippedEngineIsLegalToTheEnd) {
-    TManagerRun R = Run({"--move-time", "0", "--games", "2", ZIVOR_ENGINE_PATH, ZIVOR_ENGINE_PATH});
-    ASSERT_EQ(R.Status, 0) << R.Err;
-    EXPECT_EQ(R.Out.find(") lost by "), std::string::npos) << R.Out;
-    // Replay each game independently: numbers count up, x and o alternate with x first,
-    // every square is on the board and empty, and the game ends exactly where it is decided.
-    std::vector<TPrintedMove> Moves = PrintedMoves(R.Out);
-    ASSERT_FALSE(Moves.empty());
+// Replays each game of a match's output independently on a board of Game: numbers count up, x
+// and o alternate with x first, every square is on the board and empty, no move of x is one the
+// rule forbids, and the game ends exactly where it is decided by the rule. Returns the number
+// of games.
+int ExpectLegalGames(const std::string& Out, const TGame& Game) {
+    std::vector<TPrintedMove> Moves = PrintedMoves(Out);
+    EXPECT_FALSE(Moves.empty());
     int Games = 0;
     size_t I = 0;
     while (I < Moves.size()) {
         ++Games;
-        TGameBoard Board;
+        TGameBoard Board(Game);
         bool Decided = false;
-        ASSERT_EQ(Moves[I].Number, 1);
+        EXPECT_EQ(Moves[I].Number, 1);
         for (; I < Moves.size() && (Moves[I].Number > 1 || Board.StoneCount() == 0); ++I) {
             const TPrintedMove& M = Moves[I];
-            ASSERT_FALSE(Decided) << "a move after the game was decided";
-            ASSERT_EQ(M.Number, Board.StoneCount() + 1);
-            ASSERT_EQ(M.Side, M.Number % 2 == 1 ? 'x' : 'o');
-            ASSERT_TRUE(Board.OnBoard(M.Square.X, M.Square.Y));
-            ASSERT_EQ(Board.At(M.Square.X, M.Square.Y), EmptySquare) << SquareText(M.Square);
+            SCOPED_TRACE(testing::Message() << "game " << Games << " move " << M.Number);
+            EXPECT_FALSE(Decided) << "a move after the game was decided";
+            EXPECT_EQ(M.Number, Board.StoneCount() + 1);
+            EXPECT_EQ(M.Side, M.Number % 2 == 1 ? 'x' : 'o');
+            if (!Board.OnBoard(M.Square.X, M.Square.Y) ||
+                Board.At(M.Square.X, M.Square.Y) != EmptySquare) {
+                ADD_FAILURE() << SquareText(M.Square) << " is off the board or taken";
+                return Games;
+            }
             Board.Place(M.Square.X, M.Square.Y, M.Side);
+            EXPECT_FALSE(ForbiddenMove(Board, M.Square.X, M.Square.Y));
             Decided = MakesFive(Board, M.Square.X, M.Square.Y) || Board.Full();
         }
         EXPECT_TRUE(Decided);
     }
-    EXPECT_EQ(Games, 2);
+    return Games;
+}
+
+TEST_F(ManagerRunTest, SelfPlayOfTheShippedEngineIsLegalToTheEnd) {
+    TManagerRun R = Run({"--move-time", "0", "--games", "2", ZIVOR_ENGINE_PATH, ZIVOR_ENGINE_PATH});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out.find(") lost by "), std::string::npos) << R.Out;
+    EXPECT_EQ(ExpectLegalGames(R.Out, TGame{}), 2);
     EXPECT_NE(R.Out.find("Game 2 of 2: x = 2 ("), std::string::npos);
     EXPECT_NE(R.Out.find("Score after 2 games:"), std::string::npos);
+}
+
+// A short game of the shipped brain against itself in every game it plays besides 20 x 20
+// freestyle: every move legal by the game's board and rule, the game decided by its rule, and
+// the record saved with the board and the rule.
+TEST_F(ManagerRunTest, ShortGamesOfEveryRuleAndSizeAreLegalToTheEnd) {
+    test::TScratchDir Dir;
+    const std::string Brain = std::string("stdio:") + ZIVOR_BRAIN_PATH;
+    for (TGame Game :
+         {TGame{15, TRule::Freestyle}, TGame{15, TRule::Standard}, TGame{15, TRule::Renju},
+          TGame{18, TRule::Renju}, TGame{20, TRule::Standard}}) {
+        const std::string Side = std::to_string(Game.Side);
+        const std::string Rule = std::to_string(static_cast<int>(Game.Rule));
+        SCOPED_TRACE("size " + Side + " rule " + Rule);
+        TManagerRun R = Run({"--move-time", "0", "--size", Side, "--rule", Rule, "--save",
+                             "games-" + Side + "-" + Rule, Brain, Brain});
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        EXPECT_EQ(R.Out.find(") lost by "), std::string::npos) << R.Out;
+        EXPECT_EQ(ExpectLegalGames(R.Out, Game), 1);
+        std::string Error;
+        std::optional<TGameRecord> Record =
+            ReadPsqFile("games-" + Side + "-" + Rule + "/game-001.psq", Error);
+        ASSERT_TRUE(Record) << Error;
+        EXPECT_EQ(Record->Game, Game);
+    }
 }
 
 TEST_F(ManagerRunTest, EveryKindOfEngineFailureLosesWithItsReason) {
