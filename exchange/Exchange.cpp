@@ -1,0 +1,104 @@
+#include "exchange/Exchange.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "board/Board.h"
+#include "platform/Files.h"
+#include "runwide/Position.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "runwide/ZivorConst.h"
+
+namespace zivor {
+
+int SideFromMoveFileByte(int FirstByte) {
+    switch (FirstByte) {
+    case '-':
+        return SideNone;
+    case 'x':
+        return SideX;
+    case 'o':
+        return SideO;
+    default:
+        return -1;
+    }
+}
+
+namespace {
+
+// The side to move judged from the stones alone, for a "Tah.dat" that names no side: the side
+// with fewer stones moves, and 'x' opens a game.
+uint8_t SideToMove(const std::string (&Lines)[BoardSize], int LineCount) {
+    int Xs = 0, Os = 0;
+    for (int Y = 0; Y < LineCount; ++Y)
+        for (char C : Lines[Y]) {
+            Xs += C == 'x';
+            Os += C == 'o';
+        }
+    return Xs > Os ? SideO : SideX;
+}
+
+} // namespace
+
+bool ReadPositionFiles(TPosition& Position) {
+    Position = TPosition{};
+    Position.MySide = Sides.MySide; // kept when "Tah.dat" names no side
+
+    int FirstByte = ReadFirstByte(MoveFileName);
+    bool MoveFileOpened = FirstByte != FileMissing;
+    int NamedSide = SideFromMoveFileByte(FirstByte);
+    if (NamedSide >= 0) Position.MySide = static_cast<uint8_t>(NamedSide);
+
+    TTextReader Reader;
+    if (!Reader.Open(BoardFileName)) return false;
+    // Only the first 20 characters of a line are squares; an empty line ends the board.
+    std::string Lines[BoardSize];
+    int LineCount = 0;
+    while (LineCount < BoardSize && Reader.ReadLine(Lines[LineCount], BoardSize) &&
+           !Lines[LineCount].empty())
+        ++LineCount;
+    Reader.Close();
+
+    if (MoveFileOpened && NamedSide < 0) Position.MySide = SideToMove(Lines, LineCount);
+    for (int Y = 0; Y < LineCount; ++Y) {
+        const std::string& Line = Lines[Y];
+        int Width = std::min(static_cast<int>(Line.size()), BoardSize);
+        for (int X = 0; X < Width; ++X)
+            Position.Stones[X][Y] = Line[X] == 'x' ? SideX : Line[X] == 'o' ? SideO : SideNone;
+    }
+    return true;
+}
+
+bool ReadPosition(TBoard& Board) {
+    TPosition Position;
+    bool Read = ReadPositionFiles(Position);
+    if (Read) {
+        SetUpPosition(Position, Board);
+    } else {
+        ResetBoard(Board);
+        Sides.MySide = Position.MySide;
+        SetupColourTables();
+    }
+    return Read;
+}
+
+std::string FormatLogLine(int32_t StoneCount, int X, int Y, int64_t ElapsedMs,
+                          const std::string& Message) {
+    char Head[96];
+    std::snprintf(Head, sizeof Head, "%3d.[%2d,%2d] %5" PRId64 " ms...", StoneCount, X, Y,
+                  ElapsedMs);
+    return Head + Message;
+}
+
+void WriteAnswer(int8_t X, int8_t Y, const std::string& Message) {
+    char Move[32];
+    std::snprintf(Move, sizeof Move, "%d,%d\r\n", X, Y);
+    if (!WriteWholeFile(MoveFileName, Move)) return;
+    if (Message.empty()) return;
+    WriteWholeFile(LogFileName,
+                   FormatLogLine(Turn.StoneCount, X, Y, ElapsedMilliseconds(), Message) + "\r\n");
+}
+
+} // namespace zivor

@@ -1,0 +1,121 @@
+#include "runwide/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Random.h"
+#include "runwide/Turn.h"
+#include "runwide/ZivorConst.h"
+
+namespace zivor {
+
+TSettings Settings;
+TTimeControl TimeControl;
+
+void LoadSettings(const std::string& BookBase, const std::string& LearningFolder,
+                  const std::optional<TTimeBudget>& Budget) {
+    RandomizeFromClock();
+    Settings.BaseName = BookBase;
+    Settings.LearningFolder = LearningFolder;
+    if (Budget) ApplyTimeBudget(Budget->T2, Budget->T1ms);
+}
+
+int32_t ParseTimeOutsLine(const std::string& Line) {
+    size_t I = 0, N = Line.size();
+    auto Blank = [](char C) { return C == ' ' || C == '\t'; };
+    while (I < N && Blank(Line[I])) ++I;
+    bool Negative = false;
+    if (I < N && (Line[I] == '+' || Line[I] == '-')) Negative = Line[I++] == '-';
+    size_t Digits = I;
+    int64_t Value = 0;
+    while (I < N && Line[I] >= '0' && Line[I] <= '9') {
+        Value = Value * 10 + (Line[I++] - '0');
+        if (Value > 2147483648LL) return -1;
+    }
+    if (I == Digits) return -1;
+    while (I < N && Blank(Line[I])) ++I;
+    if (I != N) return -1;
+    if (Negative) Value = -Value;
+    if (Value > 2147483647LL || Value < -2147483648LL) return -1;
+    return static_cast<int32_t>(Value);
+}
+
+std::optional<TTimeBudget> ReadTimeOutsFile() {
+    TTextReader Reader;
+    if (!Reader.Open(TimeOutsFileName)) return std::nullopt;
+    // Each line is parsed whole; a line beyond the bound holds no budget a manager would write.
+    auto NextValue = [&Reader]() -> int32_t {
+        std::string Line;
+        if (!Reader.ReadLine(Line, MaxTimeOutsLineBytes + 1)) return -1;
+        return Line.size() > MaxTimeOutsLineBytes ? -1 : ParseTimeOutsLine(Line);
+    };
+    int32_t T1 = NextValue();
+    int32_t T2 = NextValue();
+    return TTimeBudget{T2, int64_t{T1} * 1000};
+}
+
+namespace {
+
+// One step of the budget staircase: the settings for budgets below Below milliseconds.
+struct TBudgetRow {
+    int64_t Below;
+    int32_t SearchDepth; // −1: keep the default
+    int32_t PNNodeLimits[8];
+    int8_t RootPNEnabled;    // −1: keep the default
+    int32_t RootPNNodeLimit; // −1: keep the default
+    int32_t RootMoveLimit;   // −1: keep the default
+    int32_t PNPlyLimit;      // −1: keep the default
+};
+
+constexpr TBudgetRow BudgetRows[] = {
+    {150, 0, {500, 0, 0, 0, 0, 0, 0, 0}, -1, -1, -1, -1},
+    {400, 1, {2500, 0, 0, 0, 0, 0, 0, 0}, -1, -1, -1, -1},
+    {750, 1, {4000, 0, 0, 0, 0, 0, 0, 0}, -1, -1, -1, -1},
+    {1000, 1, {20000, 500, 0, 0, 0, 0, 0, 0}, -1, -1, -1, -1},
+    {2000, 3, {30000, 2500, 0, 0, 0, 0, 0, 0}, -1, -1, -1, -1},
+    {3000, 3, {30000, 3000, 100, 0, 0, 0, 0, 0}, 1, 0, -1, -1},
+    {10000, -1, {111011, 22222, 11111, 200, 200, 200, 200, 200}, 1, 50, -1, -1},
+    {INT64_MAX, 5, {111011, 50000, 35000, 1000, 200, 200, 200, 200}, 1, 100, 20, 4},
+};
+
+} // namespace
+
+void ApplyTimeBudget(int64_t T2, int64_t T1ms) {
+    // 64-bit inputs: a large T1 in seconds must not wrap around when scaled to milliseconds.
+    double Budget = std::min(static_cast<double>(T2) / 5.0, static_cast<double>(T1ms));
+    int64_t T = std::llround(std::max(Budget, 0.0));
+    Settings.TimeLimit = static_cast<double>(T) * 5.0 / 24.0 / 60.0 / 60.0 / 1000.0 / 6.0;
+
+    for (const TBudgetRow& Row : BudgetRows) {
+        if (T >= Row.Below) continue;
+        if (Row.SearchDepth >= 0) Settings.SearchDepth = Row.SearchDepth;
+        std::copy(std::begin(Row.PNNodeLimits), std::end(Row.PNNodeLimits), Settings.PNNodeLimits);
+        if (Row.RootPNEnabled >= 0) Settings.RootPNEnabled = Row.RootPNEnabled != 0;
+        if (Row.RootPNNodeLimit >= 0) Settings.RootPNNodeLimit = Row.RootPNNodeLimit;
+        if (Row.RootMoveLimit >= 0) Settings.RootMoveLimit = Row.RootMoveLimit;
+        if (Row.PNPlyLimit >= 0) Settings.PNPlyLimit = Row.PNPlyLimit;
+        break;
+    }
+    // The opening needs less depth; the reduction applies only with a budget file.
+    if (Turn.StoneCount <= 2) Settings.SearchDepth -= 2;
+}
+
+bool TimeUp() {
+    if (TimeControl.TimeOver) return true;
+    int64_t N = TimeControl.TimeCheckCounter++;
+    if (N % 100 != 0) return false;
+    if (NowDays() - TimeControl.StartTime > Settings.TimeLimit) {
+        TimeControl.TimeOver = true;
+        return true;
+    }
+    return false;
+}
+
+int64_t ElapsedMilliseconds() {
+    return std::llround((NowDays() - TimeControl.StartTime) * MillisecondsPerDay);
+}
+
+} // namespace zivor
