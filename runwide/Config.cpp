@@ -80,10 +80,6 @@ bool ParseHashMiB(std::string_view Text, int32_t& MiB) {
     return true;
 }
 
-const char* SearchKindName(TSearchKind Kind) {
-    return Kind == TSearchKind::Full ? "full" : "staircase";
-}
-
 void ApplyConfigText(std::string_view Text, const std::string& Source, TConfigResult& Result) {
     // A byte-order mark, as some editors write one, is not part of the first key.
     if (Text.substr(0, 3) == "\xEF\xBB\xBF") Text.remove_prefix(3);

@@ -41,8 +41,6 @@ struct TConfigResult {
 bool ParseSearchKind(std::string_view Text, TSearchKind& Kind);
 // Reads a table size: a decimal number of MiB within MinHashMiB..MaxHashMiB; false otherwise.
 bool ParseHashMiB(std::string_view Text, int32_t& MiB);
-// The name of a search as the settings write it.
-const char* SearchKindName(TSearchKind Kind);
 
 // Applies the text of a settings file to Result: "key = value" lines, '#' starting a comment,
 // blanks around keys and values, LF or CR LF line ends. Source names the file in the reports.

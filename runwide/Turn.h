@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/ZivorTypes.h"
+#include "runwide/SearchKind.h"
 
 namespace zivor {
 
@@ -30,10 +31,6 @@ struct TTurn {
 extern TTurn Turn;
 // The position as read; the searches work on copies and never change it.
 extern TBoard MainBoard;
-
-// The two ways of choosing a move: the staircase of fixed depths and node budgets set by the
-// time budget, and the full-time search that deepens while its time lasts.
-enum class TSearchKind : uint8_t { Staircase, Full };
 
 // Transposition table size of the full-time search when no setting names one, in MiB.
 constexpr int32_t DefaultHashMiB = 128;

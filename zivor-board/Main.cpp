@@ -99,7 +99,7 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
 } // namespace
 
 int main(int Argc, char** Argv) {
-    using namespace zivor::board;
+    using namespace zivor::webboard;
     TCommandLine Line;
     std::string Error;
     if (!ParseArgs(std::vector<std::string>(Argv + 1, Argv + Argc), Line, Error)) {
