@@ -5,10 +5,8 @@
 #include <cstdlib>
 
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/Random.h"
 #include "runwide/Turn.h"
-#include "runwide/ZivorConst.h"
 
 namespace zivor {
 
@@ -21,40 +19,6 @@ void LoadSettings(const std::string& BookBase, const std::string& LearningFolder
     Settings.BaseName = BookBase;
     Settings.LearningFolder = LearningFolder;
     if (Budget) ApplyTimeBudget(Budget->T2, Budget->T1ms);
-}
-
-int32_t ParseTimeOutsLine(const std::string& Line) {
-    size_t I = 0, N = Line.size();
-    auto Blank = [](char C) { return C == ' ' || C == '\t'; };
-    while (I < N && Blank(Line[I])) ++I;
-    bool Negative = false;
-    if (I < N && (Line[I] == '+' || Line[I] == '-')) Negative = Line[I++] == '-';
-    size_t Digits = I;
-    int64_t Value = 0;
-    while (I < N && Line[I] >= '0' && Line[I] <= '9') {
-        Value = Value * 10 + (Line[I++] - '0');
-        if (Value > 2147483648LL) return -1;
-    }
-    if (I == Digits) return -1;
-    while (I < N && Blank(Line[I])) ++I;
-    if (I != N) return -1;
-    if (Negative) Value = -Value;
-    if (Value > 2147483647LL || Value < -2147483648LL) return -1;
-    return static_cast<int32_t>(Value);
-}
-
-std::optional<TTimeBudget> ReadTimeOutsFile() {
-    TTextReader Reader;
-    if (!Reader.Open(TimeOutsFileName)) return std::nullopt;
-    // Each line is parsed whole; a line beyond the bound holds no budget a manager would write.
-    auto NextValue = [&Reader]() -> int32_t {
-        std::string Line;
-        if (!Reader.ReadLine(Line, MaxTimeOutsLineBytes + 1)) return -1;
-        return Line.size() > MaxTimeOutsLineBytes ? -1 : ParseTimeOutsLine(Line);
-    };
-    int32_t T1 = NextValue();
-    int32_t T2 = NextValue();
-    return TTimeBudget{T2, int64_t{T1} * 1000};
 }
 
 namespace {

@@ -55,17 +55,6 @@ struct TTimeBudget {
 void LoadSettings(const std::string& BookBase, const std::string& LearningFolder,
                   const std::optional<TTimeBudget>& Budget);
 
-// Longest line of "TimeOuts.dat" read as a number; a longer line counts as no integer.
-constexpr size_t MaxTimeOutsLineBytes = 4096;
-
-// Reads "TimeOuts.dat": its budget, or nothing when the file is absent or cannot be read as a
-// file.
-std::optional<TTimeBudget> ReadTimeOutsFile();
-
-// Parses one line of "TimeOuts.dat": a decimal integer with optional sign and surrounding
-// blanks, or −1 when the line holds anything else or a value outside 32 bits.
-int32_t ParseTimeOutsLine(const std::string& Line);
-
 // Turns the budget of T2 (milliseconds, a fifth usable) and T1ms (milliseconds) into the time
 // limit and the search settings.
 void ApplyTimeBudget(int64_t T2, int64_t T1ms);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "exchange/Exchange.h"
 #include "runwide/EnginePaths.h"
 #include "runwide/Settings.h"
 #include "runwide/Turn.h"
