@@ -42,6 +42,8 @@ case "${1:-}" in
 esac
 
 jobs=${ZIVOR_JOBS:-$(nproc)}
+# The scripts it runs build and run as many at a time.
+export ZIVOR_JOBS=$jobs
 passed=0
 failed=0
 logs=$(mktemp -d)
@@ -108,7 +110,7 @@ fi
 if [ "$release_built" -ne 1 ]; then
     echo "run-tests: the Wine checks need the optimised build; skipped" >&2
 else
-    run_counted "the Wine checks" wine env BUILD_JOBS="$jobs" tools/wine-tests.sh build build-windows
+    run_counted "the Wine checks" wine tools/wine-tests.sh build build-windows
 fi
 
 if cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVOR_SANITIZE=ON \
@@ -143,7 +145,7 @@ else
 fi
 
 # Every fuzz target for a few seconds, built with clang; a finding fails its target.
-FUZZ_BUILD_JOBS="$jobs" tools/fuzz-ci.sh 2>&1 | tee "$logs/fuzz.txt"
+tools/fuzz-ci.sh 2>&1 | tee "$logs/fuzz.txt"
 status=${PIPESTATUS[0]}
 good=$(grep -cE '^fuzz-[a-z0-9-]+: .*: passed$' "$logs/fuzz.txt")
 bad=$(grep -cE '^fuzz-[a-z0-9-]+: .*: FAILED' "$logs/fuzz.txt")
