@@ -9,9 +9,7 @@
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
-#include "proof/PNProof.h"
 #include "runwide/Version.h"
-#include "staircase/PlyState.h"
 #include "turn/TurnDriver.h"
 
 namespace zivor {
