@@ -1,6 +1,7 @@
 #pragma once
-// The engine's command line. A game manager starts it without arguments; a person may ask it
-// for its usage text or its version, and a script may choose the search of one run.
+// The command line both engine programs share. A game manager starts an engine without
+// arguments; a person may ask it for its usage text or its version, and a script may choose the
+// search of one run. Each program's own usage lives in its program folder.
 
 #include <cstdio>
 #include <string>
