@@ -11,8 +11,8 @@
 #include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
+#include "fours/SearchNode.h"
 #include "proof/PNProof.h"
-#include "search/SearchNode.h"
 
 namespace zivor {
 

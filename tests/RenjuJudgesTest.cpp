@@ -14,7 +14,7 @@
 #include "tests/RenjuPositions.h"
 #include "tests/SearchPositions.h"
 #include "tests/TestSupport.h"
-#include "tests/WinChecker.h"
+#include "winchecker/WinChecker.h"
 
 namespace zivor {
 namespace {

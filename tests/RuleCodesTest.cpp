@@ -12,9 +12,9 @@
 #include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
-#include "engine/Turn.h"
 #include "tests/RenjuPositions.h"
 #include "tests/TestSupport.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor {
 namespace {

@@ -9,7 +9,7 @@
 #include "webboard/Page.h"
 #include "webboard/Psq.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -93,7 +93,7 @@ json StateJson(const TGameView& View) {
     return {{"id", View.Id},
             {"engineSide", SideName(View.EngineSide)},
             {"moveSeconds", View.MoveSeconds},
-            {"search", SearchName(View.Search)},
+            {"search", SearchKindName(View.Search)},
             {"toMove", SideName(View.ToMove)},
             {"thinking", View.Thinking},
             {"version", View.Version},
@@ -352,7 +352,7 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
         return Fail(Res, 400, "bad_request", "\"engineSide\" must be \"x\", \"o\" or \"none\"");
     std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 1);
     if (!Seconds) return;
-    std::optional<TSearchChoice> Search = TSearchChoice::Staircase;
+    std::optional<TSearchKind> Search = TSearchKind::Staircase;
     if (auto It = Body->find("search"); It != Body->end())
         Search = It->is_string() ? SearchByName(It->get<std::string>()) : std::nullopt;
     if (!Search)
@@ -421,4 +421,4 @@ void TBoardServer::ImportPsq(const httplib::Request& Req, httplib::Response& Res
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -19,7 +19,7 @@ class Request;
 class Response;
 } // namespace httplib
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 class TRouter;
 
@@ -78,4 +78,4 @@ private:
     TEngineWorkers Workers;
 };
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -22,7 +22,7 @@
 #include "webboard/Psq.h"
 #include "webboard/Server.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 namespace {
 
 using nlohmann::json;
@@ -511,9 +511,9 @@ TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
 }
 
 } // namespace
-} // namespace zivor::board
+} // namespace zivor::webboard
 
-namespace zivor::board {
+namespace zivor::webboard {
 namespace {
 
 // The output of a zivor-board process started with the given arguments, read until it has
@@ -602,12 +602,12 @@ TEST(BoardProgramTest, ServesItsPageUntilInterruptedAndWarnsOfAnotherHost) {
 }
 
 } // namespace
-} // namespace zivor::board
+} // namespace zivor::webboard
 
 // ---------------------------------------------------------------------------------------
 // The HTTP layer: framing, limits, slow clients, names and headers.
 
-namespace zivor::board {
+namespace zivor::webboard {
 namespace {
 
 // Generous bound on any wait for the server, for a slow and loaded machine.
@@ -1051,4 +1051,4 @@ TEST(BoardProgramTest, ASecondBoardOnThePortInUseFailsAndSigtermStopsWithSlowCli
 }
 
 } // namespace
-} // namespace zivor::board
+} // namespace zivor::webboard
