@@ -3,7 +3,7 @@
 namespace zivor::webboard {
 
 TBoardGame::TBoardGame(std::string Id, char Side, const TEngineSettings& Engine, int64_t NowMillis)
-    : GameId(std::move(Id)), EngineSide(Side), MoveSeconds(Engine.MoveSeconds),
+    : GameId(std::move(Id)), Rules(Engine.Game), EngineSide(Side), MoveSeconds(Engine.MoveSeconds),
       Search(Engine.Search), Runner(Engine), LastMoveAt(NowMillis), Used(NowMillis) {}
 
 void TBoardGame::Touch(int64_t NowMillis) {
@@ -16,10 +16,12 @@ void TBoardGame::Place(const TBoardMove& Move) {
     Moves.push_back(Move);
     Moves.back().Side = Side;
     Cells[Move.Y][Move.X] = Side;
-    TLine Line = LongestLine(Cells, Move.X, Move.Y);
-    if (Line.Length >= 5)
-        Result = TBoardResult{Side, Line};
-    else if (Moves.size() == static_cast<size_t>(BoardSize * BoardSize))
+    TLine Line = WinningLine(Rules, Cells, Move.X, Move.Y);
+    if (Line.Length > 0)
+        Result = TBoardResult{Side, Line, std::nullopt};
+    else if (ForbiddenStone(Rules, Cells, Move.X, Move.Y))
+        Result = TBoardResult{'o', TLine{}, std::pair(Move.X, Move.Y)};
+    else if (Moves.size() == static_cast<size_t>(Rules.Side * Rules.Side))
         Result = TBoardResult{};
 }
 
@@ -37,7 +39,7 @@ TRefusal TBoardGame::Play(int X, int Y, int64_t NowMillis) {
     if (Result) return TRefusal::GameOver;
     // The engine's stone is the engine's to play: a click must not play it for it.
     if (SideToMove() == EngineSide) return TRefusal::EnginesTurn;
-    if (!OnBoard(X, Y)) return TRefusal::OffBoard;
+    if (!OnBoard(Rules, X, Y)) return TRefusal::OffBoard;
     if (Cells[Y][X] != Empty) return TRefusal::Occupied;
     Place({X, Y, SideToMove(), NowMillis - LastMoveAt, false, "", ""});
     LastMoveAt = NowMillis;
@@ -69,7 +71,8 @@ void TBoardGame::EndEngineMove(const TEngineMove& Move, int64_t NowMillis) {
     IsThinking = false;
     // The runner judged the square legal on the position it was given, which nothing could
     // change while the engine was thinking; the check only keeps the board sound regardless.
-    if (Move.Played && OnBoard(Move.X, Move.Y) && Cells[Move.Y][Move.X] == Empty && !Result) {
+    if (Move.Played && OnBoard(Rules, Move.X, Move.Y) && Cells[Move.Y][Move.X] == Empty &&
+        !Result) {
         Place({Move.X, Move.Y, SideToMove(), Move.Millis, true, Move.Log, Move.Status});
         LastMoveAt = NowMillis;
     } else {
@@ -119,8 +122,8 @@ std::vector<TPsqMove> TBoardGame::Record() const {
 
 TGameView TBoardGame::View() const {
     std::lock_guard<std::mutex> Guard(Lock);
-    return {GameId,       EngineSide, MoveSeconds, Search,      Moves,
-            SideToMove(), IsThinking, Result,      EngineError, Version};
+    return {GameId,       Rules,      EngineSide, MoveSeconds, Search, Moves,
+            SideToMove(), IsThinking, Result,     EngineError, Version};
 }
 
 void TBoardGame::MarkUsed(int64_t NowMillis) {

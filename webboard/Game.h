@@ -37,15 +37,18 @@ enum class TRefusal {
     NothingToTakeBack,
 };
 
-// The end of a game: the winner ('x' or 'o'; none for a draw) and the winning line.
+// The end of a game: the winner ('x' or 'o'; none for a draw) and the winning line, or under
+// renju the square of x's forbidden move that lost it (Line's length then 0).
 struct TBoardResult {
     std::optional<char> Winner;
     TLine Line;
+    std::optional<std::pair<int, int>> Forbidden;
 };
 
 // A copy of everything the page shows of a game, taken under the game's lock.
 struct TGameView {
     std::string Id;
+    TGame Game;
     char EngineSide = '-';
     int MoveSeconds = 1;
     TSearchKind Search = TSearchKind::Staircase;
@@ -64,6 +67,8 @@ public:
     TBoardGame(std::string Id, char EngineSide, const TEngineSettings& Engine, int64_t NowMillis);
 
     const std::string& Id() const { return GameId; }
+    // The game played: its board and its rule; fixed for the game's life.
+    const TGame& Game() const { return Rules; }
 
     // Plays the person's stone for the side to move; refused on the engine's turn.
     TRefusal Play(int X, int Y, int64_t NowMillis);
@@ -103,6 +108,7 @@ private:
 
     mutable std::mutex Lock;
     std::string GameId;
+    TGame Rules;
     char EngineSide;
     int MoveSeconds;
     TSearchKind Search;

@@ -40,7 +40,7 @@ void Fail(httplib::Response& Res, int Status, const std::string& Code, const std
 void Refuse(httplib::Response& Res, TRefusal Why) {
     switch (Why) {
     case TRefusal::OffBoard:
-        return Fail(Res, 400, "off_board", "the square lies off the 20x20 board (X and Y 0-19)");
+        return Fail(Res, 400, "off_board", "the square lies off the board");
     case TRefusal::Occupied:
         return Fail(Res, 409, "occupied", "the square is taken");
     case TRefusal::GameOver:
@@ -86,11 +86,16 @@ json StateJson(const TGameView& View) {
         std::string Text = View.Result->Winner ? SideName(*View.Result->Winner) + " wins with " +
                                                      std::to_string(L.Length) + " in a row"
                                                : "draw: the board is full";
+        if (const auto& F = View.Result->Forbidden)
+            Text = "o wins: x played a forbidden move at " + std::to_string(F->first) + "," +
+                   std::to_string(F->second);
         Result = {{"winner", View.Result->Winner ? json(SideName(*View.Result->Winner)) : json()},
                   {"text", Text},
                   {"line", Line}};
     }
     return {{"id", View.Id},
+            {"size", View.Game.Side},
+            {"rule", manager::RuleName(View.Game.Rule)},
             {"engineSide", SideName(View.EngineSide)},
             {"moveSeconds", View.MoveSeconds},
             {"search", SearchKindName(View.Search)},
@@ -357,7 +362,21 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
         Search = It->is_string() ? SearchByName(It->get<std::string>()) : std::nullopt;
     if (!Search)
         return Fail(Res, 400, "bad_request", "\"search\" must be \"staircase\" or \"full\"");
-    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search};
+    std::optional<int> Size =
+        IntField(*Body, "size", manager::SmallestSide, manager::BoardSide, Res, BoardSize);
+    if (!Size) return;
+    std::optional<manager::TRule> Rule = manager::TRule::Freestyle;
+    if (auto It = Body->find("rule"); It != Body->end())
+        Rule = It->is_string() ? RuleByName(It->get<std::string>()) : std::nullopt;
+    if (!Rule)
+        return Fail(Res, 400, "bad_request",
+                    "\"rule\" must be \"freestyle\", \"standard\" or \"renju\"");
+    const TGame Played{*Size, *Rule};
+    // The staircase plays only the 20 x 20 freestyle game; the brain plays the others with its
+    // full-time search.
+    if (!(Played == TGame{})) Search = TSearchKind::Full;
+    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search, Played,
+                           Options.BrainPath};
     std::shared_ptr<TBoardGame> Game = Games.Create(Side == "none" ? '-' : Side[0], Engine, Now());
     if (!Game) return Fail(Res, 429, "too_many_games", "every game the server can hold is in use");
     if (Game->EngineToMove()) StartEngine(Game, Res);
@@ -405,7 +424,8 @@ void TBoardServer::ExportPsq(const httplib::Request& Req, httplib::Response& Res
     if (!Game) return;
     TGameView View = Game->View();
     auto Name = [&](char Side) { return View.EngineSide == Side ? "zivor" : "person"; };
-    Res.set_content(WritePsq(Game->Record(), Name('x'), Name('o')), "text/plain; charset=utf-8");
+    Res.set_content(WritePsq(Game->Record(), Name('x'), Name('o'), View.Game),
+                    "text/plain; charset=utf-8");
     Res.set_header("Content-Disposition", "attachment; filename=\"zivor-game.psq\"");
 }
 
@@ -413,7 +433,7 @@ void TBoardServer::ImportPsq(const httplib::Request& Req, httplib::Response& Res
     std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
     if (!Game) return;
     std::string Error;
-    std::optional<std::vector<TPsqMove>> Record = ReadPsq(Req.body, Error);
+    std::optional<std::vector<TPsqMove>> Record = ReadPsq(Req.body, Error, Game->Game());
     if (!Record) return Fail(Res, 400, "not_psq", Error);
     if (TRefusal Why = Game->Load(*Record, Now()); Why != TRefusal::None) return Refuse(Res, Why);
     if (Game->EngineToMove()) StartEngine(Game, Res);

@@ -26,6 +26,8 @@ class TRouter;
 // Everything the server is set up with.
 struct TBoardOptions {
     std::string EnginePath;
+    // The brain-protocol engine that plays every game but the 20 x 20 freestyle one.
+    std::string BrainPath;
     int64_t GraceMillis = 1000;
     int MaxMoveSeconds = 600;
     size_t MaxThinking = 8;

@@ -19,6 +19,7 @@ struct TCommandLine {
     int Port = 8020;
     std::string Host = "127.0.0.1";
     std::string Engine;
+    std::string Brain;
     std::vector<std::string> AllowHosts;
     bool Help = false;
 };
@@ -26,6 +27,7 @@ struct TCommandLine {
 // The usage text for --help and usage errors.
 constexpr const char* Usage =
     R"(Usage: zivor-board [--port 8020] [--host 127.0.0.1] [--allow-host NAME]... [--engine PATH]
+                   [--brain PATH]
 
 Serves a board in the browser on which you play the engine, until interrupted (Ctrl-C).
   --port N           TCP port to listen on (default 8020; 0 picks a free one)
@@ -34,7 +36,10 @@ Serves a board in the browser on which you play the engine, until interrupted (C
                      in the local network), besides the address, the machine's host name and
                      its addresses; may be given more than once
   --engine PATH      the engine program (default: zivor beside this program when there is
-                     one, as in an install, otherwise engine/zivor of this build)
+                     one, as in an install, otherwise engine/zivor of this build); it plays
+                     the 20 x 20 freestyle game
+  --brain PATH       the brain-protocol engine that plays every other board and rule
+                     (default: pbrain-zivor beside the engine program)
 )";
 
 // True when Name can be a host name or address in a Host header: letters, digits, dots,
@@ -64,7 +69,8 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
             Line.Help = true;
             continue;
         }
-        if (Arg != "--port" && Arg != "--host" && Arg != "--engine" && Arg != "--allow-host") {
+        if (Arg != "--port" && Arg != "--host" && Arg != "--engine" && Arg != "--brain" &&
+            Arg != "--allow-host") {
             Error = "unknown argument " + Arg;
             return false;
         }
@@ -77,6 +83,8 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
             Line.Host = Value;
         } else if (Arg == "--engine") {
             Line.Engine = Value;
+        } else if (Arg == "--brain") {
+            Line.Brain = Value;
         } else if (Arg == "--allow-host") {
             if (!IsHostName(Value)) {
                 Error = "--allow-host wants a host name or address, not " + Value;
@@ -117,6 +125,20 @@ int main(int Argc, char** Argv) {
         !std::filesystem::is_regular_file(Options.EnginePath)) {
         std::fprintf(stderr, "zivor-board: the engine %s is not an executable file\n",
                      Options.EnginePath.c_str());
+        return 2;
+    }
+    // Without a brain the board still plays the 20 x 20 freestyle game; a brain named on the
+    // command line must be there.
+    Options.BrainPath =
+        std::filesystem::absolute(Line.Brain.empty()
+                                      ? std::filesystem::path(Options.EnginePath).parent_path() /
+                                            "pbrain-zivor"
+                                      : std::filesystem::path(Line.Brain))
+            .string();
+    if (!Line.Brain.empty() && (access(Options.BrainPath.c_str(), X_OK) != 0 ||
+                                !std::filesystem::is_regular_file(Options.BrainPath))) {
+        std::fprintf(stderr, "zivor-board: the brain %s is not an executable file\n",
+                     Options.BrainPath.c_str());
         return 2;
     }
 

@@ -125,13 +125,20 @@ printf 'Ahoj \350\r\n' > msg.dat
     test::TScratchDir Dir;
 };
 
-// The stones of a state's moves, checked to alternate x, o from x and to lie on empty squares.
+// The game of a state: its board and its rule.
+TGame GameOfState(const json& State) {
+    return TGame{State["size"].get<int>(),
+                 RuleByName(State["rule"].get<std::string>()).value_or(manager::TRule::Freestyle)};
+}
+
+// The stones of a state's moves, checked to alternate x, o from x and to lie on empty squares
+// of the game's board.
 void ExpectLegalMoves(const json& State) {
     std::set<std::pair<int, int>> Taken;
     for (size_t I = 0; I < State["moves"].size(); ++I) {
         const json& M = State["moves"][I];
         EXPECT_EQ(M["side"], I % 2 == 0 ? "x" : "o") << I;
-        EXPECT_TRUE(OnBoard(M["x"], M["y"])) << M;
+        EXPECT_TRUE(OnBoard(GameOfState(State), M["x"], M["y"])) << M;
         std::pair<int, int> Square{M["x"].get<int>(), M["y"].get<int>()};
         EXPECT_TRUE(Taken.insert(Square).second) << "square taken twice: " << M;
     }
@@ -243,6 +250,11 @@ TEST_F(BoardApiTest, BadRequestsGetAJsonErrorAndLeaveTheGameAsItWas) {
         {"POST", "/api/games", "{\"moveSeconds\": 100000}", 400, "bad_request"},
         {"POST", "/api/games", "{\"search\": \"deep\"}", 400, "bad_request"},
         {"POST", "/api/games", "{\"search\": 1}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"size\": 14}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"size\": \"15\"}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"rule\": \"caro\"}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"rule\": 4}", 400, "bad_request"},
+        {"POST", Path + "/psq", "Piskvorky 15x15, 8:8, 0\r\n1,1,0\r\n", 400, "not_psq"},
         {"GET", "/api/games/0123456789abcdef0123456789abcdef", "", 404, "no_game"},
         {"POST", "/api/games/nosuchgame/moves", "{\"x\": 1, \"y\": 1}", 404, "no_game"},
         {"GET", "/api/nothing", "", 404, "not_found"},
@@ -306,6 +318,66 @@ TEST_F(BoardApiTest, EnginePlayThisSideMakesTheEngineTakeTheSideToMoveFromThenOn
     R = Run.Post(Path + "/takeback", json::object());
     EXPECT_EQ(R.Body["moves"].size(), 4u);
     EXPECT_EQ(R.Body["toMove"], "x");
+}
+
+// A game on another board or by another rule is played by the brain-protocol engine, with the
+// full-time search: the engine plays both sides of a 15 x 15 renju game to its end, every move
+// on the board, the winner's line by the rule; its record keeps the board and the rule.
+TEST_F(BoardApiTest, EveryBoardAndRuleIsPlayedByTheBrain) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH, 1000, {},
+                  [](TBoardOptions& Options) { Options.BrainPath = ZIVOR_BRAIN_PATH; });
+    TReply R = Run.Post("/api/games", {{"engineSide", "none"},
+                                       {"moveSeconds", 0},
+                                       {"size", 15},
+                                       {"rule", "renju"},
+                                       {"search", "staircase"}});
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    const json Game = R.Body;
+    EXPECT_EQ(Game["size"], 15);
+    EXPECT_EQ(Game["rule"], "renju");
+    EXPECT_EQ(Game["search"], "full");
+    json State = Game;
+    for (int Move = 0; Move < 225 && State["result"].is_null(); ++Move) {
+        ASSERT_EQ(Run.Post(Run.GamePath(Game) + "/engine-move", json::object()).Status, 200);
+        State = Run.Settled(Game);
+        ASSERT_TRUE(State["engineError"].is_null()) << State["engineError"];
+        ASSERT_EQ(State["moves"].size(), static_cast<size_t>(Move + 1));
+    }
+    ExpectLegalMoves(State);
+    ASSERT_FALSE(State["result"].is_null());
+    if (!State["result"]["winner"].is_null()) {
+        // Renju's x wins by exactly five, o by five or more; nobody lost by a forbidden move.
+        const size_t Line = State["result"]["line"].size();
+        EXPECT_TRUE(State["result"]["winner"] == "o" ? Line >= 5 : Line == 5) << State["result"];
+    }
+    TReply Record = Run.Send("GET", Run.GamePath(Game) + "/psq");
+    EXPECT_EQ(Record.Text.rfind("Piskvorky 15x15, 11:11, 0\r\n", 0), 0u) << Record.Text;
+    EXPECT_EQ(Record.Text.substr(Record.Text.size() - 7), "-1\r\n4\r\n");
+    // A record of another game is no record of this one.
+    R = Run.Send("POST", Run.GamePath(Game) + "/psq", "Piskvorky 20x20, 11:11, 0\r\n1,1,0\r\n",
+                 "text/plain");
+    EXPECT_EQ(R.Body.value("error", ""), "not_psq");
+}
+
+// Under renju the person playing x loses by a forbidden move: the double three at 7,7.
+TEST_F(BoardApiTest, UnderRenjuAForbiddenMoveLosesTheGame) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    TReply R = Run.Post("/api/games", {{"engineSide", "none"}, {"size", 15}, {"rule", "renju"}});
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    const std::string Path = Run.GamePath(R.Body);
+    for (auto [X, Y] : std::vector<std::pair<int, int>>{
+             {8, 7}, {1, 1}, {9, 7}, {1, 3}, {7, 8}, {1, 5}, {7, 9}, {1, 7}, {7, 7}})
+        ASSERT_EQ(Run.Post(Path + "/moves", {{"x", X}, {"y", Y}}).Status, 200);
+    const json State = Run.Send("GET", Path).Body;
+    ASSERT_FALSE(State["result"].is_null());
+    EXPECT_EQ(State["result"]["winner"], "o");
+    EXPECT_EQ(State["result"]["text"], "o wins: x played a forbidden move at 7,7");
+    EXPECT_TRUE(State["result"]["line"].empty());
+    EXPECT_EQ(Run.Post(Path + "/moves", {{"x", 3}, {"y", 3}}).Body["error"], "game_over");
+    // The board ends at its 15th line.
+    R = Run.Post("/api/games", {{"engineSide", "none"}, {"size", 15}});
+    EXPECT_EQ(Run.Post(Run.GamePath(R.Body) + "/moves", {{"x", 15}, {"y", 0}}).Body["error"],
+              "off_board");
 }
 
 TEST_F(BoardApiTest, TheEngineRunsWithTheChosenWayOfSearching) {

@@ -2,7 +2,6 @@
 // its JSON API, polls the game while the engine thinks, and steps through the moves for viewing.
 "use strict";
 
-const Size = 20;
 const Letters = "ABCDEFGHIJKLMNOPQRST";
 const canvas = document.getElementById("board");
 const context = canvas.getContext("2d");
@@ -17,12 +16,17 @@ let hover = null;        // the square under the mouse, [x, y], for the preview 
 let pending = false;     // a request of the person's is on its way
 let errorFrom = "";      // what the error box shows: "request", "wait" (the engine thinks), "engine"
 
+// Squares along each side of the board: the game's, or the form's choice before a game.
+function sideOf() {
+  return game ? game.size : parseInt(document.getElementById("size").value, 10) || 20;
+}
+
 // The board's measures in CSS pixels: its width, the margin for the labels and one square.
 // The margin keeps the labels legible however narrow the board is drawn.
 function geometry() {
   const size = canvas.clientWidth || 640;
   const margin = Math.max(28, Math.round(size * 0.065));
-  return { size, margin, cell: (size - 2 * margin) / (Size - 1) };
+  return { size, margin, cell: (size - 2 * margin) / (sideOf() - 1) };
 }
 
 // The centre of square (x, y) in CSS pixels from the board's top-left corner.
@@ -37,19 +41,29 @@ function squareAt(event) {
   const g = geometry();
   const x = Math.round((event.clientX - box.left - g.margin) / g.cell);
   const y = Math.round((event.clientY - box.top - g.margin) / g.cell);
-  return x < 0 || y < 0 || x >= Size || y >= Size ? null : [x, y];
+  const side = sideOf();
+  return x < 0 || y < 0 || x >= side || y >= side ? null : [x, y];
 }
 
 // A column's and a row's label, and a square's name, in the chosen labels: 0-19 as the
-// exchange files count, or letters A-T for the columns and 1-20 from the bottom for the rows.
+// exchange files count (on the 20 × 20 board), or letters A-T for the columns and 1-20 from the
+// bottom for the rows.
 function columnLabel(x) {
   return labels === "letters" ? Letters[x] : String(x);
 }
 function rowLabel(y) {
-  return labels === "letters" ? String(Size - y) : String(y);
+  return labels === "letters" ? String(sideOf() - y) : String(y);
 }
 function squareName(x, y) {
-  return labels === "letters" ? Letters[x] + (Size - y) : x + "," + y;
+  return labels === "letters" ? Letters[x] + (sideOf() - y) : x + "," + y;
+}
+
+// The names of the label choices for the board's side.
+function nameLabelChoices() {
+  const side = sideOf();
+  const options = document.getElementById("labels").options;
+  options[0].textContent = "0–" + (side - 1) + (side === 20 ? " (as the exchange files)" : "");
+  options[1].textContent = "A–" + Letters[side - 1] + " and 1–" + side + " from the bottom";
 }
 
 // "black (x)" or "white (o)"; black is x and moves first.
@@ -124,7 +138,8 @@ function draw() {
   }
   context.setTransform(pixels / g.size, 0, 0, pixels / g.size, 0, 0);
   const c = g.cell;
-  const first = g.margin, end = g.margin + (Size - 1) * c;
+  const side = sideOf();
+  const first = g.margin, end = g.margin + (side - 1) * c;
   context.fillStyle = "#e8c68a";
   context.fillRect(0, 0, g.size, g.size);
   context.strokeStyle = "#6b4e23";
@@ -135,7 +150,7 @@ function draw() {
   context.textBaseline = "middle";
   // The labels stand in the middle of the room that the stones on the edge leave free.
   const edge = (g.margin - c * 0.45) / 2;
-  for (let i = 0; i < Size; i++) {
+  for (let i = 0; i < side; i++) {
     const at = g.margin + i * c;
     context.beginPath();
     context.moveTo(first, at);
@@ -216,6 +231,14 @@ function describe() {
   if (game.result) {
     const winner = game.result.winner;
     if (!winner) return "Draw: the board is full.";
+    // A renju game lost by black's forbidden move has no winning line.
+    if (game.result.line.length === 0) {
+      const who = player(winner);
+      const text = game.result.text.replace(/^o wins: x/, "black");
+      if (who === "you") return "You win: " + text + ".";
+      if (who === "the engine") return "The engine wins: " + text + ".";
+      return "White wins: " + text + ".";
+    }
     const count = game.result.line.length + " in a row";
     const who = player(winner);
     const side = sideName(winner);
@@ -253,8 +276,9 @@ function describePlayers() {
   }
   const search = document.createElement("span");
   search.className = "search";
-  search.textContent = "engine: " + (game.search === "full" ? "full-time" : "staircase") +
-    " search, " + game.moveSeconds + " s a move";
+  search.textContent = game.size + " × " + game.size + ", " + game.rule + "; engine: " +
+    (game.search === "full" ? "full-time" : "staircase") + " search, " + game.moveSeconds +
+    " s a move";
   box.appendChild(search);
 }
 
@@ -292,6 +316,8 @@ function listMoves() {
 
 // Shows the game as it is now, at the move chosen for viewing.
 function render() {
+  nameLabelChoices();
+  canvas.setAttribute("aria-label", game.size + " by " + game.size + " board, " + game.rule);
   draw();
   listMoves();
   describePlayers();
@@ -373,6 +399,8 @@ async function newGame() {
       engineSide: document.getElementById("engine-side").value,
       search: document.getElementById("search").value,
       moveSeconds: Number.isFinite(seconds) ? seconds : 1,
+      size: parseInt(document.getElementById("size").value, 10) || 20,
+      rule: document.getElementById("rule").value,
     }));
   } catch (e) {
     showError(e.message);
@@ -461,6 +489,8 @@ window.zivorBoard = { point };
       document.getElementById("engine-side").value = game.engineSide;
       document.getElementById("search").value = game.search;
       document.getElementById("move-seconds").value = String(game.moveSeconds);
+      document.getElementById("size").value = String(game.size);
+      document.getElementById("rule").value = game.rule;
       return;
     } catch (e) {
       sessionStorage.removeItem("zivor-game");

@@ -132,10 +132,13 @@ async function movesShown(page, n) {
   await page.waitForFunction((n) => Number(document.body.dataset.moves) === n, n);
 }
 
-// Starts a new game from the form.
-async function newGame(page, engineSide, seconds) {
+// Starts a new game from the form, on the board and by the rule chosen (20 x 20 freestyle
+// unless given).
+async function newGame(page, engineSide, seconds, size = 20, rule = "freestyle") {
   await page.locator("#engine-side").selectOption(engineSide);
   await page.locator("#move-seconds").fill(String(seconds));
+  await page.locator("#size").selectOption(String(size));
+  await page.locator("#rule").selectOption(rule);
   const before = (await state(page)).id;
   await page.locator("#new-button").click();
   await page.waitForFunction((id) => sessionStorage.getItem("zivor-game") !== id, before);
@@ -265,6 +268,41 @@ test("a game by clicks against the engine: the result names the winner; refusals
   await page.locator("#load-psq").setInputFiles(file);
   await page.locator("#error").filter({ hasText: "PSQ" }).waitFor();
   assert.equal((await state(page)).moves.length, savedMoves.length);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("a 15 x 15 renju game from the form: its board and labels, and black's forbidden move loses", async () => {
+  const { page, errors } = await open(boardUrl);
+  let game = await newGame(page, "none", 0, 15, "renju");
+  assert.equal(game.size, 15);
+  assert.equal(game.rule, "renju");
+  assert.match(await page.locator("#players").textContent(), /15 × 15, renju/);
+  assert.equal(await page.locator("#board").getAttribute("aria-label"), "15 by 15 board, renju");
+  await page.locator("#labels").selectOption("letters");
+  assert.match(await page.locator("#labels option[value=letters]").textContent(), /^A–O and 1–15/);
+  // The board's last square takes a stone; the move list names it in the letters chosen.
+  await clickSquare(page, 14, 14);
+  await movesShown(page, 1);
+  assert.match(await page.locator("#moves tbody").textContent(), /O1/);
+  await page.locator("#labels").selectOption("numbers");
+  // Black's double three at 7,7, after white's answers far away, is a forbidden move.
+  await newGame(page, "none", 0, 15, "renju");
+  const moves = [[8, 7], [1, 1], [9, 7], [1, 3], [7, 8], [1, 5], [7, 9], [1, 7], [7, 7]];
+  for (let i = 0; i < moves.length; i++) {
+    await clickSquare(page, moves[i][0], moves[i][1]);
+    await movesShown(page, i + 1);
+  }
+  game = await settled(page);
+  assert.equal(game.result.winner, "o");
+  await page.waitForFunction(() => document.body.dataset.over === "yes");
+  assert.equal(await page.locator("#status").textContent(),
+    "White wins: black played a forbidden move at 7,7.");
+  await page.screenshot({ path: path.join(shotDir, "board-renju.png") });
+  // The next new game offers the same board and rule.
+  assert.equal(await page.locator("#size").inputValue(), "15");
+  await newGame(page, "none", 0);
+  assert.equal((await state(page)).size, 20);
   assert.deepEqual(errors, []);
   await page.close();
 });
