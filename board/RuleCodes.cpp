@@ -38,17 +38,36 @@ void ReadBlackLines(const TLineMasks& Masks, int X, int Y, TRuleLine (&Lines)[4]
 
 bool ForbiddenFrom(const TLineMasks& Masks, int X, int Y, const TRuleLine (&Lines)[4], int Depth);
 
+// What black's four lines through a square make: a five, an overline, the number of fours (a
+// line of two fours counting twice) and of threes.
+struct TBlackTally {
+    bool Five = false, Overline = false;
+    int Fours = 0, Threes = 0;
+};
+
+// Whether a line code is one of the two kinds of open three.
+inline bool IsThree(uint8_t Code) {
+    return Code == CodeOpenThree || Code == CodeStraightThree;
+}
+
+// The tally of black's four lines Lines through one square.
+TBlackTally Tally(const TRuleLine (&Lines)[4]) {
+    TBlackTally T;
+    for (const TRuleLine& L : Lines) {
+        T.Five |= L.Code == CodeFive;
+        T.Overline |= (L.Flags & LineFlagOverline) != 0;
+        if (L.Code == CodeFour || L.Code == CodeOpenFour)
+            T.Fours += (L.Flags & LineFlagTwoFours) ? 2 : 1;
+        T.Threes += IsThree(L.Code);
+    }
+    return T;
+}
+
 // Whether black's lines Lines leave the verdict on the square to its threes' straight-four
 // squares: two threes or more, and no five, overline or two fours that settle it at once.
 bool FarReach(const TRuleLine (&Lines)[4]) {
-    int Fours = 0, Threes = 0;
-    for (const TRuleLine& L : Lines) {
-        if (L.Code == CodeFive || (L.Flags & LineFlagOverline)) return false;
-        if (L.Code == CodeFour || L.Code == CodeOpenFour)
-            Fours += (L.Flags & LineFlagTwoFours) ? 2 : 1;
-        Threes += L.Code == CodeOpenThree || L.Code == CodeStraightThree;
-    }
-    return Fours < 2 && Threes >= 2;
+    const TBlackTally T = Tally(Lines);
+    return !T.Five && !T.Overline && T.Fours < 2 && T.Threes >= 2;
 }
 
 // Whether black's stone on (X, Y) is forbidden, read from scratch, at nesting depth Depth.
@@ -81,24 +100,16 @@ bool RealThree(const TLineMasks& After, int X, int Y, int Dir, int Depth) {
 
 // Whether black's stone on (X, Y), whose lines read Lines, is forbidden at nesting depth Depth.
 bool ForbiddenFrom(const TLineMasks& Masks, int X, int Y, const TRuleLine (&Lines)[4], int Depth) {
-    int Fours = 0, Threes = 0;
-    bool Overline = false;
-    for (const TRuleLine& L : Lines) {
-        // A five wins, whatever else the stone makes.
-        if (L.Code == CodeFive) return false;
-        Overline |= (L.Flags & LineFlagOverline) != 0;
-        if (L.Code == CodeFour || L.Code == CodeOpenFour)
-            Fours += (L.Flags & LineFlagTwoFours) ? 2 : 1;
-        if (L.Code == CodeOpenThree || L.Code == CodeStraightThree) ++Threes;
-    }
-    if (Overline || Fours >= 2) return true;
-    if (Threes < 2) return false;
+    const TBlackTally T = Tally(Lines);
+    // A five wins, whatever else the stone makes.
+    if (T.Five) return false;
+    if (T.Overline || T.Fours >= 2) return true;
+    if (T.Threes < 2) return false;
     TLineMasks After = Masks;
     PlaceStoneOnMasks(SideX, int8_t(X), int8_t(Y), After);
     int Real = 0;
     for (int D = 0; D < 4 && Real < 2; ++D)
-        if (Lines[D].Code == CodeOpenThree || Lines[D].Code == CodeStraightThree)
-            Real += RealThree(After, X, Y, D, Depth) ? 1 : 0;
+        if (IsThree(Lines[D].Code)) Real += RealThree(After, X, Y, D, Depth) ? 1 : 0;
     return Real >= 2;
 }
 

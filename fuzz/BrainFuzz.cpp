@@ -3,7 +3,9 @@
 // pieces the input arrives in). The session always has a turn
 // budget of 0 ms: an INFO timeout_turn above 0 is sent as 0, and INFO folder names a folder
 // inside the private working directory, so a move costs one time check and no file outside it
-// is touched.
+// is touched. The clock steps 50 ms a reading: the full-time search, which plays every board and
+// rule but 20 x 20 freestyle, aims at 25 ms for its fastest move and so ends at its first look at
+// the clock, as the staircase does.
 //
 // Checks, for every line: a move answered is the last answer line, lies on the board, was an
 // empty square of the position the engine moved in (the board after TURN's stone, the empty
@@ -33,10 +35,11 @@ using namespace zivor;
 struct TCells {
     uint8_t At[BoardSize][BoardSize] = {};
     bool operator==(const TCells& Other) const { return std::memcmp(At, Other.At, sizeof At) == 0; }
-    bool Full() const {
-        for (const auto& Column : At)
-            for (uint8_t C : Column)
-                if (C == BrainEmpty) return false;
+    // Whether no square of the game's board is empty.
+    bool Full(const TGameRules& Game) const {
+        for (int X = 0; X < Game.Width; ++X)
+            for (int Y = 0; Y < Game.Height; ++Y)
+                if (At[X][Y] == BrainEmpty) return false;
         return true;
     }
 };
@@ -111,9 +114,13 @@ std::string Tame(const std::string& Line, const std::string& Folder) {
 
 } // namespace
 
+// The step of the clock's readings, in milliseconds: past the full-time search's fastest plan.
+constexpr double ClockStepMillis = 50;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     fuzz::StartInput();
     const std::string& Dir = fuzz::SetUpProcess();
+    fuzz::Clock().SetStep(ClockStepMillis);
     std::vector<std::string> Lines;
     TLineSplitter Splitter;
     Splitter.Feed({reinterpret_cast<const char*>(Data), Size}, Lines);
@@ -144,6 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Out.clear();
         const bool Going = Session.Handle(Line, Out);
         const TCells After = Snapshot(Session);
+        // The squares of the session's board: START and RECTSTART choose it.
+        const TGameRules Game = Session.Game();
+        auto InGame = [&Game](int X, int Y) {
+            return X >= 0 && X < Game.Width && Y >= 0 && Y < Game.Height;
+        };
         if (InBoard || Command.Kind != TCommandKind::Info)
             fuzz::Require(LimitsText(Session) == LimitsBefore, "a line that is no INFO changed the "
                                                                "limits: " +
@@ -164,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 MY = Y;
             } else if (A == "ERROR no empty square is left") {
                 NoSquare = true;
-            } else if (StartsWith(A, "ERROR only freestyle") || StartsWith(A, "ERROR max_memory")) {
+            } else if (StartsWith(A, "ERROR rule ") || StartsWith(A, "ERROR max_memory")) {
                 // the rule and memory warnings come before the move and reject nothing
                 fuzz::Require(I + 1 < Answers.size(), "a warning without the move: " + Line);
             } else if (StartsWith(A, "ERROR ")) {
@@ -195,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                               "a swap2 answer unfit for its stage: " + Answers.back());
                 TCells Expected = Pending;
                 for (auto [X, Y] : Squares) {
-                    fuzz::Require(OnBoard(X, Y) && !Occupied(Expected, X, Y),
+                    fuzz::Require(InGame(X, Y) && !Occupied(Expected, X, Y),
                                   "a swap2 stone not on an empty square: " + Answers.back());
                     Expected.At[X][Y] = BrainOwn;
                 }
@@ -217,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 AsksMove = true;
                 Position = Pending;
             } else if (Command.Kind == TCommandKind::Stone && Answers.empty()) {
-                fuzz::Require(OnBoard(Command.A, Command.B) &&
+                fuzz::Require(InGame(Command.A, Command.B) &&
                                   Pending.At[Command.A][Command.B] == BrainEmpty &&
                                   (Command.C == BrainOwn || Command.C == BrainOpponent),
                               "a stone line was taken in silently: " + Line);
@@ -226,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         } else if (!Rejected) {
             if (Command.Kind == TCommandKind::Turn) {
                 AsksMove = true;
-                fuzz::Require(OnBoard(Command.A, Command.B) &&
+                fuzz::Require(InGame(Command.A, Command.B) &&
                                   Before.At[Command.A][Command.B] == BrainEmpty,
                               "TURN was taken on a square that is not empty: " + Line);
                 Position.At[Command.A][Command.B] = BrainOpponent;
@@ -243,10 +255,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (AsksMove) {
             fuzz::Require(HasMove || NoSquare, "no move was answered: " + Line);
             if (NoSquare) {
-                fuzz::Require(Position.Full(), "no square answered on a board with room");
+                fuzz::Require(Position.Full(Session.Game()),
+                              "no square answered on a board with room");
                 fuzz::Require(After == Position, "the board is not the position moved in");
             } else {
-                fuzz::Require(OnBoard(MX, MY) && Position.At[MX][MY] == BrainEmpty,
+                fuzz::Require(InGame(MX, MY) && Position.At[MX][MY] == BrainEmpty,
                               "the move " + Answers.back() + " is not an empty square");
                 Position.At[MX][MY] = BrainOwn;
                 fuzz::Require(After == Position, "the board is not the position plus the move");
