@@ -14,7 +14,7 @@ namespace {
 // cell.
 std::string ColumnHeader(int Side) {
     std::string Line = "    ";
-    char Label[8];
+    char Label[16];
     for (int X = 0; X < Side; ++X) {
         std::snprintf(Label, sizeof Label, "%2d ", X);
         Line += Label;
@@ -49,7 +49,7 @@ std::string SquareText(const TSquare& Square) {
 
 std::string BoardPicture(const TGameBoard& Board, const std::optional<TSquare>& Last) {
     std::string Picture = ColumnHeader(Board.Side());
-    char Label[8];
+    char Label[16];
     for (int Y = 0; Y < Board.Side(); ++Y) {
         std::snprintf(Label, sizeof Label, "%3d ", Y);
         Picture += Label;

@@ -565,7 +565,7 @@ TEST(BoardPsqTest, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
 TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
     int Next = 0;
     TGameStore Store({2, 1000}, [&Next] { return std::to_string(Next++); });
-    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 0, 1000};
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 0, 1000, TSearchKind::Staircase, TGame{}, ""};
     auto A = Store.Create('o', Engine, 0);
     auto B = Store.Create('o', Engine, 10);
     ASSERT_TRUE(A && B);
