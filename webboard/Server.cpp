@@ -350,9 +350,9 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
         Side = It->is_string() ? It->get<std::string>() : "";
     if (Side != "x" && Side != "o" && Side != "none")
         return Fail(Res, 400, "bad_request", "\"engineSide\" must be \"x\", \"o\" or \"none\"");
-    std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 1);
+    std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 2);
     if (!Seconds) return;
-    std::optional<TSearchChoice> Search = TSearchChoice::Staircase;
+    std::optional<TSearchChoice> Search = TSearchChoice::Full;
     if (auto It = Body->find("search"); It != Body->end())
         Search = It->is_string() ? SearchByName(It->get<std::string>()) : std::nullopt;
     if (!Search)

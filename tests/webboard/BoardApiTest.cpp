@@ -320,7 +320,7 @@ printf '%s\r\n' "$(cat args.txt)" > msg.dat
         std::string Search;
     };
     for (const TCase& C :
-         std::vector<TCase>{{{{"engineSide", "x"}}, "staircase"},
+         std::vector<TCase>{{{{"engineSide", "x"}}, "full"},
                             {{{"engineSide", "x"}, {"search", "staircase"}}, "staircase"},
                             {{{"engineSide", "x"}, {"search", "full"}}, "full"}}) {
         TReply R = Run.Post("/api/games", C.Body);
@@ -330,6 +330,11 @@ printf '%s\r\n' "$(cat args.txt)" > msg.dat
         ASSERT_EQ(State["moves"].size(), 1u) << State;
         EXPECT_EQ(State["moves"][0]["log"], "--search " + C.Search);
     }
+    // A new game without settings gets the full search at 2 s a move.
+    TReply R = Run.Post("/api/games", json::object());
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    EXPECT_EQ(R.Body["search"], "full");
+    EXPECT_EQ(R.Body["moveSeconds"], 2);
 }
 
 TEST(BoardStatusTextTest, TheStatusTextIsTheLogLineAfterTheMoveAndItsTime) {

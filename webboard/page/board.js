@@ -253,8 +253,8 @@ function describePlayers() {
   }
   const search = document.createElement("span");
   search.className = "search";
-  search.textContent = "engine: " + (game.search === "full" ? "full-time" : "staircase") +
-    " search, " + game.moveSeconds + " s a move";
+  search.textContent = "engine: " + (game.search === "full" ? "full search" : "the classic fixed-depth search") +
+    ", " + game.moveSeconds + " s a move";
   box.appendChild(search);
 }
 
@@ -372,7 +372,7 @@ async function newGame() {
     show(await api("POST", "/api/games", {
       engineSide: document.getElementById("engine-side").value,
       search: document.getElementById("search").value,
-      moveSeconds: Number.isFinite(seconds) ? seconds : 1,
+      moveSeconds: Number.isFinite(seconds) ? seconds : 2,
     }));
   } catch (e) {
     showError(e.message);

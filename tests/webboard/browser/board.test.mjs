@@ -182,11 +182,16 @@ function nextSquare(moves) {
 
 test("a game by clicks against the engine: the result names the winner; refusals, take back and PSQ", async () => {
   const { page, errors } = await open(boardUrl);
-  let game = await newGame(page, "o", 0);
+  // A new tab starts a game with the form's defaults: the full search at 2 s a move.
+  let game = await state(page);
+  assert.equal(game.search, "full");
+  assert.equal(game.moveSeconds, 2);
+  assert.match(await page.locator("#players").textContent(), /engine: full search, 2 s a move/);
+  game = await newGame(page, "o", 0);
   assert.equal(game.moves.length, 0);
   assert.equal(game.engineSide, "o");
   assert.equal(game.moveSeconds, 0);
-  assert.equal(game.search, "staircase");
+  assert.equal(game.search, "full");
   const players = await page.locator("#players").textContent();
   assert.match(players, /Black \(x\), moves first: you/);
   assert.match(players, /White \(o\): the engine/);
