@@ -93,19 +93,25 @@ TEngineRunner::TEngineRunner(const TEngineSettings& Settings)
 
 TEngineRunner::~TEngineRunner() = default;
 
-TEngineMove TEngineRunner::Move(const TCells& Cells, char Side) {
+TEngineMove TEngineRunner::Move(const TCells& Cells, char Side, std::optional<int64_t> LeftMillis) {
     TEngineMove Result;
     if (!Player->Ready()) {
         Result.Error = "engine: its working folder could not be made";
         return Result;
     }
     const manager::TGameBoard Board = ManagerBoard(Cells);
-    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Limits});
+    manager::TMoveLimits Turn = Limits;
+    Turn.MatchLeftMillis = LeftMillis;
+    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Turn});
     Result.Millis = Move.Millis;
     Result.Log = Move.Log;
     Result.Status = LogStatusText(Move.Log);
     if (Move.Failure != manager::TMoveFailure::None) {
         Result.Error = FailureText(Move);
+        // Killed at its limit when that limit was the clock's, not the move's: out of time too.
+        Result.OutOfTime = Move.Failure == manager::TMoveFailure::MatchTimeUsed ||
+                           (Move.Failure == manager::TMoveFailure::TimedOut && LeftMillis &&
+                            *LeftMillis < Turn.MoveMillis);
         return Result;
     }
     Result.Played = true;

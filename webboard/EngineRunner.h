@@ -53,17 +53,19 @@ const char* SearchName(TSearchChoice Search);
 std::optional<TSearchChoice> SearchByName(const std::string& Name);
 
 // How the engine of one game is run: the program, the whole seconds per move written to
-// "TimeOuts.dat", how long past that it may run before it is killed, and how it chooses.
+// "TimeOuts.dat", how long past that it may run before it is killed, how it chooses, and the
+// seconds each side has for the whole game (0: no game clock).
 struct TEngineSettings {
     std::string Program;
     int MoveSeconds = 1;
     int64_t GraceMillis = 1000;
     TSearchChoice Search = TSearchChoice::Staircase;
+    int GameSeconds = 0;
 };
 
-// What one engine run gave: a legal square (Played), or the reason it gave none (Error);
-// its wall-clock time, its log line as UTF-8 (the runner converts it from Windows-1250) and
-// the status text of that line.
+// What one engine run gave: a legal square (Played), or the reason it gave none (Error, with
+// OutOfTime when the game clock ran out); its wall-clock time, its log line as UTF-8 (the
+// runner converts it from Windows-1250) and the status text of that line.
 struct TEngineMove {
     bool Played = false;
     int X = -1, Y = -1;
@@ -71,6 +73,7 @@ struct TEngineMove {
     std::string Log;
     std::string Status;
     std::string Error;
+    bool OutOfTime = false;
 };
 
 // The status text of an engine's log line: what follows the stone count, the move and the
@@ -86,8 +89,11 @@ public:
     TEngineRunner(const TEngineRunner&) = delete;
     TEngineRunner& operator=(const TEngineRunner&) = delete;
 
-    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer.
-    TEngineMove Move(const TCells& Cells, char Side);
+    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer; LeftMillis,
+    // when given, is what is left on the side's game clock, which the engine is told and
+    // must not overrun.
+    TEngineMove Move(const TCells& Cells, char Side,
+                     std::optional<int64_t> LeftMillis = std::nullopt);
 
 private:
     std::unique_ptr<manager::TEnginePlayer> Player;

@@ -23,6 +23,9 @@ const httplib::Headers CommonHeaders = {
     {"X-Content-Type-Options", "nosniff"},
 };
 
+// Most seconds each side may have on a game clock: ten hours.
+constexpr int MaxGameSeconds = 36000;
+
 // Seconds a browser is told it may keep an idle connection open.
 constexpr time_t KeepAliveSeconds = 2;
 
@@ -62,6 +65,36 @@ std::string SideName(char Side) {
     return Side == 'x' ? "x" : Side == 'o' ? "o" : "none";
 }
 
+// The name of how a game ended, for the API.
+const char* EndName(TGameEnd End) {
+    switch (End) {
+    case TGameEnd::Full:
+        return "full";
+    case TGameEnd::Resigned:
+        return "resigned";
+    case TGameEnd::Time:
+        return "time";
+    case TGameEnd::Five:
+        break;
+    }
+    return "five";
+}
+
+// The result in a few words, e.g. "x wins with 5 in a row" or "o wins on time".
+std::string ResultText(const TBoardResult& Result) {
+    if (!Result.Winner) return "draw: the board is full";
+    const std::string Winner = SideName(*Result.Winner);
+    const std::string Loser = *Result.Winner == 'x' ? "o" : "x";
+    switch (Result.End) {
+    case TGameEnd::Resigned:
+        return Winner + " wins: " + Loser + " resigned";
+    case TGameEnd::Time:
+        return Winner + " wins on time: " + Loser + "'s clock ran out";
+    default:
+        return Winner + " wins with " + std::to_string(Result.Line.Length) + " in a row";
+    }
+}
+
 // The game as the page reads it.
 json StateJson(const TGameView& View) {
     json Moves = json::array();
@@ -83,13 +116,17 @@ json StateJson(const TGameView& View) {
             for (int I = 0; I < L.Length; ++I)
                 Line.push_back({L.FromX + I * StepX, L.FromY + I * StepY});
         }
-        std::string Text = View.Result->Winner ? SideName(*View.Result->Winner) + " wins with " +
-                                                     std::to_string(L.Length) + " in a row"
-                                               : "draw: the board is full";
         Result = {{"winner", View.Result->Winner ? json(SideName(*View.Result->Winner)) : json()},
-                  {"text", Text},
+                  {"end", EndName(View.Result->End)},
+                  {"text", ResultText(*View.Result)},
                   {"line", Line}};
     }
+    json Clock = nullptr;
+    if (View.Clock)
+        Clock = {
+            {"x", View.Clock->LeftX},
+            {"o", View.Clock->LeftO},
+            {"running", View.Clock->Running == '-' ? json() : json(SideName(View.Clock->Running))}};
     return {{"id", View.Id},
             {"engineSide", SideName(View.EngineSide)},
             {"moveSeconds", View.MoveSeconds},
@@ -99,6 +136,8 @@ json StateJson(const TGameView& View) {
             {"version", View.Version},
             {"moves", Moves},
             {"result", Result},
+            {"gameSeconds", View.GameSeconds},
+            {"clock", Clock},
             {"engineError", View.EngineError.empty() ? json() : json(View.EngineError)}};
 }
 
@@ -278,6 +317,7 @@ void TBoardServer::Routes() {
     Http->Post(Game + "/moves", Bound(&TBoardServer::PlayMove));
     Http->Post(Game + "/engine-move", Bound(&TBoardServer::EngineMove));
     Http->Post(Game + "/takeback", Bound(&TBoardServer::TakeBack));
+    Http->Post(Game + "/resign", Bound(&TBoardServer::Resign));
     Http->Get(Game + "/psq", Bound(&TBoardServer::ExportPsq));
     Http->Post(Game + "/psq", Bound(&TBoardServer::ImportPsq));
 
@@ -324,14 +364,13 @@ std::shared_ptr<TBoardGame> TBoardServer::GameOf(const httplib::Request& Req,
 
 bool TBoardServer::StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res,
                                bool TakeSide) {
-    TCells Cells;
-    char Side = 'x';
-    if (TRefusal Why = Game->BeginEngineMove(Cells, Side, TakeSide); Why != TRefusal::None) {
+    TEngineTurn Turn;
+    if (TRefusal Why = Game->BeginEngineMove(Turn, Now(), TakeSide); Why != TRefusal::None) {
         Refuse(Res, Why);
         return false;
     }
-    bool Started = Workers.Start([this, Game, Cells, Side]() {
-        TEngineMove Move = Game->Engine().Move(Cells, Side);
+    bool Started = Workers.Start([this, Game, Turn]() {
+        TEngineMove Move = Game->Engine().Move(Turn.Cells, Turn.Side, Turn.LeftMillis);
         Game->EndEngineMove(Move, Now());
     });
     if (!Started) {
@@ -352,12 +391,15 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
         return Fail(Res, 400, "bad_request", "\"engineSide\" must be \"x\", \"o\" or \"none\"");
     std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 2);
     if (!Seconds) return;
+    std::optional<int> GameSeconds = IntField(*Body, "gameSeconds", 0, MaxGameSeconds, Res, 0);
+    if (!GameSeconds) return;
     std::optional<TSearchChoice> Search = TSearchChoice::Full;
     if (auto It = Body->find("search"); It != Body->end())
         Search = It->is_string() ? SearchByName(It->get<std::string>()) : std::nullopt;
     if (!Search)
         return Fail(Res, 400, "bad_request", "\"search\" must be \"staircase\" or \"full\"");
-    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search};
+    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search,
+                           *GameSeconds};
     std::shared_ptr<TBoardGame> Game = Games.Create(Side == "none" ? '-' : Side[0], Engine, Now());
     if (!Game) return Fail(Res, 429, "too_many_games", "every game the server can hold is in use");
     if (Game->EngineToMove()) StartEngine(Game, Res);
@@ -397,6 +439,13 @@ void TBoardServer::TakeBack(const httplib::Request& Req, httplib::Response& Res)
     std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
     if (!Game) return;
     if (TRefusal Why = Game->TakeBack(Now()); Why != TRefusal::None) return Refuse(Res, Why);
+    Res.set_content(StateJson(Game->View()).dump(), "application/json");
+}
+
+void TBoardServer::Resign(const httplib::Request& Req, httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
+    if (!Game) return;
+    if (TRefusal Why = Game->Resign(Now()); Why != TRefusal::None) return Refuse(Res, Why);
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
 }
 

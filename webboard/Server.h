@@ -64,6 +64,7 @@ private:
     void PlayMove(const httplib::Request& Req, httplib::Response& Res);
     void EngineMove(const httplib::Request& Req, httplib::Response& Res);
     void TakeBack(const httplib::Request& Req, httplib::Response& Res);
+    void Resign(const httplib::Request& Req, httplib::Response& Res);
     void ExportPsq(const httplib::Request& Req, httplib::Response& Res);
     void ImportPsq(const httplib::Request& Req, httplib::Response& Res);
 

@@ -495,6 +495,135 @@ TEST(BoardPsqTest, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
     EXPECT_TRUE(ReadPsq(Won.substr(0, Won.rfind("3,5")) + "engine one\n-1\n", Error)) << Error;
 }
 
+TEST(BoardClockTest, EachSideSpendsItsOwnTimeAndLosesWhenItRunsOut) {
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 2, 1000, TSearchChoice::Full, 10};
+    TBoardGame Game("g", 'o', Engine, 0);
+    ASSERT_EQ(Game.Play(9, 9, 3000), TRefusal::None);
+    // The engine is told what its side has left, its whole turn counts off its clock.
+    TEngineTurn Turn;
+    ASSERT_EQ(Game.BeginEngineMove(Turn, 3000), TRefusal::None);
+    ASSERT_TRUE(Turn.LeftMillis);
+    EXPECT_EQ(*Turn.LeftMillis, 10000);
+    TEngineMove Answer;
+    Answer.Played = true;
+    Answer.X = Answer.Y = 10;
+    Answer.Millis = 1500;
+    Game.EndEngineMove(Answer, 4600);
+    Game.MarkUsed(5600);
+    TGameView View = Game.View();
+    EXPECT_EQ(View.GameSeconds, 10);
+    ASSERT_TRUE(View.Clock);
+    EXPECT_EQ(View.Clock->LeftX, 6000);
+    EXPECT_EQ(View.Clock->LeftO, 8400);
+    EXPECT_EQ(View.Clock->Running, 'x');
+    EXPECT_EQ(View.Moves[1].Millis, 1500);
+    // x's clock runs out on its turn: o wins on time, and the clock stops at 0.
+    Game.MarkUsed(12600);
+    View = Game.View();
+    ASSERT_TRUE(View.Result);
+    EXPECT_EQ(View.Result->End, TGameEnd::Time);
+    EXPECT_EQ(View.Result->Winner, 'o');
+    EXPECT_EQ(View.Clock->LeftX, 0);
+    EXPECT_EQ(View.Clock->LeftO, 8400);
+    EXPECT_EQ(View.Clock->Running, '-');
+    EXPECT_EQ(Game.Play(0, 0, 12700), TRefusal::GameOver);
+    EXPECT_EQ(Game.Resign(12700), TRefusal::GameOver);
+
+    // An engine stopped at its clock's limit loses on time.
+    TBoardGame Slow("s", 'x', Engine, 0);
+    ASSERT_EQ(Slow.BeginEngineMove(Turn, 0), TRefusal::None);
+    TEngineMove Late;
+    Late.Error = "engine: time-out";
+    Late.OutOfTime = true;
+    Slow.EndEngineMove(Late, 11000);
+    ASSERT_TRUE(Slow.View().Result);
+    EXPECT_EQ(Slow.View().Result->End, TGameEnd::Time);
+    EXPECT_EQ(Slow.View().Result->Winner, 'o');
+    // Without a game clock there is none, however long a turn takes.
+    TBoardGame Free("f", 'o', TEngineSettings{ZIVOR_ENGINE_PATH, 2, 1000}, 0);
+    Free.MarkUsed(100000000);
+    EXPECT_FALSE(Free.View().Clock);
+    EXPECT_FALSE(Free.View().Result);
+    EXPECT_EQ(Free.BeginEngineMove(Turn, 0), TRefusal::None);
+    EXPECT_FALSE(Turn.LeftMillis);
+}
+
+TEST(BoardResignTest, ThePersonsSideLosesAndALateEngineAnswerIsDropped) {
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 2, 1000};
+    // Against the engine the person's side resigns, whoever is to move.
+    TBoardGame Game("g", 'x', Engine, 0);
+    TEngineTurn Turn;
+    ASSERT_EQ(Game.BeginEngineMove(Turn, 0), TRefusal::None);
+    ASSERT_EQ(Game.Resign(10), TRefusal::None);
+    TEngineMove Answer;
+    Answer.Played = true;
+    Answer.X = Answer.Y = 9;
+    Game.EndEngineMove(Answer, 20);
+    TGameView View = Game.View();
+    ASSERT_TRUE(View.Result);
+    EXPECT_EQ(View.Result->End, TGameEnd::Resigned);
+    EXPECT_EQ(View.Result->Winner, 'x');
+    EXPECT_TRUE(View.Moves.empty());
+    EXPECT_TRUE(View.EngineError.empty());
+    EXPECT_FALSE(View.Thinking);
+    EXPECT_EQ(Game.Resign(30), TRefusal::GameOver);
+    // When the engine plays neither side, the side to move resigns.
+    TBoardGame Both("b", '-', Engine, 0);
+    ASSERT_EQ(Both.Play(9, 9, 0), TRefusal::None);
+    ASSERT_EQ(Both.Resign(0), TRefusal::None);
+    EXPECT_EQ(Both.View().Result->Winner, 'x');
+}
+
+TEST_F(BoardApiTest, ResignAndTheGameClockThroughTheApi) {
+    // The engine writes the time it was given, TimeOuts.dat's second line, as its remark.
+    TBoardRun Run(Script("clock", R"sh(n=$(cat count 2>/dev/null || echo 0)
+echo $((n+1)) > count
+printf '%d,0\r\n' $n > Tah.dat
+printf 'left %s\r\n' "$(sed -n 2p TimeOuts.dat | tr -d '\r')" > msg.dat
+)sh"));
+    TReply R = Run.Post("/api/games", {{"engineSide", "x"}, {"gameSeconds", 60}});
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    EXPECT_EQ(R.Body["gameSeconds"], 60);
+    ASSERT_TRUE(R.Body["clock"].is_object()) << R.Body;
+    json State = Run.Settled(R.Body);
+    ASSERT_EQ(State["moves"].size(), 1u);
+    std::string Said = State["moves"][0]["log"];
+    ASSERT_EQ(Said.rfind("left ", 0), 0u) << Said;
+    EXPECT_GT(std::stoll(Said.substr(5)), 50000);
+    EXPECT_LE(std::stoll(Said.substr(5)), 60000);
+    EXPECT_EQ(State["clock"]["running"], "o");
+    EXPECT_LE(State["clock"]["x"].get<int64_t>(), 60000);
+    EXPECT_LE(State["clock"]["o"].get<int64_t>(), 60000);
+    // Resigning ends the game for the person's side; the clock stops.
+    std::string Path = Run.GamePath(State);
+    R = Run.Post(Path + "/resign", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_EQ(R.Body["result"]["winner"], "x");
+    EXPECT_EQ(R.Body["result"]["end"], "resigned");
+    EXPECT_EQ(R.Body["result"]["text"], "x wins: o resigned");
+    EXPECT_TRUE(R.Body["clock"]["running"].is_null());
+    EXPECT_EQ(Run.Post(Path + "/resign", json::object()).Body["error"], "game_over");
+    EXPECT_EQ(Run.Post(Path + "/moves", {{"x", 5}, {"y", 5}}).Body["error"], "game_over");
+    // A game without a clock has none; the clock's seconds are checked.
+    EXPECT_TRUE(Run.NewGame("o")["clock"].is_null());
+    for (const json& Bad : {json{{"gameSeconds", -1}}, json{{"gameSeconds", 36001}},
+                            json{{"gameSeconds", "5"}}})
+        EXPECT_EQ(Run.Post("/api/games", Bad).Body["error"], "bad_request") << Bad;
+    EXPECT_EQ(Run.Post("/api/games/0123456789abcdef0123456789abcdef/resign", json::object())
+                  .Body["error"],
+              "no_game");
+
+    // An engine that thinks past its clock is stopped there and loses on time.
+    TBoardRun Hang(Script("hang", "sleep 30\n"), 200);
+    R = Hang.Post("/api/games", {{"engineSide", "x"}, {"moveSeconds", 10}, {"gameSeconds", 1}});
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    State = Hang.Settled(R.Body);
+    ASSERT_TRUE(State["result"].is_object()) << State;
+    EXPECT_EQ(State["result"]["end"], "time");
+    EXPECT_EQ(State["result"]["winner"], "o");
+    EXPECT_EQ(State["clock"]["x"], 0);
+}
+
 TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
     int Next = 0;
     TGameStore Store({2, 1000}, [&Next] { return std::to_string(Next++); });
