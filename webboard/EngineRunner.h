@@ -1,7 +1,8 @@
 #pragma once
-// The web board's one link to the game manager's code: the five-in-a-row rule the manager
-// applies, its exchange-file engine runner for each engine move, and its reaction to the
-// terminal's stop signals. Nothing else of the board calls manager code.
+// The web board's link to the game manager's code for play: the five-in-a-row rule the
+// manager applies, its exchange-file engine runner for each engine move, and its reaction to
+// the terminal's stop signals. Besides this, only the analysis (Analysis.cpp) calls manager
+// code: its child processes and working folders.
 
 #include <array>
 #include <cstdint>

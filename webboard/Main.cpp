@@ -19,6 +19,7 @@ struct TCommandLine {
     int Port = 8020;
     std::string Host = "127.0.0.1";
     std::string Engine;
+    std::string Brain;
     std::vector<std::string> AllowHosts;
     bool Help = false;
 };
@@ -26,6 +27,7 @@ struct TCommandLine {
 // The usage text for --help and usage errors.
 constexpr const char* Usage =
     R"(Usage: zivor-board [--port 8020] [--host 127.0.0.1] [--allow-host NAME]... [--engine PATH]
+                   [--brain PATH]
 
 Serves a board in the browser on which you play the engine, until interrupted (Ctrl-C).
   --port N           TCP port to listen on (default 8020; 0 picks a free one)
@@ -35,6 +37,9 @@ Serves a board in the browser on which you play the engine, until interrupted (C
                      its addresses; may be given more than once
   --engine PATH      the engine program (default: zivor beside this program when there is
                      one, as in an install, otherwise engine/zivor of this build)
+  --brain PATH       the engine that analyses and gives hints, of the brain protocol
+                     (default: pbrain-zivor beside the engine); without one the board plays
+                     but does not analyse
 )";
 
 // True when Name can be a host name or address in a Host header: letters, digits, dots,
@@ -64,7 +69,8 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
             Line.Help = true;
             continue;
         }
-        if (Arg != "--port" && Arg != "--host" && Arg != "--engine" && Arg != "--allow-host") {
+        if (Arg != "--port" && Arg != "--host" && Arg != "--engine" && Arg != "--brain" &&
+            Arg != "--allow-host") {
             Error = "unknown argument " + Arg;
             return false;
         }
@@ -77,6 +83,8 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
             Line.Host = Value;
         } else if (Arg == "--engine") {
             Line.Engine = Value;
+        } else if (Arg == "--brain") {
+            Line.Brain = Value;
         } else if (Arg == "--allow-host") {
             if (!IsHostName(Value)) {
                 Error = "--allow-host wants a host name or address, not " + Value;
@@ -118,6 +126,22 @@ int main(int Argc, char** Argv) {
         std::fprintf(stderr, "zivor-board: the engine %s is not an executable file\n",
                      Options.EnginePath.c_str());
         return 2;
+    }
+
+    // The analysing engine is optional: without it the board still plays.
+    Options.BrainPath =
+        std::filesystem::absolute(Line.Brain.empty()
+                                      ? std::filesystem::path(Options.EnginePath).parent_path() /
+                                            "pbrain-zivor"
+                                      : std::filesystem::path(Line.Brain))
+            .string();
+    if (access(Options.BrainPath.c_str(), X_OK) != 0 ||
+        !std::filesystem::is_regular_file(Options.BrainPath)) {
+        std::fprintf(stderr,
+                     "zivor-board: warning: the analysing engine %s is not an executable file: "
+                     "no analysis or hints\n",
+                     Options.BrainPath.c_str());
+        Options.BrainPath.clear();
     }
 
     Options.AllowHosts = Line.AllowHosts;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Clock.h"
+#include "webboard/AnalysisApi.h"
 #include "webboard/Page.h"
 #include "webboard/Psq.h"
 
@@ -261,6 +262,8 @@ public:
 TBoardServer::TBoardServer(const TBoardOptions& BoardOptions)
     : Options(BoardOptions), Now(SteadyMillis), Http(std::make_unique<TRouter>()),
       Games(Options.Store, RandomIdSource()), Workers(Options.MaxThinking) {
+    if (!Options.BrainPath.empty())
+        Analyses = std::make_unique<TAnalyses>(Options.BrainPath, Options.Analysis, Now);
     // An idle connection lives at least as long as browsers are told, so none reuses one that
     // the board has just closed.
     Options.Http.HeadMillis = std::max<int64_t>(Options.Http.HeadMillis, KeepAliveSeconds * 1000);
@@ -320,6 +323,7 @@ void TBoardServer::Routes() {
     Http->Post(Game + "/resign", Bound(&TBoardServer::Resign));
     Http->Get(Game + "/psq", Bound(&TBoardServer::ExportPsq));
     Http->Post(Game + "/psq", Bound(&TBoardServer::ImportPsq));
+    AnalysisRoutes(Game);
 
     // Another web site open in the same browser must not drive the board: a request from a
     // page of another origin is refused, and so is one whose Host is none of the board's
@@ -353,6 +357,33 @@ void TBoardServer::Routes() {
         [](const httplib::Request&, httplib::Response& Res, std::exception_ptr) {
             Fail(Res, 500, "internal", "the server failed on this request");
         });
+}
+
+void TBoardServer::AnalysisRoutes(const std::string& Game) {
+    using TCall = std::function<TApiAnswer(const std::shared_ptr<TBoardGame>&, const json&)>;
+    auto Route = [this](TCall Call) {
+        return [this, Call](const httplib::Request& Req, httplib::Response& Res) {
+            std::shared_ptr<TBoardGame> Found = GameOf(Req, Res);
+            if (!Found) return;
+            std::optional<json> Body = BodyObject(Req, Res);
+            if (!Body) return;
+            TApiAnswer Answer = Call(Found, *Body);
+            Res.status = Answer.Status;
+            Res.set_content(Answer.Body.dump(), "application/json");
+        };
+    };
+    Http->Get(Game + "/analysis", Route([this](const auto& G, const json&) {
+                  return FetchAnalysis(Analyses.get(), G);
+              }));
+    Http->Post(Game + "/analysis", Route([this](const auto& G, const json& Body) {
+                   return StartAnalysis(Analyses.get(), G, Body, false);
+               }));
+    Http->Post(Game + "/analysis/stop", Route([this](const auto& G, const json&) {
+                   return StopAnalysis(Analyses.get(), G);
+               }));
+    Http->Post(Game + "/hint", Route([this](const auto& G, const json& Body) {
+                   return StartAnalysis(Analyses.get(), G, Body, true);
+               }));
 }
 
 std::shared_ptr<TBoardGame> TBoardServer::GameOf(const httplib::Request& Req,

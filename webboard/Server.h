@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "webboard/Analysis.h"
 #include "webboard/HostNames.h"
 #include "webboard/HttpLoop.h"
 #include "webboard/Store.h"
@@ -26,6 +27,10 @@ class TRouter;
 // Everything the server is set up with.
 struct TBoardOptions {
     std::string EnginePath;
+    // The brain-protocol engine that analyses (none: the board offers no analysis), and the
+    // analyses' bounds.
+    std::string BrainPath;
+    TAnalysisLimits Analysis;
     int64_t GraceMillis = 1000;
     int MaxMoveSeconds = 600;
     size_t MaxThinking = 8;
@@ -67,6 +72,8 @@ private:
     void Resign(const httplib::Request& Req, httplib::Response& Res);
     void ExportPsq(const httplib::Request& Req, httplib::Response& Res);
     void ImportPsq(const httplib::Request& Req, httplib::Response& Res);
+    // Registers the analysis calls.
+    void AnalysisRoutes(const std::string& Game);
 
     TBoardOptions Options;
     // The names a request's Host may give.
@@ -75,6 +82,8 @@ private:
     std::unique_ptr<TRouter> Http;
     std::unique_ptr<THttpLoop> Loop;
     TGameStore Games;
+    // Null without an analysing engine.
+    std::unique_ptr<TAnalyses> Analyses;
     // Declared last: its destructor waits for the engines, which still use the games.
     TEngineWorkers Workers;
 };

@@ -16,6 +16,7 @@
 #include <climits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "tests/TestSupport.h"
@@ -606,8 +607,8 @@ printf 'left %s\r\n' "$(sed -n 2p TimeOuts.dat | tr -d '\r')" > msg.dat
     EXPECT_EQ(Run.Post(Path + "/moves", {{"x", 5}, {"y", 5}}).Body["error"], "game_over");
     // A game without a clock has none; the clock's seconds are checked.
     EXPECT_TRUE(Run.NewGame("o")["clock"].is_null());
-    for (const json& Bad : {json{{"gameSeconds", -1}}, json{{"gameSeconds", 36001}},
-                            json{{"gameSeconds", "5"}}})
+    for (const json& Bad :
+         {json{{"gameSeconds", -1}}, json{{"gameSeconds", 36001}}, json{{"gameSeconds", "5"}}})
         EXPECT_EQ(Run.Post("/api/games", Bad).Body["error"], "bad_request") << Bad;
     EXPECT_EQ(Run.Post("/api/games/0123456789abcdef0123456789abcdef/resign", json::object())
                   .Body["error"],
@@ -622,6 +623,307 @@ printf 'left %s\r\n' "$(sed -n 2p TimeOuts.dat | tr -d '\r')" > msg.dat
     EXPECT_EQ(State["result"]["end"], "time");
     EXPECT_EQ(State["result"]["winner"], "o");
     EXPECT_EQ(State["clock"]["x"], 0);
+}
+
+TEST(BoardBrainReaderTest, ReadsRankedLinesDetailLinesTheSearchLineAndTheAnswer) {
+    TBrainReader Reader;
+    EXPECT_EQ(Reader.Read("OK"), TBrainLine::Ok);
+    EXPECT_EQ(Reader.Read("UNKNOWN YXNBEST"), TBrainLine::Refusal);
+    EXPECT_EQ(Reader.Read("ERROR bad stone"), TBrainLine::Refusal);
+    EXPECT_EQ(Reader.Read("MESSAGE REALTIME POS 9,9"), TBrainLine::Other);
+    EXPECT_EQ(Reader.Read("MESSAGE Zdar!"), TBrainLine::Other);
+    EXPECT_EQ(Reader.Read("MESSAGE (2) -35 | 7-12 | 10,9 9,10 11,8"), TBrainLine::Report);
+    EXPECT_EQ(Reader.Read("MESSAGE (1) +M21 | 9 | 9,10 10,10"), TBrainLine::Report);
+    const TAnalysisReport& R = Reader.Report();
+    ASSERT_EQ(R.Lines.size(), 2u);
+    EXPECT_EQ(R.Lines[0].Rank, 1);
+    EXPECT_EQ(R.Lines[0].MatePlies, 21);
+    EXPECT_EQ(R.Lines[0].Depth, 9);
+    EXPECT_EQ(R.Lines[0].SelDepth, 9);
+    EXPECT_EQ(R.Lines[0].Moves, (std::vector<TSquareXY>{{9, 10}, {10, 10}}));
+    EXPECT_EQ(R.Lines[1].Score, -35);
+    EXPECT_EQ(R.Lines[1].MatePlies, 0);
+    EXPECT_EQ(R.Lines[1].SelDepth, 12);
+    EXPECT_EQ(R.Lines[1].Moves.size(), 3u);
+    EXPECT_EQ(R.Depth, 9);
+    EXPECT_EQ(R.Said, "MESSAGE (1) +M21 | 9 | 9,10 10,10");
+    // The detail lines of one ranked line replace it at "INFO PV DONE".
+    for (const char* Line : {"INFO PV 1", "INFO NUMPV 2", "INFO DEPTH 11", "INFO SELDEPTH 15",
+                             "INFO EVAL -M4", "INFO BESTLINE 3,4 5,6", "INFO TOTALNODES 123456",
+                             "INFO TOTALTIME 789", "INFO SPEED 400000", "INFO WINRATE 0.2"})
+        EXPECT_EQ(Reader.Read(Line), TBrainLine::Report) << Line;
+    EXPECT_EQ(R.Lines[0].Depth, 9);
+    EXPECT_EQ(Reader.Read("INFO PV DONE"), TBrainLine::Report);
+    EXPECT_EQ(R.Lines[0].Depth, 11);
+    EXPECT_EQ(R.Lines[0].SelDepth, 15);
+    EXPECT_EQ(R.Lines[0].MatePlies, -4);
+    EXPECT_EQ(R.Lines[0].Moves, (std::vector<TSquareXY>{{3, 4}, {5, 6}}));
+    EXPECT_EQ(R.Nodes, 123456);
+    EXPECT_EQ(R.EngineMillis, 789);
+    EXPECT_EQ(R.Speed, 400000);
+    // With ranked lines come, the full search's summary adds its figures, not a line.
+    EXPECT_EQ(Reader.Read("MESSAGE depth 12 score +35 nodes 812345 nps 410k pv 1,1 2,2"),
+              TBrainLine::Report);
+    EXPECT_EQ(R.Lines[0].Moves.size(), 2u);
+    EXPECT_EQ(R.Lines[0].Moves[0], (TSquareXY{3, 4}));
+    EXPECT_EQ(R.Nodes, 812345);
+    EXPECT_EQ(R.Speed, 410000);
+    EXPECT_EQ(R.Depth, 12);
+    EXPECT_EQ(Reader.Read(" 9, 10 "), TBrainLine::Move);
+    EXPECT_EQ(R.Best, (TSquareXY{9, 10}));
+    // Lines that only look like reports change nothing; squares off the board end a line.
+    for (const char* Line :
+         {"MESSAGE (1) 35 | 9", "MESSAGE (1) x | 9 | 1,1", "MESSAGE (x) 1 | 1 | 1,1",
+          "MESSAGE depth 3 nodes 5", "20,0", "1,1,1", "INFO PV 99"})
+        EXPECT_NE(Reader.Read(Line), TBrainLine::Move) << Line;
+    EXPECT_EQ(R.Best, (TSquareXY{9, 10}));
+    EXPECT_EQ(R.Lines.size(), 2u);
+    TBrainReader Alone;
+    EXPECT_EQ(Alone.Read("MESSAGE depth 7 score -120 nodes 5000 nps 300k threats pv 4,4 5,5 20,1"),
+              TBrainLine::Report);
+    ASSERT_EQ(Alone.Report().Lines.size(), 1u);
+    EXPECT_EQ(Alone.Report().Lines[0].Score, -120);
+    EXPECT_EQ(Alone.Report().Lines[0].Moves.size(), 2u);
+    EXPECT_EQ(Alone.Report().Depth, 7);
+}
+
+// The analysis tests' board: the fake analysing engine in Mode, its process ids and the lines
+// it received written to files of the scratch folder.
+class BoardAnalysisTest : public BoardApiTest {
+protected:
+    std::unique_ptr<TBoardRun> Board(const std::string& Mode, TAnalysisLimits Limits = {},
+                                     TStoreLimits Store = {}) {
+        std::string Brain =
+            Script("brain-" + Mode, "exec " ZIVOR_FAKE_BRAIN " " + Mode + " '" + Dir.Path() +
+                                        "/pids' '" + Dir.Path() + "/brain.log'\n");
+        return std::make_unique<TBoardRun>(ZIVOR_ENGINE_PATH, 1000, Store,
+                                           [&](TBoardOptions& Options) {
+                                               Options.BrainPath = Brain;
+                                               Options.Analysis = Limits;
+                                           });
+    }
+    // The process ids of the engines started so far, once there are at least Count of them
+    // (at most a minute of waiting).
+    std::vector<pid_t> Pids(size_t Count = 0) {
+        auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            std::vector<pid_t> Out;
+            std::istringstream In(test::ReadFile("pids"));
+            for (pid_t Pid = 0; In >> Pid;) Out.push_back(Pid);
+            if (Out.size() >= Count || std::chrono::steady_clock::now() > Deadline) return Out;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // The game's analysis once Done holds for it (at most a minute of polling).
+    json AnalysisWhen(TBoardRun& Run, const json& Game,
+                      const std::function<bool(const json&)>& Done) {
+        auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            json A = Run.Send("GET", Run.GamePath(Game) + "/analysis").Body;
+            if (Done(A) || std::chrono::steady_clock::now() > Deadline) return A;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+// True while the process Pid exists (it has not been reaped).
+bool ProcessExists(pid_t Pid) {
+    return kill(Pid, 0) == 0;
+}
+
+// Waits until the process Pid is gone (at most a minute); false if it is not.
+bool ProcessEnds(pid_t Pid) {
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ProcessExists(Pid) && std::chrono::steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !ProcessExists(Pid);
+}
+
+TEST_F(BoardAnalysisTest, AnAnalysisReportsAsItThinksFollowsTheShownPositionAndStops) {
+    TAnalysisLimits Limits;
+    Limits.HintMillis = 200;
+    auto Run = Board("analyse", Limits);
+    json Game = Run->NewGame("none");
+    std::string Path = Run->GamePath(Game);
+    for (auto [X, Y] : {std::pair{9, 9}, {10, 10}, {9, 10}})
+        ASSERT_EQ(Run->Post(Path + "/moves", {{"x", X}, {"y", Y}}).Status, 200);
+    TReply R = Run->Post(Path + "/analysis", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_TRUE(R.Body["running"].get<bool>());
+    EXPECT_EQ(R.Body["moves"], 3);
+    EXPECT_EQ(R.Body["toMove"], "o");
+    const int64_t First = R.Body["request"];
+    EXPECT_GT(First, 0);
+    // The reports come in as the engine deepens: three ranked lines with three first moves.
+    json A = AnalysisWhen(*Run, Game, [](const json& A) { return A["depth"].get<int>() >= 3; });
+    ASSERT_GE(A["depth"].get<int>(), 3) << A;
+    EXPECT_EQ(A["request"], First);
+    ASSERT_EQ(A["lines"].size(), 3u) << A;
+    std::set<std::vector<int>> FirstMoves;
+    for (size_t I = 0; I < 3; ++I) {
+        const json& L = A["lines"][I];
+        EXPECT_EQ(L["rank"], I + 1);
+        EXPECT_EQ(L["score"], 40 * L["depth"].get<int>() - 30 * static_cast<int>(I));
+        EXPECT_TRUE(L["mate"].is_null());
+        ASSERT_EQ(L["moves"].size(), 3u);
+        FirstMoves.insert(L["moves"][0].get<std::vector<int>>());
+    }
+    EXPECT_EQ(FirstMoves.size(), 3u);
+    EXPECT_GT(A["nodes"].get<int64_t>(), 0);
+    EXPECT_TRUE(A["best"].is_null());
+    // It was told the position without a move to make, the side to move's stones as its own,
+    // and to think without a limit.
+    std::string Log = test::ReadFile("brain.log");
+    for (const char* Sent :
+         {"START 20\n", "INFO timeout_match 100000000\n", "INFO timeout_turn 2000000\n",
+          "INFO show_detail 2\n", "YXBOARD\n9,9,2\n10,10,1\n9,10,2\nDONE\nYXNBEST 3\n"})
+        EXPECT_NE(Log.find(Sent), std::string::npos) << Sent << " in " << Log;
+
+    // Stepping back: the same engine stops and thinks on the earlier position.
+    R = Run->Post(Path + "/analysis", {{"moves", 1}, {"lines", 2}});
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    const int64_t Second = R.Body["request"];
+    EXPECT_GT(Second, First);
+    EXPECT_EQ(R.Body["moves"], 1);
+    EXPECT_TRUE(R.Body["lines"].empty());
+    A = AnalysisWhen(*Run, Game, [](const json& A) { return A["lines"].size() == 2; });
+    EXPECT_EQ(A["request"], Second);
+    ASSERT_EQ(A["lines"].size(), 2u) << A;
+    EXPECT_EQ(Pids().size(), 1u);
+    Log = test::ReadFile("brain.log");
+    EXPECT_NE(Log.find("YXNBEST 3\nYXSTOP\nYXBOARD\n9,9,2\nDONE\nYXNBEST 2\n"), std::string::npos)
+        << Log;
+
+    // Stopped, it answers its best move and its process ends.
+    R = Run->Post(Path + "/analysis/stop", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    A = AnalysisWhen(*Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+    EXPECT_FALSE(A["running"].get<bool>());
+    EXPECT_EQ(A["end"], "stopped");
+    EXPECT_TRUE(A["error"].is_null());
+    ASSERT_TRUE(A["best"].is_array()) << A;
+    EXPECT_EQ(A["best"], A["lines"][0]["moves"][0]);
+    ASSERT_EQ(Pids().size(), 1u);
+    EXPECT_TRUE(ProcessEnds(Pids()[0]));
+
+    // A hint thinks for a short time on the game as it stands and answers one move.
+    R = Run->Post(Path + "/hint", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_TRUE(R.Body["hint"].get<bool>());
+    EXPECT_EQ(R.Body["moves"], 3);
+    A = AnalysisWhen(*Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+    EXPECT_EQ(A["end"], "answered");
+    ASSERT_TRUE(A["best"].is_array()) << A;
+    EXPECT_EQ(A["lines"].size(), 1u);
+    ASSERT_EQ(Pids().size(), 2u);
+    EXPECT_TRUE(ProcessEnds(Pids()[1]));
+}
+
+TEST_F(BoardAnalysisTest, AnalysesAreBoundedAndEndWithTheirGameUnwatchedOrWithTheServer) {
+    TAnalysisLimits Limits;
+    Limits.MaxEngines = 1;
+    Limits.UnwatchedMillis = 300;
+    auto Run = Board("analyse", Limits, {2, 6 * 60 * 60 * 1000});
+    json A = Run->NewGame("none"), B = Run->NewGame("none");
+    ASSERT_EQ(Run->Post(Run->GamePath(A) + "/analysis", json::object()).Status, 200);
+    // Every engine is in use: another game must wait; the same game gets its engine again.
+    TReply R = Run->Post(Run->GamePath(B) + "/analysis", json::object());
+    EXPECT_EQ(R.Status, 429);
+    EXPECT_EQ(R.Body["error"], "too_many_analyses");
+    EXPECT_EQ(Run->Post(Run->GamePath(B) + "/hint", json::object()).Status, 429);
+    EXPECT_EQ(Run->Post(Run->GamePath(A) + "/analysis", json::object()).Status, 200);
+    ASSERT_EQ(Pids(1).size(), 1u);
+    // Nobody looks at it: it stops by itself, and its engine ends.
+    EXPECT_TRUE(ProcessEnds(Pids()[0]));
+    json Seen = Run->Send("GET", Run->GamePath(A) + "/analysis").Body;
+    EXPECT_EQ(Seen["end"], "unwatched");
+    // Its engine is free for the other game now; it ends when its game is dropped.
+    AnalysisWhen(*Run, B, [&](const json&) {
+        return Run->Post(Run->GamePath(B) + "/analysis", json::object()).Status == 200;
+    });
+    ASSERT_EQ(Pids(2).size(), 2u);
+    EXPECT_TRUE(ProcessExists(Pids()[1]));
+    Run->NewGame("none");
+    Run->NewGame("none");
+    EXPECT_EQ(Run->Send("GET", Run->GamePath(B)).Status, 404);
+    EXPECT_TRUE(ProcessEnds(Pids()[1]));
+    // One more runs until the server stops, which ends it before it returns.
+    json C = Run->NewGame("none");
+    AnalysisWhen(*Run, C, [&](const json&) {
+        return Run->Post(Run->GamePath(C) + "/analysis", json::object()).Status == 200;
+    });
+    ASSERT_EQ(Pids(3).size(), 3u);
+    Run.reset();
+    EXPECT_FALSE(ProcessExists(Pids()[2]));
+}
+
+TEST_F(BoardAnalysisTest, AnEngineThatCannotAnalyseCrashesOrIgnoresTheStopSaysSo) {
+    TAnalysisLimits Limits;
+    Limits.StopAnswerMillis = 300;
+    struct TCase {
+        std::string Mode, Error;
+    };
+    for (const TCase& C : std::vector<TCase>{{"refuse", "the engine does not analyse"},
+                                             {"crash", "the analysing engine ended"},
+                                             {"deaf", "did not answer YXSTOP in time"}}) {
+        auto Run = Board(C.Mode, Limits);
+        json Game = Run->NewGame("none");
+        ASSERT_EQ(Run->Post(Run->GamePath(Game) + "/analysis", json::object()).Status, 200);
+        if (C.Mode == "deaf") {
+            // Stopped once it thinks, it never answers.
+            AnalysisWhen(*Run, Game, [](const json& A) { return A["depth"].get<int>() > 0; });
+            Run->Post(Run->GamePath(Game) + "/analysis/stop", json::object());
+        }
+        json A = AnalysisWhen(*Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+        EXPECT_EQ(A["end"], "failed") << C.Mode;
+        ASSERT_TRUE(A["error"].is_string()) << C.Mode;
+        EXPECT_NE(A["error"].get<std::string>().find(C.Error), std::string::npos) << A["error"];
+        EXPECT_TRUE(ProcessEnds(Pids(1).back())) << C.Mode;
+        std::remove("pids");
+    }
+}
+
+TEST_F(BoardAnalysisTest, BadAnalysisRequestsAreRefused) {
+    auto Run = Board("analyse");
+    json Game = Run->NewGame("none");
+    std::string Path = Run->GamePath(Game);
+    ASSERT_EQ(Run->Post(Path + "/moves", {{"x", 1}, {"y", 1}}).Status, 200);
+    // Nothing analysed yet: an empty analysis.
+    json None = Run->Send("GET", Path + "/analysis").Body;
+    EXPECT_EQ(None["request"], 0);
+    EXPECT_FALSE(None["running"].get<bool>());
+    EXPECT_EQ(Run->Post(Path + "/analysis/stop", json::object()).Body["request"], 0);
+    for (const json& Bad : {json{{"moves", -1}}, json{{"moves", 2}}, json{{"moves", "1"}},
+                            json{{"lines", 0}}, json{{"lines", 6}}}) {
+        TReply R = Run->Post(Path + "/analysis", Bad);
+        EXPECT_EQ(R.Status, 400) << Bad;
+        EXPECT_EQ(R.Body["error"], "bad_request") << Bad;
+    }
+    EXPECT_EQ(Run->Send("POST", Path + "/analysis", "[1]").Body["error"], "bad_request");
+    EXPECT_EQ(Run->Post("/api/games/0123456789abcdef0123456789abcdef/analysis", json::object())
+                  .Body["error"],
+              "no_game");
+    TReply Foreign = Run->Send("POST", Path + "/hint", "{}", "application/json",
+                               {{"Origin", "http://attacker.example"}});
+    EXPECT_EQ(Foreign.Body["error"], "cross_origin");
+    // A position with five in a row has nothing to analyse; the moves before it have.
+    std::string Won = "Piskvorky 20x20, 11:11, 0\n";
+    for (int I = 1; I <= 5; ++I)
+        Won += "1," + std::to_string(I) + ",0\n" + (I < 5 ? "3," + std::to_string(I) + ",0\n" : "");
+    ASSERT_EQ(Run->Send("POST", Path + "/psq", Won, "text/plain").Status, 200);
+    EXPECT_EQ(Run->Post(Path + "/analysis", json::object()).Body["error"], "game_over");
+    EXPECT_EQ(Run->Post(Path + "/hint", json::object()).Body["error"], "game_over");
+    EXPECT_EQ(Run->Post(Path + "/analysis", {{"moves", 8}}).Status, 200);
+    EXPECT_EQ(Pids(1).size(), 1u);
+    // Without an analysing engine the board says so.
+    TBoardRun Plain(ZIVOR_ENGINE_PATH);
+    json Other = Plain.NewGame("none");
+    for (const char* Call : {"/analysis", "/hint", "/analysis/stop"}) {
+        TReply R = Plain.Post(Plain.GamePath(Other) + Call, json::object());
+        EXPECT_EQ(R.Status, 503) << Call;
+        EXPECT_EQ(R.Body["error"], "no_analysis") << Call;
+    }
+    EXPECT_EQ(Plain.Send("GET", Plain.GamePath(Other) + "/analysis").Status, 503);
 }
 
 TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
