@@ -165,7 +165,8 @@ TBrainLine TBrainReader::Read(const std::string& Raw) {
         return TBrainLine::Move;
     }
     if (Word == "OK" && List.size() == 1) return TBrainLine::Ok;
-    if (Word == "UNKNOWN" || Word == "ERROR") return TBrainLine::Refusal;
+    if (Word == "UNKNOWN") return TBrainLine::Unknown;
+    if (Word == "ERROR") return TBrainLine::Complaint;
 
     if (Word == "INFO" && List.size() >= 2) {
         const std::string Key = Upper(List[1]);
@@ -176,9 +177,10 @@ TBrainLine TBrainReader::Read(const std::string& Raw) {
                 if (Detail) Keep(*Detail);
                 SawRanked = SawRanked || Detail;
                 Detail.reset();
-            } else if (ReadInt(Value, N, false) && N >= 1 && N <= MaxRank) {
+            } else if (ReadInt(Value, N, false) && N < MaxRank) {
+                // Counted from 0, as the analysis GUIs' engines count them: 0 is the best.
                 Detail = TAnalysisLine{};
-                Detail->Rank = static_cast<int>(N);
+                Detail->Rank = static_cast<int>(N) + 1;
             }
             return TBrainLine::Report;
         }
@@ -313,8 +315,9 @@ private:
     void Run();
     // Sends YXSTOP and reads up to the engine's answer; false when none came in time.
     bool StopThinking(manager::TChildProcess& Child, TBrainReader& Reader, int64_t Number);
-    // Puts the reader's report in the view, when the view is still of request Number.
-    void Publish(const TBrainReader& Reader, int64_t Number);
+    // Puts the reader's report in the view, when the view is still of request Number; with
+    // Answered, the engine has answered and thinks no more.
+    void Publish(const TBrainReader& Reader, int64_t Number, bool Answered = false);
     // Marks the analysis as ended for Why; it takes no requests from now on.
     void Close(TAnalysisEnd Why, const std::string& Error = "");
 
@@ -336,9 +339,15 @@ private:
     TAnalysisView Shown;
 };
 
-void TAnalysisSession::Publish(const TBrainReader& Reader, int64_t Number) {
+void TAnalysisSession::Publish(const TBrainReader& Reader, int64_t Number, bool Answered) {
     std::lock_guard<std::mutex> Guard(Lock);
-    if (Shown.Request == Number) Shown.Report = Reader.Report();
+    if (Shown.Request != Number) return;
+    Shown.Report = Reader.Report();
+    if (!Answered) return;
+    // The time it thought stays with the analysis it answered.
+    Shown.Millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - ThinkStart).count();
+    Thinking = false;
 }
 
 void TAnalysisSession::Close(TAnalysisEnd Why, const std::string& Error) {
@@ -359,9 +368,7 @@ bool TAnalysisSession::StopThinking(manager::TChildProcess& Child, TBrainReader&
     while (Child.ReadLine(Deadline, Line) == manager::TChildRead::Line) {
         TBrainLine Kind = Reader.Read(Line);
         if (Kind == TBrainLine::Move) {
-            Publish(Reader, Number);
-            std::lock_guard<std::mutex> Guard(Lock);
-            Thinking = false;
+            Publish(Reader, Number, true);
             return true;
         }
     }
@@ -397,7 +404,9 @@ void TAnalysisSession::Run() {
         }
         TBrainLine Kind = Reader.Read(Line);
         if (Kind == TBrainLine::Ok) break;
-        if (Kind == TBrainLine::Refusal || Kind == TBrainLine::Move) Started = false;
+        if (Kind == TBrainLine::Unknown || Kind == TBrainLine::Complaint ||
+            Kind == TBrainLine::Move)
+            Started = false;
     }
     if (!Started ||
         !Child.Write(std::string(UnlimitedTime) + "INFO show_detail 2\r\n",
@@ -489,13 +498,16 @@ void TAnalysisSession::Run() {
             return End();
         }
         TBrainLine Kind = Reader.Read(Line);
-        if (Kind == TBrainLine::Refusal) {
+        // A complaint (an ERROR line about a setting, say) leaves the thinking going; a command
+        // the engine does not know ends it.
+        if (Kind == TBrainLine::Unknown) {
             Close(TAnalysisEnd::Failed, "the engine does not analyse: it answered \"" +
                                             Line.substr(0, std::min<size_t>(Line.size(), MaxSaid)) +
                                             "\"");
             return End();
         }
-        if (Kind == TBrainLine::Report || Kind == TBrainLine::Move) Publish(Reader, Taken);
+        if (Kind == TBrainLine::Report || Kind == TBrainLine::Move)
+            Publish(Reader, Taken, Kind == TBrainLine::Move);
         if (Kind == TBrainLine::Move) {
             // It answered by itself: it found nothing more to think about.
             Close(TAnalysisEnd::Answered);

@@ -50,16 +50,18 @@ struct TAnalysisReport {
 
 // What a line from the engine was.
 enum class TBrainLine {
-    Report,  // it told something about the search, now in the report
-    Move,    // its answer: the best move, now in the report
-    Ok,      // OK, the answer to START
-    Refusal, // UNKNOWN or ERROR: it did not take a command
-    Other,   // anything else, passed over
+    Report,    // it told something about the search, now in the report
+    Move,      // its answer: the best move, now in the report
+    Ok,        // OK, the answer to START
+    Unknown,   // UNKNOWN: it does not know a command
+    Complaint, // ERROR: it complains about a command or a setting
+    Other,     // anything else, passed over
 };
 
 // Reads the engine's lines into a report of one position. It takes the ranked lines
-// "MESSAGE (k) score | depth[-seldepth] | X,Y X,Y ...", the detail lines from "INFO PV k" to
-// "INFO PV DONE" (DEPTH, SELDEPTH, EVAL, BESTLINE, TOTALNODES, TOTALTIME, SPEED), the search
+// "MESSAGE (k) score | depth[-seldepth] | X,Y X,Y ...", k from 1, the detail lines from
+// "INFO PV k" (k from 0) to "INFO PV DONE" (DEPTH, SELDEPTH, EVAL, BESTLINE, TOTALNODES,
+// TOTALTIME, SPEED), the search
 // line of the full search "MESSAGE depth D score S nodes N nps Kk ... pv X,Y ..." (the best
 // line when no ranked line came) and the answer "X,Y". Scores are whole numbers or forced
 // results written "+M21" or "-M4".

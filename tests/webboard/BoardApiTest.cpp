@@ -628,8 +628,8 @@ printf 'left %s\r\n' "$(sed -n 2p TimeOuts.dat | tr -d '\r')" > msg.dat
 TEST(BoardBrainReaderTest, ReadsRankedLinesDetailLinesTheSearchLineAndTheAnswer) {
     TBrainReader Reader;
     EXPECT_EQ(Reader.Read("OK"), TBrainLine::Ok);
-    EXPECT_EQ(Reader.Read("UNKNOWN YXNBEST"), TBrainLine::Refusal);
-    EXPECT_EQ(Reader.Read("ERROR bad stone"), TBrainLine::Refusal);
+    EXPECT_EQ(Reader.Read("UNKNOWN YXNBEST"), TBrainLine::Unknown);
+    EXPECT_EQ(Reader.Read("ERROR bad stone"), TBrainLine::Complaint);
     EXPECT_EQ(Reader.Read("MESSAGE REALTIME POS 9,9"), TBrainLine::Other);
     EXPECT_EQ(Reader.Read("MESSAGE Zdar!"), TBrainLine::Other);
     EXPECT_EQ(Reader.Read("MESSAGE (2) -35 | 7-12 | 10,9 9,10 11,8"), TBrainLine::Report);
@@ -647,8 +647,8 @@ TEST(BoardBrainReaderTest, ReadsRankedLinesDetailLinesTheSearchLineAndTheAnswer)
     EXPECT_EQ(R.Lines[1].Moves.size(), 3u);
     EXPECT_EQ(R.Depth, 9);
     EXPECT_EQ(R.Said, "MESSAGE (1) +M21 | 9 | 9,10 10,10");
-    // The detail lines of one ranked line replace it at "INFO PV DONE".
-    for (const char* Line : {"INFO PV 1", "INFO NUMPV 2", "INFO DEPTH 11", "INFO SELDEPTH 15",
+    // The detail lines of one ranked line (counted from 0) replace it at "INFO PV DONE".
+    for (const char* Line : {"INFO PV 0", "INFO NUMPV 2", "INFO DEPTH 11", "INFO SELDEPTH 15",
                              "INFO EVAL -M4", "INFO BESTLINE 3,4 5,6", "INFO TOTALNODES 123456",
                              "INFO TOTALTIME 789", "INFO SPEED 400000", "INFO WINRATE 0.2"})
         EXPECT_EQ(Reader.Read(Line), TBrainLine::Report) << Line;
@@ -674,10 +674,21 @@ TEST(BoardBrainReaderTest, ReadsRankedLinesDetailLinesTheSearchLineAndTheAnswer)
     // Lines that only look like reports change nothing; squares off the board end a line.
     for (const char* Line :
          {"MESSAGE (1) 35 | 9", "MESSAGE (1) x | 9 | 1,1", "MESSAGE (x) 1 | 1 | 1,1",
-          "MESSAGE depth 3 nodes 5", "20,0", "1,1,1", "INFO PV 99"})
+          "MESSAGE depth 3 nodes 5", "20,0", "1,1,1", "INFO PV 10"})
         EXPECT_NE(Reader.Read(Line), TBrainLine::Move) << Line;
     EXPECT_EQ(R.Best, (TSquareXY{9, 10}));
     EXPECT_EQ(R.Lines.size(), 2u);
+    // As pbrain-zivor sends an iteration with both kinds: every line keeps its rank.
+    TBrainReader Both;
+    for (const char* Line :
+         {"INFO PV 0", "INFO DEPTH 2", "INFO EVAL 8", "INFO BESTLINE 11,9 9,11", "INFO PV DONE",
+          "MESSAGE (1) 8 | 2-2 | 11,9 9,11", "INFO PV 1", "INFO DEPTH 2", "INFO EVAL -40",
+          "INFO BESTLINE 8,9 9,8", "INFO PV DONE", "MESSAGE (2) -40 | 2-2 | 8,9 9,8"})
+        Both.Read(Line);
+    ASSERT_EQ(Both.Report().Lines.size(), 2u);
+    EXPECT_EQ(Both.Report().Lines[0].Moves[0], (TSquareXY{11, 9}));
+    EXPECT_EQ(Both.Report().Lines[1].Moves[0], (TSquareXY{8, 9}));
+    EXPECT_EQ(Both.Report().Lines[1].Score, -40);
     TBrainReader Alone;
     EXPECT_EQ(Alone.Read("MESSAGE depth 7 score -120 nodes 5000 nps 300k threats pv 4,4 5,5 20,1"),
               TBrainLine::Report);
