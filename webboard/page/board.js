@@ -228,11 +228,13 @@ function drawAnalysis(g) {
       ghosts.push([x, y, side]);
       side = side === "x" ? "o" : "x";
     }
-    context.font = "700 " + Math.round(c * 0.42) + "px system-ui, sans-serif";
+    // Numbered from 1, or with the move numbers shown, on from the position's last move.
+    const first = numbers ? shownCount() + 1 : 1;
+    context.font = "700 " + Math.round(c * (first + ghosts.length > 100 ? 0.34 : 0.42)) + "px system-ui, sans-serif";
     ghosts.forEach(([x, y, s], i) => {
       const p = point(x, y);
       context.fillStyle = s === "x" ? "#fff" : "#000";
-      context.fillText(String(i + 1), p.x, p.y + 0.5);
+      context.fillText(String(first + i), p.x, p.y + 0.5);
     });
     // The best moves: a blue ring each, and the next best their rank in a badge at the
     // ring's corner, clear of a ghost stone's number.
