@@ -15,12 +15,13 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/FakeEngineInput.h"
 
 namespace {
 
@@ -119,13 +120,7 @@ int main(int Argc, char** Argv) {
         while ((End = Pending.find('\n')) != std::string::npos) {
             std::string Line = Pending.substr(0, End);
             Pending.erase(0, End + 1);
-            if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-            if (Log) {
-                std::fprintf(Log, "%s\n", Line.c_str());
-                std::fflush(Log);
-            }
-            std::string Word = Line.substr(0, Line.find(' '));
-            for (char& C : Word) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+            const std::string Word = zivor::test::FakeCommandWord(Line, Log);
             if (InBoard) {
                 int X = 0, Y = 0, C = 0;
                 if (Word == "DONE")
