@@ -371,6 +371,8 @@ bool TAnalysisSession::StopThinking(manager::TChildProcess& Child, TBrainReader&
             Publish(Reader, Number, true);
             return true;
         }
+        // Lines without end must not hold the stop past its time.
+        if (TClock::now() >= Deadline) break;
     }
     return false;
 }
@@ -405,7 +407,7 @@ void TAnalysisSession::Run() {
         TBrainLine Kind = Reader.Read(Line);
         if (Kind == TBrainLine::Ok) break;
         if (Kind == TBrainLine::Unknown || Kind == TBrainLine::Complaint ||
-            Kind == TBrainLine::Move)
+            Kind == TBrainLine::Move || TClock::now() >= Deadline)
             Started = false;
     }
     if (!Started ||

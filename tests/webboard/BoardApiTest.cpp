@@ -1048,6 +1048,41 @@ TEST(BoardProgramTest, ServesItsPageUntilInterruptedAndWarnsOfAnotherHost) {
     }
 }
 
+TEST(BoardProgramTest, SigtermEndsTheAnalysingEnginesAndABoardWithoutOneWarns) {
+    test::TScratchDir Dir;
+    const std::string Pids = Dir.Path() + "/pids";
+    test::WriteFile("brain", "#!/bin/sh\nexec " ZIVOR_FAKE_BRAIN " analyse '" + Pids + "'\n");
+    chmod("brain", 0755);
+    std::vector<pid_t> Started;
+    TBoardProcess Run =
+        RunBoardProgram({"--port", "0", "--brain", Dir.Path() + "/brain"}, SIGTERM, [&](int Port) {
+            httplib::Client Client("127.0.0.1", Port);
+            for (int Game = 0; Game < 2; ++Game) {
+                auto Made =
+                    Client.Post("/api/games", "{\"engineSide\": \"none\"}", "application/json");
+                ASSERT_TRUE(Made && Made->status == 201);
+                std::string Id = json::parse(Made->body)["id"];
+                auto Asked =
+                    Client.Post("/api/games/" + Id + "/analysis", "{}", "application/json");
+                ASSERT_TRUE(Asked && Asked->status == 200) << (Asked ? Asked->body : "");
+            }
+            auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (Started.size() < 2 && std::chrono::steady_clock::now() < Deadline) {
+                Started.clear();
+                std::istringstream In(test::ReadFile(Pids));
+                for (pid_t Pid = 0; In >> Pid;) Started.push_back(Pid);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    ASSERT_EQ(Started.size(), 2u);
+    for (pid_t Pid : Started) EXPECT_FALSE(ProcessExists(Pid)) << Pid;
+    TBoardProcess Plain = RunBoardProgram({"--port", "0", "--brain", "/nonexistent"}, SIGTERM);
+    EXPECT_EQ(Plain.Status, 0);
+    EXPECT_TRUE(Plain.PageServed);
+    EXPECT_NE(Plain.Err.find("no analysis or hints"), std::string::npos) << Plain.Err;
+}
+
 } // namespace
 } // namespace zivor::board
 
