@@ -894,6 +894,50 @@ TEST_F(BoardAnalysisTest, AnEngineThatCannotAnalyseCrashesOrIgnoresTheStopSaysSo
     }
 }
 
+TEST_F(BoardAnalysisTest, PbrainZivorAnalysesThroughTheBoard) {
+    TAnalysisLimits Limits;
+    Limits.HintMillis = 300;
+    TBoardRun Run(ZIVOR_ENGINE_PATH, 1000, {}, [&](TBoardOptions& Options) {
+        Options.BrainPath = ZIVOR_BRAIN_PATH;
+        Options.Analysis = Limits;
+    });
+    json Game = Run.NewGame("none");
+    std::string Path = Run.GamePath(Game);
+    std::set<std::vector<int>> Taken;
+    for (auto [X, Y] : {std::pair{9, 9}, {10, 10}, {10, 9}}) {
+        ASSERT_EQ(Run.Post(Path + "/moves", {{"x", X}, {"y", Y}}).Status, 200);
+        Taken.insert({X, Y});
+    }
+    ASSERT_EQ(Run.Post(Path + "/analysis", json::object()).Status, 200);
+    json A = AnalysisWhen(Run, Game, [](const json& A) {
+        return !A["running"].get<bool>() || (A["depth"].get<int>() >= 3 && A["lines"].size() == 3);
+    });
+    if (!A["running"].get<bool>() && A["error"].is_string() &&
+        A["error"].get<std::string>().find("does not analyse") != std::string::npos)
+        GTEST_SKIP() << "this pbrain-zivor does not analyse: " << A["error"];
+    ASSERT_TRUE(A["running"].get<bool>()) << A;
+    // Three ranked lines, each from its own first move on an empty square.
+    std::set<std::vector<int>> First;
+    for (const json& L : A["lines"]) {
+        ASSERT_FALSE(L["moves"].empty()) << L;
+        std::vector<int> Move = L["moves"][0];
+        EXPECT_FALSE(Taken.count(Move)) << L;
+        First.insert(Move);
+    }
+    EXPECT_EQ(First.size(), 3u) << A;
+    EXPECT_GT(A["nodes"].get<int64_t>(), 0);
+    ASSERT_EQ(Run.Post(Path + "/analysis/stop", json::object()).Status, 200);
+    A = AnalysisWhen(Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+    EXPECT_EQ(A["end"], "stopped") << A;
+    ASSERT_TRUE(A["best"].is_array()) << A;
+    EXPECT_FALSE(Taken.count(A["best"].get<std::vector<int>>()));
+    ASSERT_EQ(Run.Post(Path + "/hint", json::object()).Status, 200);
+    A = AnalysisWhen(Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+    EXPECT_EQ(A["end"], "answered") << A;
+    ASSERT_TRUE(A["best"].is_array()) << A;
+    EXPECT_FALSE(Taken.count(A["best"].get<std::vector<int>>()));
+}
+
 TEST_F(BoardAnalysisTest, BadAnalysisRequestsAreRefused) {
     auto Run = Board("analyse");
     json Game = Run->NewGame("none");
