@@ -527,18 +527,20 @@ function showAnalysis() {
   if (a && !a.hint && a.lines.length > 0) best = a.lines[0];
   if (hinted && hinted.line) best = hinted.line;
   bar.hidden = !best;
+  // Scores are from the view of the side to move in the position shown.
+  const toMove = shownCount() % 2 === 0 ? "x" : "o";
   if (best) {
-    const words = scoreWords(best.score, best.mate, a ? a.toMove : "x", sideWho());
-    document.getElementById("eval-black").style.width = (100 * blackShare(best.score, best.mate, a.toMove)).toFixed(1) + "%";
+    const words = scoreWords(best.score, best.mate, toMove, sideWho());
+    document.getElementById("eval-black").style.width = (100 * blackShare(best.score, best.mate, toMove)).toFixed(1) + "%";
     document.getElementById("eval-text").textContent = capital(words);
     bar.title = "The engine's evaluation of the position shown: " +
       (best.mate ? (best.mate > 0 ? "+M" : "-M") + Math.abs(best.mate) : (best.score > 0 ? "+" : "") + best.score) +
-      " for " + colourName(a.toMove) + ", the side to move";
+      " for " + colourName(toMove) + ", the side to move";
   }
   if (hinted) {
     head.textContent = hinted.pending ? "Hint: the engine is thinking…" :
-      hinted.square ? "Hint for " + colourName(shownCount() % 2 === 0 ? "x" : "o") + ": " +
-        squareName(hinted.square[0], hinted.square[1]) + (best ? " (" + scoreWords(best.score, best.mate, a.toMove, sideWho()) + ")" : "") :
+      hinted.square ? "Hint for " + colourName(toMove) + ": " +
+        squareName(hinted.square[0], hinted.square[1]) + (best ? " (" + scoreWords(best.score, best.mate, toMove, sideWho()) + ")" : "") :
         "No hint: " + (hinted.error || "the engine gave none");
   }
   if (a && !a.hint) {
