@@ -1,5 +1,5 @@
 # What `cmake --install` puts into the prefix. Each engine reads its books from, and keeps its
-# learning files in, the folder named like itself beside it (engine/EnginePaths.h); the engines
+# learning files in, the folder named like itself beside it (runwide/EnginePaths.h); the engines
 # never create that folder, so the install makes it, empty.
 include(GNUInstallDirs)
 if(WIN32)

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "board/ZivorTypes.h"
-#include "engine/Turn.h"
 #include "platform/Clock.h"
+#include "runwide/Turn.h"
 
 namespace zivor {
 
@@ -298,16 +298,5 @@ TFullSearchState& FullSearchState();
 // Searches the evaluated board Board (its squares filed in the run's candidate lists) for the
 // engine, colour index 0, to move.
 TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_t HashMiB);
-
-// The status text of a full-search move: depth, score, nodes, nodes per second and the
-// principal variation, short enough for one log line.
-std::string FullStatusText(const TFullResult& Result);
-
-// Chooses the engine's move on Board (the position as read) by the full-time search: the
-// first stone in the centre, the immediate decisions, a win by fours, the opening book, the
-// proof search at the root and then the deepening search. Sets the status text; false when the
-// board has no empty square.
-bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Limits,
-               int32_t HashMiB, int64_t NodeLimit);
 
 } // namespace zivor

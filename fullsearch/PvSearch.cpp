@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "board/RunLists.h"
-#include "engine/Settings.h"
 #include "fullsearch/FullSearch.h"
 #include "platform/Clock.h"
 #include "proof/PNProof.h"
 #include "proof/ProofEntry.h"
+#include "runwide/Settings.h"
 
 namespace zivor {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "board/ZivorTypes.h"
+#include "brain/BrainCommands.h"
+#include "brain/BrainSession.h"
 #include "fuzz/FuzzSupport.h"
-#include "stdio/BrainCommands.h"
-#include "stdio/BrainSession.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "engine/Config.h"
 #include "fuzz/FuzzSupport.h"
+#include "runwide/Config.h"
 
 using namespace zivor;
 

@@ -12,7 +12,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "webboard/RequestReader.h"
 
-using namespace zivor::board;
+using namespace zivor::webboard;
 
 namespace {
 

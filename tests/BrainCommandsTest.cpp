@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "stdio/BrainCommands.h"
+#include "brain/BrainCommands.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

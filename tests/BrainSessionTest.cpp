@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "engine/ZivorConst.h"
+#include "brain/BrainSession.h"
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "proof/PNProof.h"
-#include "stdio/BrainSession.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "runwide/ZivorConst.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CommandLine.h"
-#include "engine/Config.h"
+#include "brain/HashLimit.h"
 #include "platform/Random.h"
-#include "stdio/HashLimit.h"
+#include "runwide/Config.h"
+#include "runwide/EngineOptions.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

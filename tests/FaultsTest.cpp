@@ -25,10 +25,10 @@
 #include "bench/BenchSupport.h"
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
-#include "engine/EnginePaths.h"
-#include "engine/ZivorConst.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "runwide/EnginePaths.h"
+#include "runwide/ZivorConst.h"
 #include "tests/TestSupport.h"
 
 extern char** environ;

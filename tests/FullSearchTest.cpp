@@ -8,9 +8,9 @@
 
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
-#include "engine/RunState.h"
 #include "fullsearch/FullSearch.h"
 #include "tests/SearchPositions.h"
+#include "turn/RunState.h"
 
 namespace zivor::test {
 

@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/EnginePaths.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "exchange/Exchange.h"
+#include "runwide/EnginePaths.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

@@ -17,10 +17,10 @@
 #include "board/Board.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
-#include "engine/RunState.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "search/PlyState.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "staircase/PlyState.h"
+#include "turn/RunState.h"
 
 extern char** environ;
 

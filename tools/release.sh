@@ -15,6 +15,7 @@ Builds HEAD from a clean export and writes to dist/:
                                    folder bin/Zivor/, README.md, share/doc/zivor/
   SHA256SUMS                       the checksums of both
 VERSION is the CMake project's version. Uncommitted changes are not part of the release.
+The builds run ZIVOR_JOBS jobs at a time (default: every processor).
 TEXT
 }
 
@@ -38,7 +39,7 @@ if [ -n "$(git status --porcelain)" ]; then
 fi
 commit="$(git rev-parse --short HEAD)"
 stamp="$(git log -1 --format=%ct HEAD)"
-jobs="${BUILD_JOBS:-$(nproc)}"
+jobs="${ZIVOR_JOBS:-$(nproc)}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -53,7 +54,7 @@ version="$("$work/linux/engine/zivor" --version)"
 version="${version#zivor }"
 
 echo "release: building the Windows programs of $commit"
-BUILD_JOBS="$jobs" "$work/src/tools/build-windows.sh" "$work/windows" >/dev/null
+ZIVOR_JOBS="$jobs" "$work/src/tools/build-windows.sh" "$work/windows" >/dev/null
 
 linux_name="zivor-$version-linux-x86_64"
 windows_zip="zivor-$version-windows-x64.zip"

@@ -13,7 +13,7 @@
 #                        with both colours
 #   -t, --move-time S    seconds per move (default 1)
 #   -m, --match-time S   seconds per game for each engine, 0 for none (default 60)
-#   -j, --jobs N         games played at the same time (default 4)
+#   -j, --jobs N         games played at the same time (default ZIVOR_JOBS, or 4)
 #   -s, --seed N         seed of the random openings and of their order (default 1)
 #       --stones N       stones of a random opening, 1 to 8, placed within the 6 x 6 squares
 #                        around the centre (default 3)
@@ -34,6 +34,7 @@
 # 1 when one could not be, 2 on a usage error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib/openings.sh
 
 usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'; }
 fail() { echo "strength.sh: $*" >&2; exit 2; }
@@ -42,7 +43,7 @@ number() { [[ $3 =~ ^[0-9]+$ ]] && (($3 >= $2)) || fail "$1 wants a whole number
 # Seconds with up to three decimals, or a usage error for option $1.
 seconds() { [[ $2 =~ ^[0-9]+(\.[0-9]{1,3})?$ ]] || fail "$1 wants seconds such as 1 or 0.5, not '$2'"; }
 
-games=48 move_time=1 match_time=60 jobs=4 seed=1 stones=3 openings= search=full hash=
+games=48 move_time=1 match_time=60 jobs=${ZIVOR_JOBS:-4} seed=1 stones=3 openings= search=full hash=
 engine= peers=../shared/peers out= build=build do_build=1 opponents=()
 while (($#)); do
     option=$1
@@ -76,7 +77,7 @@ done
 if ((do_build)); then
     echo "Building in $build ..." >&2
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" -j 4 --target pbrain-zivor zivor-manager >/dev/null
+    cmake --build "$build" -j "${ZIVOR_JOBS:-4}" --target pbrain-zivor zivor-manager >/dev/null
 fi
 manager=$build/manager/zivor-manager
 engine=${engine:-$build/engine/pbrain-zivor}
@@ -108,20 +109,7 @@ measured=$(engine_copy measured "$search")
 if [[ -n $openings ]]; then
     cp "$openings" "$out/openings.txt"
 else
-    awk -v N=$((games / 2)) -v S="$stones" -v Seed="$seed" 'BEGIN {
-        srand(Seed)
-        while (Made < N && Tries++ < 100000) {
-            delete Used; Line = ""; Key = ""
-            for (K = 0; K < S; K++) {
-                do { X = 7 + int(rand() * 6); Y = 7 + int(rand() * 6) } while ((X, Y) in Used)
-                Used[X, Y] = 1
-                Line = Line (K ? " " : "") X "," Y
-            }
-            if (Line in Seen) continue
-            Seen[Line] = 1; Made++
-            print Line
-        }
-    }' >"$out/openings.txt"
+    random_openings $((games / 2)) "$stones" "$stones" 7 6 "$seed" 1 >"$out/openings.txt"
 fi
 opening_count=$(grep -cv '^\(#\|$\)' "$out/openings.txt" || true)
 ((opening_count > 0)) || { echo "strength.sh: no openings" >&2; exit 1; }

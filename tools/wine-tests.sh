@@ -12,7 +12,8 @@ Runs the Windows programs of WINDOWS_BUILD (default build-windows, cross-built h
 tools/build-windows.sh) under Wine against the Linux programs of NATIVE_BUILD (default build,
 which must be built already: zivor-bench, pbrain-zivor, zivor-manager, zivor-book). Wine runs
 in a private prefix in a temporary folder, removed at the end. Prints PASS or FAIL per check,
-then the counts; the exit status is 1 when a check failed.
+then the counts; the exit status is 1 when a check failed. The cross build runs ZIVOR_JOBS
+jobs at a time (default: every processor).
 TEXT
 }
 
@@ -28,7 +29,7 @@ native="$(realpath "${1:-build}")"
 windows="${2:-build-windows}"
 
 tools/install-deps.sh cross wine
-BUILD_JOBS="${BUILD_JOBS:-$(nproc)}" tools/build-windows.sh "$windows" >/dev/null
+tools/build-windows.sh "$windows" >/dev/null
 windows="$(realpath "$windows")"
 for program in bench/zivor-bench engine/pbrain-zivor manager/zivor-manager tools/zivor-book; do
     if [ ! -x "$native/$program" ]; then

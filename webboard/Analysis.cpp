@@ -10,7 +10,7 @@
 #include "manager/Child.h"
 #include "manager/WorkDir.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -588,4 +588,4 @@ size_t TAnalyses::Running() {
     return Live.size();
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

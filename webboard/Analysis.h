@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // A square as (X, Y), X the column and Y the row, both from 0.
 using TSquareXY = std::pair<int, int>;
@@ -180,4 +180,4 @@ private:
     int64_t Requests = 0;
 };
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -1,6 +1,6 @@
 #include "webboard/AnalysisApi.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -126,4 +126,4 @@ TApiAnswer FetchAnalysis(TAnalyses* Analyses, const std::shared_ptr<TBoardGame>&
     return {200, AnalysisJson(Analyses->Find(Game->Id()))};
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -9,7 +9,7 @@
 #include "webboard/Analysis.h"
 #include "webboard/Game.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // An answer of the API: the HTTP status and the JSON body (an error is
 // {"error": CODE, "message": TEXT}).
@@ -33,4 +33,4 @@ TApiAnswer StopAnalysis(TAnalyses* Analyses, const std::shared_ptr<TBoardGame>& 
 // The game's analysis as it stands (request 0 when there has been none).
 TApiAnswer FetchAnalysis(TAnalyses* Analyses, const std::shared_ptr<TBoardGame>& Game);
 
-} // namespace zivor::board
+} // namespace zivor::webboard

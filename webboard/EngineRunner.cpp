@@ -8,7 +8,7 @@
 #include "manager/Process.h"
 #include "manager/Rules.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -30,13 +30,9 @@ std::string FailureText(const manager::TPlayerMove& Move) {
 
 } // namespace
 
-const char* SearchName(TSearchChoice Search) {
-    return Search == TSearchChoice::Full ? "full" : "staircase";
-}
-
-std::optional<TSearchChoice> SearchByName(const std::string& Name) {
-    for (TSearchChoice Search : {TSearchChoice::Staircase, TSearchChoice::Full})
-        if (Name == SearchName(Search)) return Search;
+std::optional<TSearchKind> SearchByName(const std::string& Name) {
+    for (TSearchKind Search : {TSearchKind::Staircase, TSearchKind::Full})
+        if (Name == SearchKindName(Search)) return Search;
     return std::nullopt;
 }
 
@@ -86,7 +82,8 @@ TLine LongestLine(const TCells& Cells, int X, int Y) {
 
 TEngineRunner::TEngineRunner(const TEngineSettings& Settings)
     : Player(std::make_unique<manager::TEnginePlayer>(
-          Settings.Program, std::vector<std::string>{"--search", SearchName(Settings.Search)})) {
+          Settings.Program,
+          std::vector<std::string>{"--search", SearchKindName(Settings.Search)})) {
     Limits.MoveMillis = int64_t{Settings.MoveSeconds} * 1000;
     Limits.GraceMillis = Settings.GraceMillis;
 }
@@ -130,4 +127,4 @@ bool StopRequested() {
     return manager::InterruptRequested();
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

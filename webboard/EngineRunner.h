@@ -11,12 +11,13 @@
 #include <string>
 
 #include "manager/Player.h"
+#include "runwide/SearchKind.h"
 
 namespace zivor::manager {
 class TEnginePlayer;
 }
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // Number of squares along each side of the board.
 constexpr int BoardSize = 20;
@@ -43,15 +44,9 @@ struct TLine {
 // The longest line, in any of the four directions, through the stone on (X, Y).
 TLine LongestLine(const TCells& Cells, int X, int Y);
 
-// The two ways the engine can choose its moves, passed to it as "--search NAME": the staircase
-// of fixed depths and node budgets by time (its default), or a search that uses the full time.
-enum class TSearchChoice { Staircase, Full };
-
-// The name of a way of choosing, as the engine's option and the API spell it.
-const char* SearchName(TSearchChoice Search);
-
-// The way of choosing with this name, or nothing for an unknown name.
-std::optional<TSearchChoice> SearchByName(const std::string& Name);
+// The engine's way of choosing its moves named exactly as SearchKindName writes it, as the API
+// takes it, or nothing for any other name.
+std::optional<TSearchKind> SearchByName(const std::string& Name);
 
 // How the engine of one game is run: the program, the whole seconds per move written to
 // "TimeOuts.dat", how long past that it may run before it is killed, how it chooses, and the
@@ -60,7 +55,7 @@ struct TEngineSettings {
     std::string Program;
     int MoveSeconds = 1;
     int64_t GraceMillis = 1000;
-    TSearchChoice Search = TSearchChoice::Staircase;
+    TSearchKind Search = TSearchKind::Staircase; // passed to the engine as "--search NAME"
     int GameSeconds = 0;
 };
 
@@ -108,4 +103,4 @@ void InstallStopSignals();
 // True once one of those signals has arrived.
 bool StopRequested();
 
-} // namespace zivor::board
+} // namespace zivor::webboard

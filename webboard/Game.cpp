@@ -1,6 +1,6 @@
 #include "webboard/Game.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 TBoardGame::TBoardGame(std::string Id, char Side, const TEngineSettings& Engine, int64_t NowMillis)
     : GameId(std::move(Id)), EngineSide(Side), MoveSeconds(Engine.MoveSeconds),
@@ -209,4 +209,4 @@ bool TBoardGame::Thinking() const {
     return IsThinking;
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

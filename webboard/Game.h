@@ -12,7 +12,7 @@
 #include "webboard/EngineRunner.h"
 #include "webboard/Psq.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // One move of the game: the square, the side, its time, whether the engine made it, the
 // engine's log line (UTF-8) for it with the status text of that line, and the time it took
@@ -63,7 +63,7 @@ struct TGameView {
     std::string Id;
     char EngineSide = '-';
     int MoveSeconds = 1;
-    TSearchChoice Search = TSearchChoice::Staircase;
+    TSearchKind Search = TSearchKind::Staircase;
     std::vector<TBoardMove> Moves;
     char ToMove = 'x';
     bool Thinking = false;
@@ -141,7 +141,7 @@ private:
     char EngineSide;
     int MoveSeconds;
     int64_t GameMillis;
-    TSearchChoice Search;
+    TSearchKind Search;
     TEngineRunner Runner;
     std::vector<TBoardMove> Moves;
     TCells Cells = EmptyCells();
@@ -155,4 +155,4 @@ private:
     int64_t Used = 0;
 };
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -13,7 +13,7 @@
 
 #include "platform/Clock.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -396,4 +396,4 @@ void THttpLoop::AnswerRequests() {
     }
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -284,4 +284,4 @@ void TRequestReader::ParseHead(size_t End) {
     }
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // The most a request may bring.
 struct TRequestLimits {
@@ -81,4 +81,4 @@ private:
     TRequestError Failure;
 };
 
-} // namespace zivor::board
+} // namespace zivor::webboard

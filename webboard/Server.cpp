@@ -10,7 +10,7 @@
 #include "webboard/Page.h"
 #include "webboard/Psq.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -131,7 +131,7 @@ json StateJson(const TGameView& View) {
     return {{"id", View.Id},
             {"engineSide", SideName(View.EngineSide)},
             {"moveSeconds", View.MoveSeconds},
-            {"search", SearchName(View.Search)},
+            {"search", SearchKindName(View.Search)},
             {"toMove", SideName(View.ToMove)},
             {"thinking", View.Thinking},
             {"version", View.Version},
@@ -424,7 +424,7 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
     if (!Seconds) return;
     std::optional<int> GameSeconds = IntField(*Body, "gameSeconds", 0, MaxGameSeconds, Res, 0);
     if (!GameSeconds) return;
-    std::optional<TSearchChoice> Search = TSearchChoice::Full;
+    std::optional<TSearchKind> Search = TSearchKind::Full;
     if (auto It = Body->find("search"); It != Body->end())
         Search = It->is_string() ? SearchByName(It->get<std::string>()) : std::nullopt;
     if (!Search)
@@ -501,4 +501,4 @@ void TBoardServer::ImportPsq(const httplib::Request& Req, httplib::Response& Res
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

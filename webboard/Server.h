@@ -20,7 +20,7 @@ class Request;
 class Response;
 } // namespace httplib
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 class TRouter;
 
@@ -88,4 +88,4 @@ private:
     TEngineWorkers Workers;
 };
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -2,7 +2,7 @@
 
 #include <random>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 TGameStore::TGameStore(const TStoreLimits& StoreLimits, std::function<std::string()> IdSource)
     : Limits(StoreLimits), NewId(std::move(IdSource)) {}
@@ -65,4 +65,4 @@ std::function<std::string()> RandomIdSource() {
     };
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -11,7 +11,7 @@
 
 #include "webboard/Game.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // The bounds of the store: how many games at once and how long an untouched game is kept.
 struct TStoreLimits {
@@ -48,4 +48,4 @@ private:
 // digits; the copies of one source share it safely between threads.
 std::function<std::string()> RandomIdSource();
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -23,7 +23,7 @@
 #include "webboard/Psq.h"
 #include "webboard/Server.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 namespace {
 
 using nlohmann::json;
@@ -497,7 +497,7 @@ TEST(BoardPsqTest, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
 }
 
 TEST(BoardClockTest, EachSideSpendsItsOwnTimeAndLosesWhenItRunsOut) {
-    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 2, 1000, TSearchChoice::Full, 10};
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 2, 1000, TSearchKind::Full, 10};
     TBoardGame Game("g", 'o', Engine, 0);
     ASSERT_EQ(Game.Play(9, 9, 3000), TRefusal::None);
     // The engine is told what its side has left, its whole turn counts off its clock.
@@ -1002,9 +1002,9 @@ TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
 }
 
 } // namespace
-} // namespace zivor::board
+} // namespace zivor::webboard
 
-namespace zivor::board {
+namespace zivor::webboard {
 namespace {
 
 // The output of a zivor-board process started with the given arguments, read until it has
@@ -1128,12 +1128,12 @@ TEST(BoardProgramTest, SigtermEndsTheAnalysingEnginesAndABoardWithoutOneWarns) {
 }
 
 } // namespace
-} // namespace zivor::board
+} // namespace zivor::webboard
 
 // ---------------------------------------------------------------------------------------
 // The HTTP layer: framing, limits, slow clients, names and headers.
 
-namespace zivor::board {
+namespace zivor::webboard {
 namespace {
 
 // Generous bound on any wait for the server, for a slow and loaded machine.
@@ -1577,4 +1577,4 @@ TEST(BoardProgramTest, ASecondBoardOnThePortInUseFailsAndSigtermStopsWithSlowCli
 }
 
 } // namespace
-} // namespace zivor::board
+} // namespace zivor::webboard
