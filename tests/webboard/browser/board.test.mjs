@@ -603,7 +603,7 @@ test("the engine's words: its search lines in plain terms and chosen labels, its
     "slow and steady",
   ]);
   // Every remark the engine can make has its English.
-  const source = readFileSync(path.join(root, "engine/ZivorConst.cpp"), "utf8");
+  const source = readFileSync(path.join(root, "runwide/ZivorConst.cpp"), "utf8");
   const remarks = [...source.matchAll(/^\s*"[^"]*",\s*\/\/ (.*)$/gm)].map((m) => m[1].trim());
   assert.ok(remarks.length >= 80, "remarks found: " + remarks.length);
   const missing = await page.evaluate((list) => list.filter((r) => !window.zivorBoard.translateRemark(r)), remarks);
