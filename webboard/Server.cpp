@@ -145,6 +145,10 @@ const char* StatusText(int Status) {
         return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
     case 431:
         return "Request Header Fields Too Large";
     case 500:
@@ -165,6 +169,8 @@ std::string RefusalBytes(const TRequestError& Error) {
     std::string Text = "HTTP/1.1 " + std::to_string(Error.Status) + " " + StatusText(Error.Status) +
                        "\r\nConnection: close\r\nContent-Type: application/json\r\n" +
                        "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+    // A refused content coding names the one the board reads.
+    if (Error.Status == 415) Text += "Accept-Encoding: identity\r\n";
     for (const auto& [Name, Value] : CommonHeaders) Text += Name + ": " + Value + "\r\n";
     return Text + "\r\n" + Body;
 }
