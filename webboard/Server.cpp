@@ -340,7 +340,10 @@ bool TBoardServer::StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib:
         TEngineMove Move = Game->Engine().Move(Cells, Side);
         Game->EndEngineMove(Move, Now());
     });
-    if (!Started) {
+    if (!Started && TakeSide) {
+        // Refused with 429: the request changed nothing.
+        Game->CancelEngineMove();
+    } else if (!Started) {
         TEngineMove None;
         None.Error = "the server runs too many engines at once: ask for the engine's move again";
         Game->EndEngineMove(None, Now());
@@ -364,8 +367,12 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
     if (!Search)
         return Fail(Res, 400, "bad_request", "\"search\" must be \"staircase\" or \"full\"");
     TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search};
-    std::shared_ptr<TBoardGame> Game = Games.Create(Side == "none" ? '-' : Side[0], Engine, Now());
-    if (!Game) return Fail(Res, 429, "too_many_games", "every game the server can hold is in use");
+    std::shared_ptr<TBoardGame> Game =
+        Games.Create(Side == "none" ? '-' : Side[0], Engine, Now(), ClientOf(Req.remote_addr));
+    if (!Game)
+        return Fail(Res, 429, "too_many_games",
+                    "every game the board can hold for you is in play: go on with one, or try "
+                    "again later");
     if (Game->EngineToMove()) StartEngine(Game, Res);
     Res.status = 201;
     Res.set_content(StateJson(Game->View()).dump(), "application/json");

@@ -512,6 +512,49 @@ TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
     EXPECT_FALSE(Store.Find("0", 2401));
 }
 
+TEST(BoardStoreTest, AClientMakesRoomAmongItsOwnGamesAndNoGameInPlayIsReplaced) {
+    int Next = 0;
+    TGameStore Store({4, 100000, 2, 1000}, [&Next] { return std::to_string(Next++); });
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 0, 1000};
+    auto Make = [&](const std::string& Client, int64_t At) {
+        return Store.Create('-', Engine, At, Client) != nullptr;
+    };
+    ASSERT_TRUE(Make("a", 0) && Make("a", 1)); // games 0 and 1
+    Store.Find("0", 2);
+    // At its limit the client's untouched game makes room, not the one in play.
+    ASSERT_TRUE(Make("a", 3)); // 2
+    EXPECT_FALSE(Store.Find("1", 3));
+    Store.Find("2", 4);
+    EXPECT_FALSE(Make("a", 5)) << "both of the client's games are in play";
+    // A full store: another client's untouched game makes room.
+    ASSERT_TRUE(Make("b", 6) && Make("b", 7)); // 3 and 4
+    ASSERT_TRUE(Make("c", 8));                 // 5
+    EXPECT_FALSE(Store.Find("3", 8));
+    Store.Find("4", 9);
+    Store.Find("5", 9);
+    EXPECT_FALSE(Make("d", 10)) << "every game is in play";
+    // Left alone for longer than a game stays in play, the oldest one makes room.
+    ASSERT_TRUE(Make("d", 1500));
+    EXPECT_FALSE(Store.Find("0", 1500));
+    for (const char* Kept : {"2", "4", "5", "6"}) EXPECT_TRUE(Store.Find(Kept, 1500)) << Kept;
+}
+
+TEST(BoardStoreTest, LoopbackAddressesAreOneClientAndIpv6CountsByItsNetwork) {
+    const std::vector<std::pair<std::string, std::string>> Cases = {
+        {"127.0.0.1", "loopback"},
+        {"127.1.2.3", "loopback"},
+        {"::1", "loopback"},
+        {"::ffff:127.0.0.5", "loopback"},
+        {"192.0.2.5", "192.0.2.5"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::9", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::9", "2001:db8:1:3::/64"},
+        {"", ""},
+    };
+    for (const auto& [Address, Client] : Cases) EXPECT_EQ(ClientOf(Address), Client) << Address;
+}
+
 } // namespace
 } // namespace zivor::board
 
@@ -1012,6 +1055,39 @@ TEST_F(BoardApiTest, ConnectionsAreBoundedPerPeerAndInAll) {
         Served = StatusOf(Raw.Answer()) == 200;
     }
     EXPECT_TRUE(Served);
+}
+
+TEST_F(BoardApiTest, AFloodOfNewGamesFromAnyLoopbackAddressLeavesAPlayersGameAlone) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    json Game = Run.NewGame("none");
+    ASSERT_EQ(Run.Post(Run.GamePath(Game) + "/moves", {{"x", 9}, {"y", 9}}).Status, 200);
+    std::set<int> Statuses;
+    for (int I = 0; I < 300; ++I) {
+        TRawConnection Raw(Run.Port, "127.0.0." + std::to_string(2 + I % 8));
+        ASSERT_TRUE(Raw.Connected);
+        Raw.Send(PostHead("Content-Length: 2\r\n") + "{}");
+        Statuses.insert(StatusOf(Raw.Answer()));
+    }
+    EXPECT_EQ(Statuses, (std::set<int>{201})) << "the flood only replaces its own games";
+    TReply State = Run.Send("GET", Run.GamePath(Game));
+    ASSERT_EQ(State.Status, 200) << State.Text;
+    EXPECT_EQ(State.Body["moves"].size(), 1u);
+}
+
+TEST_F(BoardApiTest, AnEngineMoveRefusedForWantOfWorkersLeavesTheGameAsItWas) {
+    TBoardRun Run(SlowEngine("2"), 3000, {},
+                  [](TBoardOptions& Options) { Options.MaxThinking = 1; });
+    json Busy = Run.NewGame("x", 1);
+    ASSERT_TRUE(Busy["thinking"].get<bool>());
+    json Game = Run.NewGame("none");
+    TReply R = Run.Post(Run.GamePath(Game) + "/engine-move", json::object());
+    EXPECT_EQ(R.Status, 429);
+    EXPECT_EQ(R.Body["error"], "too_many_engines");
+    json State = Run.Send("GET", Run.GamePath(Game)).Body;
+    EXPECT_EQ(State["engineSide"], "none");
+    EXPECT_FALSE(State["thinking"].get<bool>());
+    EXPECT_TRUE(State["engineError"].is_null()) << State;
+    Run.Settled(Busy);
 }
 
 TEST_F(BoardApiTest, TheHostMustBeOneOfTheBoardsNamesOnEveryAddress) {
