@@ -168,6 +168,46 @@ TEST_F(ManagerProcessTest, AKilledManagerLeavesNoEngineAndTheNextStartRemovesIts
     }
 }
 
+TEST_F(ManagerProcessTest, AKilledMatchKeepsTheMoveTableOfEveryGameItFinished) {
+    // Player 1 plays its first game, then hangs in its second.
+    std::string Starts = Dir.Path() + "/starts", Hung = Dir.Path() + "/hung";
+    std::string Engine = test::WriteScript(
+        "once", "n=$(cat '" + Starts + "' 2>/dev/null || echo 0)\necho $((n+1)) > '" + Starts +
+                    "'\n[ $n -ge 1 ] && touch '" + Hung + "' && exec '" + ZIVOR_FAKE_STDIO_ENGINE +
+                    "' silent 1\nexec '" + ZIVOR_FAKE_STDIO_ENGINE + "' play 0\n");
+    std::string Fake = test::FakeStdioEngine("fake", "play");
+    std::string Table = Dir.Path() + "/moves.tsv";
+    std::vector<std::string> Words = {"/usr/bin/env",
+                                      "TMPDIR=" + Temp,
+                                      ZIVOR_MANAGER_PATH,
+                                      "--move-time",
+                                      "600",
+                                      "-g",
+                                      "3",
+                                      "-j",
+                                      "1",
+                                      "--moves",
+                                      Table,
+                                      "stdio:" + Engine,
+                                      "stdio:" + Fake};
+    std::vector<char*> Argv;
+    for (std::string& W : Words) Argv.push_back(W.data());
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t Manager = 0;
+    ASSERT_EQ(posix_spawn(&Manager, Argv[0], &Actions, nullptr, Argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&Actions);
+    bool Waiting = WaitFor([&] { return fs::exists(Hung); });
+    std::string Rows = test::ReadFile(Table);
+    kill(Manager, SIGKILL);
+    waitpid(Manager, nullptr, 0);
+    ASSERT_TRUE(Waiting);
+    EXPECT_NE(Rows.find("\ngame\t1\tfive\t"), std::string::npos) << Rows;
+    EXPECT_EQ(Rows.rfind("move\t1\t1\tx\t1\t0,0\t", 0), 0u) << Rows;
+}
+
 TEST_F(ManagerProcessTest, KeptFoldersStayAndOnlyStaleFoldersOfThisUserGo) {
     // A match with --keep-dirs keeps its folder, without a lock: the next start leaves it.
     std::string Fake = test::FakeStdioEngine("fake", "play");

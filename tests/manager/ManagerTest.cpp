@@ -253,6 +253,19 @@ private:
     size_t Next = 0;
 };
 
+TEST(ManagerGameTest, TheMedianMoveTimeComesFromTheCountsOfEachTime) {
+    const std::vector<std::pair<TMillisCounts, int64_t>> Cases = {
+        {{}, 0},
+        {{{5, 1}}, 5},
+        {{{1, 1}, {3, 1}}, 2},
+        {{{1, 2}, {10, 1}}, 1},
+        {{{1, 1}, {2, 1}, {4, 1}, {100, 1}}, 3},
+        {{{7, 1000000}, {9, 1000000}}, 8},
+        {{{7, 1000000}, {9, 1000001}}, 9},
+    };
+    for (const auto& [Counts, Median] : Cases) EXPECT_EQ(MedianMillis(Counts), Median);
+}
+
 TEST(ManagerGameTest, AFilledBoardWithoutFiveIsADraw) {
     std::vector<TSquare> XSquares, OSquares;
     for (int Y = 0; Y < BoardSide; ++Y)
