@@ -37,12 +37,13 @@ constexpr const char* UsageText =
     "on a new connection) alone and with the slow clients (default 40) connected, half of them\n"
     "silent and half sending a byte every 100 ms; the board's resident memory (VmRSS) and peak\n"
     "(VmHWM) before and after a chunked body of the given size (default 64 MiB); the same\n"
-    "before and after each memory attack, from one connection and then from the attackers\n"
-    "(default 64) at once: a POST body of 809 bytes of brotli that decodes to 1 GiB, one of\n"
-    "60 KiB of gzip that decodes to 60 MiB, and a GET of /board.js asking for 2600 ranges;\n"
+    "before and after each memory attack (the peak reset before it), from one connection and\n"
+    "then from the attackers (default 64) at once: a POST body of 809 bytes of brotli that\n"
+    "decodes to 1 GiB, one of 60 KiB of gzip that decodes to 60 MiB, and a GET of /board.js\n"
+    "asking for 2600 ranges;\n"
     "and the time from SIGTERM to the board's exit with the slow clients still connected.\n"
-    "The exit status is 1 when the board's resident memory after an attack is more than\n"
-    "8 MiB above its start.\n";
+    "The exit status is 1 when the board's resident memory after an attack, or its peak\n"
+    "during it, is more than 8 MiB above its start.\n";
 
 // Growth of the board's resident memory over an attack that counts as flat.
 constexpr long FlatKiB = 8 * 1024;
@@ -150,9 +151,12 @@ void ReportGets(const char* Label, int Port, const std::string& Path, int Runs) 
 
 // Sends the attack's bytes on Count connections at once (from 127.0.0.2, beside the slow
 // clients' 127.0.0.1), reads every answer and closes them; prints the first answer's status
-// line with the board's memory before and after. False when the memory did not stay flat.
+// line with the board's resident memory before and after and its peak over the attack. False
+// when the memory after, or its peak, went more than FlatKiB above the memory before.
 bool ReportAttack(pid_t Board, int Port, const std::string& Name, const std::string& Bytes,
                   int Count) {
+    // The peak starts again from the resident memory now, so it shows this attack's own.
+    std::ofstream(("/proc/" + std::to_string(Board) + "/clear_refs").c_str()) << "5\n";
     long RssBefore = StatusKiB(Board, "VmRSS"), PeakBefore = StatusKiB(Board, "VmHWM");
     std::vector<int> Fds;
     for (int I = 0; I < Count; ++I) Fds.push_back(Connect(Port, "127.0.0.2"));
@@ -173,7 +177,7 @@ bool ReportAttack(pid_t Board, int Port, const std::string& Name, const std::str
     std::string Label =
         Name + (Count == 1 ? ", 1 client" : ", " + std::to_string(Count) + " at once");
     std::string First = Answers.empty() ? "" : Answers[0].substr(0, Answers[0].find('\r'));
-    bool Flat = RssAfter - RssBefore <= FlatKiB;
+    bool Flat = RssAfter - RssBefore <= FlatKiB && PeakAfter - RssBefore <= FlatKiB;
     std::printf("%-32s \"%s\" (%zu bytes sent, largest answer %zu bytes)\n", Label.c_str(),
                 First.c_str(), Bytes.size(), Largest);
     std::printf("%-32s RSS %ld KiB -> %ld KiB   peak %ld KiB -> %ld KiB   %s\n", "", RssBefore,
