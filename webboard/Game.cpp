@@ -55,6 +55,8 @@ TRefusal TBoardGame::BeginEngineMove(TCells& Position, char& Side, bool TakeSide
     std::lock_guard<std::mutex> Guard(Lock);
     if (IsThinking) return TRefusal::EngineThinking;
     if (Result) return TRefusal::GameOver;
+    SideBefore = EngineSide;
+    ErrorBefore = EngineError;
     if (TakeSide) EngineSide = SideToMove();
     IsThinking = true;
     EngineError.clear();
@@ -77,6 +79,14 @@ void TBoardGame::EndEngineMove(const TEngineMove& Move, int64_t NowMillis) {
         if (!Move.Log.empty()) EngineError += " [log: " + Move.Log + "]";
     }
     Touch(NowMillis);
+}
+
+void TBoardGame::CancelEngineMove() {
+    std::lock_guard<std::mutex> Guard(Lock);
+    IsThinking = false;
+    EngineSide = SideBefore;
+    EngineError = ErrorBefore;
+    ++Version;
 }
 
 TRefusal TBoardGame::TakeBack(int64_t NowMillis) {

@@ -75,6 +75,9 @@ public:
     TRefusal BeginEngineMove(TCells& Cells, char& Side, bool TakeSide = false);
     // Plays the engine's answer (or records its failure) and ends the thinking.
     void EndEngineMove(const TEngineMove& Move, int64_t NowMillis);
+    // Ends the thinking of an engine move that never started, leaving the engine's side and
+    // its last error as they were before BeginEngineMove.
+    void CancelEngineMove();
     // Takes back the person's last move and the engine's moves after it (one move when the
     // engine plays neither side), so the person is to move; refused when the person has no
     // move to take back.
@@ -112,6 +115,9 @@ private:
     std::optional<TBoardResult> Result;
     bool IsThinking = false;
     std::string EngineError;
+    // The engine's side and error before the engine move begun, for its cancelling.
+    char SideBefore = '-';
+    std::string ErrorBefore;
     int64_t Version = 0;
     int64_t LastMoveAt = 0;
     int64_t Used = 0;
