@@ -79,6 +79,8 @@ TRefusal TBoardGame::BeginEngineMove(TEngineTurn& Turn, int64_t NowMillis, bool 
     if (IsThinking) return TRefusal::EngineThinking;
     if (SettleClock(NowMillis)) Touch(NowMillis);
     if (Result) return TRefusal::GameOver;
+    SideBefore = EngineSide;
+    ErrorBefore = EngineError;
     if (TakeSide) EngineSide = SideToMove();
     IsThinking = true;
     EngineError.clear();
@@ -115,6 +117,14 @@ void TBoardGame::EndEngineMove(const TEngineMove& Move, int64_t NowMillis) {
         if (!Move.Log.empty()) EngineError += " [log: " + Move.Log + "]";
     }
     Touch(NowMillis);
+}
+
+void TBoardGame::CancelEngineMove() {
+    std::lock_guard<std::mutex> Guard(Lock);
+    IsThinking = false;
+    EngineSide = SideBefore;
+    EngineError = ErrorBefore;
+    ++Version;
 }
 
 TRefusal TBoardGame::TakeBack(int64_t NowMillis) {

@@ -104,6 +104,9 @@ public:
     // The person gives up: their side loses (the side to move when the engine plays neither
     // side); refused when the game is over.
     TRefusal Resign(int64_t NowMillis);
+    // Ends the thinking of an engine move that never started, leaving the engine's side and
+    // its last error as they were before BeginEngineMove.
+    void CancelEngineMove();
     // Takes back the person's last move and the engine's moves after it (one move when the
     // engine plays neither side), so the person is to move; refused when the person has no
     // move to take back.
@@ -148,6 +151,9 @@ private:
     std::optional<TBoardResult> Result;
     bool IsThinking = false;
     std::string EngineError;
+    // The engine's side and error before the engine move begun, for its cancelling.
+    char SideBefore = '-';
+    std::string ErrorBefore;
     int64_t Version = 0;
     int64_t LastMoveAt = 0;
     // When a resignation or a time-out ended the game (-1: none did), which stops the clock.

@@ -185,6 +185,10 @@ const char* StatusText(int Status) {
         return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
     case 431:
         return "Request Header Fields Too Large";
     case 500:
@@ -205,6 +209,8 @@ std::string RefusalBytes(const TRequestError& Error) {
     std::string Text = "HTTP/1.1 " + std::to_string(Error.Status) + " " + StatusText(Error.Status) +
                        "\r\nConnection: close\r\nContent-Type: application/json\r\n" +
                        "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+    // A refused content coding names the one the board reads.
+    if (Error.Status == 415) Text += "Accept-Encoding: identity\r\n";
     for (const auto& [Name, Value] : CommonHeaders) Text += Name + ": " + Value + "\r\n";
     return Text + "\r\n" + Body;
 }
@@ -404,7 +410,10 @@ bool TBoardServer::StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib:
         TEngineMove Move = Game->Engine().Move(Turn.Cells, Turn.Side, Turn.LeftMillis);
         Game->EndEngineMove(Move, Now());
     });
-    if (!Started) {
+    if (!Started && TakeSide) {
+        // Refused with 429: the request changed nothing.
+        Game->CancelEngineMove();
+    } else if (!Started) {
         TEngineMove None;
         None.Error = "the server runs too many engines at once: ask for the engine's move again";
         Game->EndEngineMove(None, Now());
@@ -431,8 +440,12 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
         return Fail(Res, 400, "bad_request", "\"search\" must be \"staircase\" or \"full\"");
     TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search,
                            *GameSeconds};
-    std::shared_ptr<TBoardGame> Game = Games.Create(Side == "none" ? '-' : Side[0], Engine, Now());
-    if (!Game) return Fail(Res, 429, "too_many_games", "every game the server can hold is in use");
+    std::shared_ptr<TBoardGame> Game =
+        Games.Create(Side == "none" ? '-' : Side[0], Engine, Now(), ClientOf(Req.remote_addr));
+    if (!Game)
+        return Fail(Res, 429, "too_many_games",
+                    "every game the board can hold for you is in play: go on with one, or try "
+                    "again later");
     if (Game->EngineToMove()) StartEngine(Game, Res);
     Res.status = 201;
     Res.set_content(StateJson(Game->View()).dump(), "application/json");

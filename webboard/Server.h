@@ -62,7 +62,8 @@ private:
     std::shared_ptr<TBoardGame> GameOf(const httplib::Request& Req, httplib::Response& Res);
     // Starts the engine on the side to move in a worker, with TakeSide making that the
     // engine's side from now on; false when refused (Res then holds the error) or when no
-    // worker is free (recorded as the game's engine error).
+    // worker is free. Then a request that made the engine take the side leaves the game as it
+    // was; otherwise the want of a worker is recorded as the game's engine error.
     bool StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res,
                      bool TakeSide = false);
     void CreateGame(const httplib::Request& Req, httplib::Response& Res);

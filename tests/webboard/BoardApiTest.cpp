@@ -2,6 +2,7 @@
 // reached through the HTTP library's client, with the shipped engine or small fake ones.
 
 #include <arpa/inet.h>
+#include <brotli/encode.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -834,7 +836,8 @@ TEST_F(BoardAnalysisTest, AnalysesAreBoundedAndEndWithTheirGameUnwatchedOrWithTh
     TAnalysisLimits Limits;
     Limits.MaxEngines = 1;
     Limits.UnwatchedMillis = 300;
-    auto Run = Board("analyse", Limits, {2, 6 * 60 * 60 * 1000});
+    // Two games, none kept in play, so that new ones replace them.
+    auto Run = Board("analyse", Limits, {2, 6 * 60 * 60 * 1000, 16, 0});
     json A = Run->NewGame("none"), B = Run->NewGame("none");
     ASSERT_EQ(Run->Post(Run->GamePath(A) + "/analysis", json::object()).Status, 200);
     // Every engine is in use: another game must wait; the same game gets its engine again.
@@ -999,6 +1002,49 @@ TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
     EXPECT_TRUE(Store.Find("0", 1400));
     EXPECT_FALSE(Store.Find("2", 1400));
     EXPECT_FALSE(Store.Find("0", 2401));
+}
+
+TEST(BoardStoreTest, AClientMakesRoomAmongItsOwnGamesAndNoGameInPlayIsReplaced) {
+    int Next = 0;
+    TGameStore Store({4, 100000, 2, 1000}, [&Next] { return std::to_string(Next++); });
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 0, 1000};
+    auto Make = [&](const std::string& Client, int64_t At) {
+        return Store.Create('-', Engine, At, Client) != nullptr;
+    };
+    ASSERT_TRUE(Make("a", 0) && Make("a", 1)); // games 0 and 1
+    Store.Find("0", 2);
+    // At its limit the client's untouched game makes room, not the one in play.
+    ASSERT_TRUE(Make("a", 3)); // 2
+    EXPECT_FALSE(Store.Find("1", 3));
+    Store.Find("2", 4);
+    EXPECT_FALSE(Make("a", 5)) << "both of the client's games are in play";
+    // A full store: another client's untouched game makes room.
+    ASSERT_TRUE(Make("b", 6) && Make("b", 7)); // 3 and 4
+    ASSERT_TRUE(Make("c", 8));                 // 5
+    EXPECT_FALSE(Store.Find("3", 8));
+    Store.Find("4", 9);
+    Store.Find("5", 9);
+    EXPECT_FALSE(Make("d", 10)) << "every game is in play";
+    // Left alone for longer than a game stays in play, the oldest one makes room.
+    ASSERT_TRUE(Make("d", 1500));
+    EXPECT_FALSE(Store.Find("0", 1500));
+    for (const char* Kept : {"2", "4", "5", "6"}) EXPECT_TRUE(Store.Find(Kept, 1500)) << Kept;
+}
+
+TEST(BoardStoreTest, LoopbackAddressesAreOneClientAndIpv6CountsByItsNetwork) {
+    const std::vector<std::pair<std::string, std::string>> Cases = {
+        {"127.0.0.1", "loopback"},
+        {"127.1.2.3", "loopback"},
+        {"::1", "loopback"},
+        {"::ffff:127.0.0.5", "loopback"},
+        {"192.0.2.5", "192.0.2.5"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::9", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::9", "2001:db8:1:3::/64"},
+        {"", ""},
+    };
+    for (const auto& [Address, Client] : Cases) EXPECT_EQ(ClientOf(Address), Client) << Address;
 }
 
 } // namespace
@@ -1257,6 +1303,40 @@ std::string PostHead(const std::string& Headers) {
     return "POST /api/games HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Headers + "\r\n";
 }
 
+// Text compressed as the content coding names it: "br" with brotli, "deflate" in zlib's
+// form, anything else in gzip's.
+std::string Compressed(const std::string& Coding, const std::string& Text) {
+    if (Coding == "br") {
+        std::string Out(BrotliEncoderMaxCompressedSize(Text.size()), '\0');
+        size_t Size = Out.size();
+        BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                              Text.size(), reinterpret_cast<const uint8_t*>(Text.data()), &Size,
+                              reinterpret_cast<uint8_t*>(Out.data()));
+        Out.resize(Size);
+        return Out;
+    }
+    z_stream Stream{};
+    deflateInit2(&Stream, Z_BEST_COMPRESSION, Z_DEFLATED, Coding == "deflate" ? 15 : 31, 9,
+                 Z_DEFAULT_STRATEGY);
+    std::string Out(deflateBound(&Stream, Text.size()), '\0');
+    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Text.data()));
+    Stream.avail_in = static_cast<uInt>(Text.size());
+    Stream.next_out = reinterpret_cast<Bytef*>(Out.data());
+    Stream.avail_out = static_cast<uInt>(Out.size());
+    deflate(&Stream, Z_FINISH);
+    Out.resize(Stream.total_out);
+    deflateEnd(&Stream);
+    return Out;
+}
+
+// A POST of /api/games whose body is sent compressed with the coding it names.
+std::string CompressedPost(const std::string& Coding, const std::string& Text) {
+    std::string Body = Compressed(Coding, Text);
+    return PostHead("Content-Encoding: " + Coding +
+                    "\r\nContent-Length: " + std::to_string(Body.size()) + "\r\n") +
+           Body;
+}
+
 // A body of N bytes in chunks of at most Size bytes, each with a chunk extension.
 std::string Chunked(const std::string& Body, size_t Size) {
     std::string Text;
@@ -1273,6 +1353,7 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
     TBoardRun Run(ZIVOR_ENGINE_PATH);
     const std::string None = "{\"engineSide\": \"none\"}";
     const std::string Large(20000, ' ');
+    const std::string Padded = "{\"engineSide\": \"none\", \"pad\": \"" + Large + "\"}";
     struct TCase {
         std::string Name, Bytes;
         int Status;
@@ -1320,6 +1401,27 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
          "headers_too_large"},
         {"no request line", "HELLO\r\n\r\n", 400, "bad_request"},
         {"a header that is no header", PostHead("Not a header\r\n"), 400, "bad_request"},
+        // Decoded, each would bring the handler more than the body's limit.
+        {"a gzip body", CompressedPost("gzip", Padded), 415, "unsupported_encoding"},
+        {"a brotli body", CompressedPost("br", Padded), 415, "unsupported_encoding"},
+        {"a deflate body", CompressedPost("deflate", Padded), 415, "unsupported_encoding"},
+        {"a coding in capitals", CompressedPost("GZIP", Padded), 415, "unsupported_encoding"},
+        {"a coding after identity", CompressedPost("identity, gzip", Padded), 415,
+         "unsupported_encoding"},
+        {"a coding without a body", PostHead("Content-Encoding: br\r\n"), 415,
+         "unsupported_encoding"},
+        {"the identity coding",
+         PostHead("Content-Encoding: identity\r\nContent-Length: 22\r\n") + None, 201, "none"},
+        {"a NUL in a header value", PostHead(std::string("X-Note: a") + '\0' + "b\r\n"), 400,
+         "bad_request"},
+        {"a CR inside a header value", PostHead("X-Note: a\rb\r\n"), 400, "bad_request"},
+        {"a header line over 8 KiB, closing",
+         PostHead("Connection: close\r\nX-Padding: " + std::string(10000, 'a') + "\r\n"), 431,
+         "headers_too_large"},
+        {"a request line over 8 KiB", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\n\r\n", 414,
+         "uri_too_long"},
+        {"an unknown method, closing",
+         "FROB / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 400, "bad_request"},
     };
     for (const TCase& C : Cases) {
         TRawConnection Raw(Run.Port);
@@ -1334,6 +1436,7 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
         } else {
             EXPECT_EQ(Body.value("error", ""), C.Error) << C.Name;
             EXPECT_FALSE(Body.value("message", "").empty()) << C.Name;
+            EXPECT_NE(Answer.find("\r\nConnection: close\r\n"), std::string::npos) << C.Name;
             EXPECT_TRUE(Raw.ClosedByServer()) << C.Name;
         }
     }
@@ -1361,6 +1464,31 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
     std::string PageAnswer = PageRaw.Answer();
     EXPECT_EQ(StatusOf(PageAnswer), 200);
     EXPECT_TRUE(RefusesFraming(PageAnswer));
+}
+
+TEST_F(BoardApiTest, PageFilesAndStatesAreSentWholeWhateverRangeIsAsked) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    const std::string Script = Run.Send("GET", "/board.js").Text;
+    ASSERT_GT(Script.size(), 1000u);
+    json Game = Run.NewGame("none");
+    const std::string State = Run.Send("GET", Run.GamePath(Game)).Text;
+    std::string Many = "bytes=0-";
+    for (int I = 0; I < 2600; ++I) Many += ",0-";
+    for (const std::string& Range :
+         {std::string("bytes=0-9"), std::string("bytes=-5"), std::string("bytes=5-2"),
+          std::string("bytes=abc"), std::string("bytes=0-0,2-2,4-4"), Many}) {
+        for (const std::string& Path : {std::string("/board.js"), Run.GamePath(Game)}) {
+            TRawConnection Raw(Run.Port);
+            Raw.Send("GET " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + Range +
+                     "\r\nIf-Range: \"x\"\r\n\r\n");
+            std::string Answer = Raw.Answer();
+            std::string Head = Answer.substr(0, Answer.find("\r\n\r\n") + 2);
+            EXPECT_EQ(StatusOf(Answer), 200) << Range.substr(0, 20) << " " << Path;
+            EXPECT_EQ(Head.find("Content-Range"), std::string::npos) << Head;
+            EXPECT_EQ(Answer.substr(Head.size() + 2), Path == "/board.js" ? Script : State)
+                << Range.substr(0, 20) << " " << Path;
+        }
+    }
 }
 
 TEST_F(BoardApiTest, SlowAndSilentClientsAreCutOffAndDoNotHoldUpOthers) {
@@ -1454,6 +1582,39 @@ TEST_F(BoardApiTest, ConnectionsAreBoundedPerPeerAndInAll) {
         Served = StatusOf(Raw.Answer()) == 200;
     }
     EXPECT_TRUE(Served);
+}
+
+TEST_F(BoardApiTest, AFloodOfNewGamesFromAnyLoopbackAddressLeavesAPlayersGameAlone) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    json Game = Run.NewGame("none");
+    ASSERT_EQ(Run.Post(Run.GamePath(Game) + "/moves", {{"x", 9}, {"y", 9}}).Status, 200);
+    std::set<int> Statuses;
+    for (int I = 0; I < 300; ++I) {
+        TRawConnection Raw(Run.Port, "127.0.0." + std::to_string(2 + I % 8));
+        ASSERT_TRUE(Raw.Connected);
+        Raw.Send(PostHead("Content-Length: 2\r\n") + "{}");
+        Statuses.insert(StatusOf(Raw.Answer()));
+    }
+    EXPECT_EQ(Statuses, (std::set<int>{201})) << "the flood only replaces its own games";
+    TReply State = Run.Send("GET", Run.GamePath(Game));
+    ASSERT_EQ(State.Status, 200) << State.Text;
+    EXPECT_EQ(State.Body["moves"].size(), 1u);
+}
+
+TEST_F(BoardApiTest, AnEngineMoveRefusedForWantOfWorkersLeavesTheGameAsItWas) {
+    TBoardRun Run(SlowEngine("2"), 3000, {},
+                  [](TBoardOptions& Options) { Options.MaxThinking = 1; });
+    json Busy = Run.NewGame("x", 1);
+    ASSERT_TRUE(Busy["thinking"].get<bool>());
+    json Game = Run.NewGame("none");
+    TReply R = Run.Post(Run.GamePath(Game) + "/engine-move", json::object());
+    EXPECT_EQ(R.Status, 429);
+    EXPECT_EQ(R.Body["error"], "too_many_engines");
+    json State = Run.Send("GET", Run.GamePath(Game)).Body;
+    EXPECT_EQ(State["engineSide"], "none");
+    EXPECT_FALSE(State["thinking"].get<bool>());
+    EXPECT_TRUE(State["engineError"].is_null()) << State;
+    Run.Settled(Busy);
 }
 
 TEST_F(BoardApiTest, TheHostMustBeOneOfTheBoardsNamesOnEveryAddress) {
