@@ -7,6 +7,7 @@
 
 #include "brain/BrainCommands.h"
 #include "brain/BrainSession.h"
+#include "brain/CommandInput.h"
 #include "platform/Process.h"
 #include "proof/PNProof.h"
 #include "runwide/EngineOptions.h"
@@ -41,16 +42,17 @@ reported in a MESSAGE line before the first move. Other arguments are ignored.
 constexpr zivor::TProgramUsage BrainUsage = {"pbrain-zivor", BrainUsageText,
                                              "Opening books and zivor.conf"};
 
-// Reads commands until END or the end of the input, writing and flushing every answer.
+// Reads commands until END or the end of the input, writing and flushing every answer; an END
+// sent while the engine thinks ends the process at once.
 void Serve(zivor::TBrainSession& Session) {
+    zivor::TCommandInput Input;
     zivor::TLineSplitter Splitter;
     std::vector<std::string> Lines;
-    char Buffer[4096];
     for (;;) {
-        long Got = zivor::ReadStandardInput(Buffer, sizeof Buffer);
-        if (Got <= 0) return;
+        std::string Piece = Input.Next();
+        if (Piece.empty()) return;
         Lines.clear();
-        Splitter.Feed({Buffer, static_cast<size_t>(Got)}, Lines);
+        Splitter.Feed(Piece, Lines);
         for (const std::string& Line : Lines) {
             std::string Out;
             bool Going = Session.Handle(Line, Out);

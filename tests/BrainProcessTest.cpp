@@ -2,8 +2,10 @@
 // answers flushed line by line, the exits on END and at the end of the input, and the version
 // it gives.
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "bench/BenchSupport.h"
 #include "tests/TestSupport.h"
@@ -85,6 +87,20 @@ TEST_F(BrainProcessTest, EndWhileIdleExitsWithoutAWord) {
     bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
     ASSERT_TRUE(Brain.Started());
     ASSERT_TRUE(Brain.Send("END\r\n"));
+    EXPECT_EQ(Brain.Wait(), 0);
+    EXPECT_EQ(Brain.ReadRest(), "");
+}
+
+// END sent while the engine thinks ends it then and there: no move follows. A search of 30 s is
+// long under way when END comes.
+TEST_F(BrainProcessTest, EndWhileThinkingExitsWithoutTheMove) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    ASSERT_TRUE(Brain.Send("START 20\nINFO timeout_turn 30000\nINFO time_left 600000\n"));
+    EXPECT_EQ(Brain.ReadLine(), "OK");
+    ASSERT_TRUE(Brain.Send("BOARD\n9,9,1\n10,10,2\n9,10,1\n11,11,2\nDONE\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Brain.Send("END\n"));
     EXPECT_EQ(Brain.Wait(), 0);
     EXPECT_EQ(Brain.ReadRest(), "");
 }

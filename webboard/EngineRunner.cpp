@@ -112,7 +112,7 @@ TEngineRunner::TEngineRunner(const TEngineSettings& Settings) : Game(Settings.Ga
 
 TEngineRunner::~TEngineRunner() = default;
 
-TEngineMove TEngineRunner::Move(const TCells& Cells, char Side) {
+TEngineMove TEngineRunner::Move(const TCells& Cells, char Side, std::optional<int64_t> LeftMillis) {
     TEngineMove Result;
     if (!Player) {
         Result.Error = "engine: no brain-protocol engine plays this board and rule";
@@ -123,15 +123,21 @@ TEngineMove TEngineRunner::Move(const TCells& Cells, char Side) {
         return Result;
     }
     const manager::TGameBoard Board = ManagerBoard(Game, Cells);
+    manager::TMoveLimits Turn = Limits;
+    Turn.MatchLeftMillis = LeftMillis;
     // A brain runs for this move alone: no process is left waiting between the person's moves.
     if (PerMove) Player->NewGame();
-    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Limits});
+    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Turn});
     if (PerMove) Player->EndGame();
     Result.Millis = Move.Millis;
     Result.Log = Move.Log;
     Result.Status = LogStatusText(Move.Log);
     if (Move.Failure != manager::TMoveFailure::None) {
         Result.Error = FailureText(Move);
+        // Killed at its limit when that limit was the clock's, not the move's: out of time too.
+        Result.OutOfTime = Move.Failure == manager::TMoveFailure::MatchTimeUsed ||
+                           (Move.Failure == manager::TMoveFailure::TimedOut && LeftMillis &&
+                            *LeftMillis < Turn.MoveMillis);
         return Result;
     }
     Result.Played = true;

@@ -1,8 +1,9 @@
 #pragma once
-// The web board's one link to the game manager's code: the five-in-a-row rules the manager
-// applies on every board, its engine runners for each engine move (the exchange-file engine
-// for the 20 x 20 freestyle game, the brain-protocol engine for any other), and its reaction to
-// the terminal's stop signals. Nothing else of the board calls manager code.
+// The web board's link to the game manager's code for play: the five-in-a-row rules the
+// manager applies on every board, its engine runners for each engine move (the exchange-file
+// engine for the 20 x 20 freestyle game, the brain-protocol engine for any other), and its
+// reaction to the terminal's stop signals. Besides this, only the analysis (Analysis.cpp) calls
+// manager code: its child processes and working folders.
 
 #include <array>
 #include <cstdint>
@@ -57,20 +58,22 @@ std::optional<manager::TRule> RuleByName(const std::string& Name);
 std::optional<TSearchKind> SearchByName(const std::string& Name);
 
 // How the engine of one game is run: the program, the whole seconds per move written to
-// "TimeOuts.dat", how long past that it may run before it is killed, how it chooses, the game,
-// and the brain-protocol program that plays every game but the 20 x 20 freestyle one.
+// "TimeOuts.dat", how long past that it may run before it is killed, how it chooses, the
+// seconds each side has for the whole game (0: no game clock), the game, and the brain-protocol
+// program that plays every game but the 20 x 20 freestyle one.
 struct TEngineSettings {
     std::string Program;
     int MoveSeconds = 1;
     int64_t GraceMillis = 1000;
     TSearchKind Search = TSearchKind::Staircase; // passed to the engine as "--search NAME"
-    TGame Game;
-    std::string BrainProgram;
+    int GameSeconds = 0;
+    TGame Game = {};
+    std::string BrainProgram = {};
 };
 
-// What one engine run gave: a legal square (Played), or the reason it gave none (Error);
-// its wall-clock time, its log line as UTF-8 (the runner converts it from Windows-1250) and
-// the status text of that line.
+// What one engine run gave: a legal square (Played), or the reason it gave none (Error, with
+// OutOfTime when the game clock ran out); its wall-clock time, its log line as UTF-8 (the
+// runner converts it from Windows-1250) and the status text of that line.
 struct TEngineMove {
     bool Played = false;
     int X = -1, Y = -1;
@@ -78,6 +81,7 @@ struct TEngineMove {
     std::string Log;
     std::string Status;
     std::string Error;
+    bool OutOfTime = false;
 };
 
 // The status text of an engine's log line: what follows the stone count, the move and the
@@ -95,8 +99,11 @@ public:
     TEngineRunner(const TEngineRunner&) = delete;
     TEngineRunner& operator=(const TEngineRunner&) = delete;
 
-    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer.
-    TEngineMove Move(const TCells& Cells, char Side);
+    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer; LeftMillis,
+    // when given, is what is left on the side's game clock, which the engine is told and
+    // must not overrun.
+    TEngineMove Move(const TCells& Cells, char Side,
+                     std::optional<int64_t> LeftMillis = std::nullopt);
 
 private:
     std::unique_ptr<manager::TPlayer> Player;

@@ -38,8 +38,10 @@ Serves a board in the browser on which you play the engine, until interrupted (C
   --engine PATH      the engine program (default: zivor beside this program when there is
                      one, as in an install, otherwise engine/zivor of this build); it plays
                      the 20 x 20 freestyle game
-  --brain PATH       the brain-protocol engine that plays every other board and rule
-                     (default: pbrain-zivor beside the engine program)
+  --brain PATH       the engine of the brain protocol that plays every other board and rule,
+                     analyses and gives hints (default: pbrain-zivor beside the engine);
+                     without one the board plays the 20 x 20 freestyle game but does not
+                     analyse
 )";
 
 // True when Name can be a host name or address in a Host header: letters, digits, dots,
@@ -127,19 +129,20 @@ int main(int Argc, char** Argv) {
                      Options.EnginePath.c_str());
         return 2;
     }
-    // Without a brain the board still plays the 20 x 20 freestyle game; a brain named on the
-    // command line must be there.
+    // The brain is optional: without it the board still plays the 20 x 20 freestyle game.
     Options.BrainPath =
         std::filesystem::absolute(Line.Brain.empty()
                                       ? std::filesystem::path(Options.EnginePath).parent_path() /
                                             "pbrain-zivor"
                                       : std::filesystem::path(Line.Brain))
             .string();
-    if (!Line.Brain.empty() && (access(Options.BrainPath.c_str(), X_OK) != 0 ||
-                                !std::filesystem::is_regular_file(Options.BrainPath))) {
-        std::fprintf(stderr, "zivor-board: the brain %s is not an executable file\n",
+    if (access(Options.BrainPath.c_str(), X_OK) != 0 ||
+        !std::filesystem::is_regular_file(Options.BrainPath)) {
+        std::fprintf(stderr,
+                     "zivor-board: warning: the brain %s is not an executable file: no "
+                     "analysis or hints, and only the 20 x 20 freestyle game\n",
                      Options.BrainPath.c_str());
-        return 2;
+        Options.BrainPath.clear();
     }
 
     Options.AllowHosts = Line.AllowHosts;
