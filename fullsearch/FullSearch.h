@@ -86,6 +86,8 @@ public:
     void Resize(int32_t MiB);
     // Empties every entry.
     void Clear();
+    // Gives the memory back: the table is empty and the next Resize allocates it afresh.
+    void Release();
     // Starts a new search generation: entries of older ones give way first.
     void NewSearch() { Generation = (Generation + 1) & 63; }
 
