@@ -74,7 +74,7 @@ TClockLimits TBrainSession::MoveLimits() const {
     const bool NoMatchLimit = (Limits.TimeoutMatch && *Limits.TimeoutMatch >= GuiNoMatchLimitMs) ||
                               ((!Limits.TimeoutMatch || *Limits.TimeoutMatch == 0) &&
                                (!Limits.TimeLeft || *Limits.TimeLeft >= GuiNoMatchLimitMs));
-    Clock.UntilStopped = Stop && NoTurnLimit && NoMatchLimit;
+    Clock.UntilStopped = Listener.Stop && NoTurnLimit && NoMatchLimit;
     return Clock;
 }
 
@@ -87,24 +87,42 @@ TEngineConfig TBrainSession::MoveSearch() const {
     return Search;
 }
 
-void TBrainSession::Listen(const std::atomic<bool>* StopFlag,
-                           std::function<bool(std::string_view)> Write) {
-    Stop = StopFlag;
-    Live = std::move(Write);
+void TBrainSession::Listen(TBrainListener Tie) {
+    Listener = std::move(Tie);
 }
 
 void TBrainSession::Say(const std::string& Line) {
-    if (!Live) {
+    if (!Listener.Write) {
         Answer(*Answering, Line);
         return;
     }
     // What the answer already holds goes first, so the lines keep their order.
     if (!Answering->empty()) {
-        Live(*Answering);
+        Listener.Write(*Answering);
         Answering->clear();
     }
-    Live(Line + "\n");
+    Listener.Write(Line + "\n");
 }
+
+namespace {
+
+// Holds the listener's thinking flag up for its lifetime.
+class TThinkingFlag {
+public:
+    explicit TThinkingFlag(std::atomic<bool>* Flag) : Flag(Flag) {
+        if (Flag) *Flag = true;
+    }
+    ~TThinkingFlag() {
+        if (Flag) *Flag = false;
+    }
+    TThinkingFlag(const TThinkingFlag&) = delete;
+    TThinkingFlag& operator=(const TThinkingFlag&) = delete;
+
+private:
+    std::atomic<bool>* Flag;
+};
+
+} // namespace
 
 std::string TBrainSession::LearningFolder() const {
     if (Limits.Folder.empty()) return "";
@@ -372,7 +390,7 @@ void TBrainSession::Think(double StartTime, int32_t Ranked, std::string& Out) {
     // Only the full-time search ranks moves: YXNBEST takes it whatever the settings choose.
     Request.Search = Ranked > 0 ? TSearchKind::Full : Search.Search;
     Request.HashMiB = Search.HashMiB;
-    Request.Control.Stop = Stop;
+    Request.Control.Stop = Listener.Stop;
     if (Gui) {
         Request.Control.MaxDepth = int32_t(std::clamp<int64_t>(Limits.MaxDepth, 0, 1000));
         Request.Control.MaxNodes = std::max<int64_t>(Limits.MaxNodes, 0);
@@ -404,7 +422,11 @@ void TBrainSession::Think(double StartTime, int32_t Ranked, std::string& Out) {
                                             : Cells[X][Y] == BrainOpponent ? Theirs
                                                                            : SideNone;
 
-    TMoveAnswer Chosen = PlayMove(Request);
+    TMoveAnswer Chosen;
+    {
+        TThinkingFlag Thinking(Listener.Thinking);
+        Chosen = PlayMove(Request);
+    }
     if (!Chosen.Moved || !OnBoard(Chosen.X, Chosen.Y) || Cells[Chosen.X][Chosen.Y] != BrainEmpty) {
         Answer(Out, "ERROR no empty square is left");
         return;
@@ -449,7 +471,12 @@ void TBrainSession::Swap2(std::string& Out) {
     Request.StartTime = BoardReadTime;
     Request.Budget = MoveBudget();
     Request.BookBase = BookBase;
-    TSwap2Answer Choice = ChooseSwap2(Request);
+    Request.Stop = Listener.Stop;
+    TSwap2Answer Choice;
+    {
+        TThinkingFlag Thinking(Listener.Thinking);
+        Choice = ChooseSwap2(Request);
+    }
     // The stones placed alternate from the colour to move: black on an empty board, else white.
     bool PlacesBlack = Count == 0;
     std::string Line;

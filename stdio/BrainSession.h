@@ -39,6 +39,15 @@ constexpr int64_t GuiNoTurnLimitMs = 2000000;
 // The smallest match limit or time left that means no game limit besides it, in ms.
 constexpr int64_t GuiNoMatchLimitMs = 100000000;
 
+// How a front end that keeps reading while the engine thinks is tied to its session: the flag
+// with which it ends a thought, the flag the session holds up while it thinks, and the writer
+// of the lines said while thinking.
+struct TBrainListener {
+    const std::atomic<bool>* Stop = nullptr;     // set: answer now with the best move so far
+    std::atomic<bool>* Thinking = nullptr;       // true while the session thinks
+    std::function<bool(std::string_view)> Write; // none: the lines go into the answer
+};
+
 // Square codes of the session's board, as the protocol numbers them.
 enum : uint8_t { BrainEmpty = 0, BrainOwn = 1, BrainOpponent = 2 };
 
@@ -67,11 +76,11 @@ public:
     // The same for a line read at ReadTime (days): a move's time counts from there.
     bool Handle(std::string_view Line, double ReadTime, std::string& Out);
 
-    // Makes the session one that a front end serves while it keeps reading: Stop ends a
-    // thought at once (and a GUI's "no limit" thinks until then), and the lines said while
-    // the engine thinks go out through Write as they come, after whatever Out held (without
-    // Write they are added to Out).
-    void Listen(const std::atomic<bool>* Stop, std::function<bool(std::string_view)> Write = {});
+    // Makes the session one that a front end serves while it keeps reading: its stop flag ends
+    // a thought at once (and a GUI's "no limit" thinks until then), and the lines said while
+    // the engine thinks go out through its writer as they come, after whatever the answer held
+    // so far. An empty listener makes the session a plain one again.
+    void Listen(TBrainListener Listener);
 
     // The square code at (X, Y).
     uint8_t At(int X, int Y) const { return Cells[X][Y]; }
@@ -127,12 +136,11 @@ private:
     TBrainInfo Limits;
     // The block of stone lines being read.
     enum class TBlock : uint8_t { None, Board, Swap2, Position };
-    bool Started = false;        // a START or RECTSTART of a 20 × 20 board was accepted
-    TBlock Block = TBlock::None; // between BOARD, SWAP2BOARD or YXBOARD and DONE
-    bool Gui = false;            // YXSHOWINFO was asked
-    const std::atomic<bool>* Stop = nullptr;    // the listening front end's stop flag
-    std::function<bool(std::string_view)> Live; // its writer of lines said while thinking
-    std::string* Answering = nullptr;           // the answer being built
+    bool Started = false;                // a START or RECTSTART of a 20 × 20 board was accepted
+    TBlock Block = TBlock::None;         // between BOARD, SWAP2BOARD or YXBOARD and DONE
+    bool Gui = false;                    // YXSHOWINFO was asked
+    TBrainListener Listener;             // the front end that reads on while the session thinks
+    std::string* Answering = nullptr;    // the answer being built
     bool RuleWarning = false;            // a rule other than freestyle awaits its one ERROR line
     std::optional<int64_t> MemoryWarned; // the memory limit last complained about
     double BoardReadTime = 0;            // when the BOARD line was read

@@ -1,11 +1,12 @@
 // The shipped pbrain-zivor program over real pipes: a game the way a manager plays it, the
-// answers flushed line by line, the exits on END and at the end of the input, and the version
-// it gives.
+// answers flushed line by line, the exits on END and at the end of the input, the version it
+// gives, and an analysis GUI's session that stops it while it thinks.
 
 #include <cstdio>
 #include <string>
 
 #include "bench/BenchSupport.h"
+#include "bench/GuiSession.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
@@ -155,6 +156,33 @@ TEST_F(BrainProcessTest, HelpAndVersionAnswerAndExit) {
         test::RunProgram({ZIVOR_BRAIN_PATH, "--frobnicate"}, Dir.Path(), "ABOUT\nEND\n");
     EXPECT_EQ(Other.Status, 0);
     EXPECT_EQ(Other.Out.rfind("name=\"zivor\"", 0), 0u) << Other.Out;
+}
+
+// An analysis GUI's session: YXSHOWINFO, YXBOARD, YXNBEST 3 without a time limit stopped by
+// YXSTOP, a move without a time limit stopped by STOP, REALTIME lines in form and in order,
+// and END during a think (bench/GuiSession.h checks every line).
+TEST_F(BrainProcessTest, AnAnalysisGuisSessionStopsTheThinking) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    const bench::TGuiSessionResult Result = bench::TGuiSession(Brain).Run();
+    std::string Transcript;
+    for (const std::string& Line : Result.Transcript) Transcript += Line + "\n";
+    for (const std::string& Failure : Result.Failures) ADD_FAILURE() << Failure;
+    if (!Result.Passed()) std::printf("%s", Transcript.c_str());
+}
+
+// END read together with the commands before it ends the engine after their answers; END
+// during a thought ends it without the move. Lines that ask nothing are still answered.
+TEST_F(BrainProcessTest, EndComesAfterTheLinesBeforeIt) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    ASSERT_TRUE(Brain.Send("START 20\nINFO timeout_turn 0\nTURN 9,9\nABOUT\nEND\n"));
+    EXPECT_EQ(Brain.ReadLine(), "OK");
+    int X = -1, Y = -1;
+    ASSERT_TRUE(ReadMove(Brain, X, Y));
+    EXPECT_EQ(Brain.ReadLine().rfind("name=\"zivor\"", 0), 0u);
+    EXPECT_EQ(Brain.Wait(), 0);
+    EXPECT_EQ(Brain.ReadRest(), "");
 }
 
 } // namespace

@@ -747,7 +747,7 @@ TEST_F(BrainSessionTest, OnlyAGuisNoLimitThinksUntilStopped) {
     for (const TCase& C : Cases)
         for (bool Listening : {false, true}) {
             TBrainSession Fresh("Zivor");
-            if (Listening) Fresh.Listen(&Stop);
+            if (Listening) Fresh.Listen({&Stop, nullptr, {}});
             std::string Out;
             for (const std::string& Line : C.Info) Fresh.Handle(Line, Out);
             EXPECT_EQ(Out, "");

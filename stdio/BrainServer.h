@@ -1,0 +1,28 @@
+#pragma once
+// The two threads of pbrain-zivor: one reads the manager's commands while the other handles
+// them in order, so that STOP, YXSTOP and END are heard while the engine thinks.
+
+#include <cstddef>
+#include <string_view>
+
+#include "stdio/BrainSession.h"
+
+namespace zivor {
+
+// Reads what the input has, up to Size bytes: the number read, 0 at its end, negative on an
+// error (ReadStandardInput).
+using TInputReader = long (*)(char* Buffer, size_t Size);
+// Writes text whole and flushes it; false when the output is gone (WriteStandardOutput).
+using TOutputWriter = bool (*)(std::string_view Text);
+
+// Serves Session until END, the end of the input or the end of the output. A reader thread
+// splits the input into lines: STOP and YXSTOP set the stop flag of the thought in progress and
+// of every command read before them that has not yet run; END is the end of the input that
+// also stops them all, and if a thought is in progress nothing more is written, not even its
+// move; every other line waits its turn. The calling thread handles the lines one at a time in
+// the order read, each with the time it was read, until none is left after the end of the
+// input; what the session says while it thinks and every answer go out whole, one writer at a
+// time.
+void ServeBrain(TBrainSession& Session, TInputReader Read, TOutputWriter Write);
+
+} // namespace zivor
