@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "bench/GuiSession.h"
@@ -90,14 +92,24 @@ TEST_F(BrainProcessTest, EndWhileIdleExitsWithoutAWord) {
     EXPECT_EQ(Brain.ReadRest(), "");
 }
 
-// Both front ends give the CMake project's version: ABOUT and every --version.
+// Every program gives the CMake project's version, for --version among any arguments, and the
+// brain also in ABOUT.
 TEST_F(BrainProcessTest, EveryVersionIsTheProjects) {
     const std::string Version = ZIVOR_PROJECT_VERSION;
-    EXPECT_EQ(test::RunProgram({ZIVOR_ENGINE_PATH, "--version"}, Dir.Path()).Out,
-              "zivor " + Version + "\n");
-    test::TProgramRun Brain = test::RunProgram({ZIVOR_BRAIN_PATH, "--version"}, Dir.Path());
-    EXPECT_EQ(Brain.Status, 0);
-    EXPECT_EQ(Brain.Out, "pbrain-zivor " + Version + "\n");
+    const std::pair<const char*, const char*> Programs[] = {
+        {ZIVOR_ENGINE_PATH, "zivor"},          {ZIVOR_BRAIN_PATH, "pbrain-zivor"},
+        {ZIVOR_MANAGER_PATH, "zivor-manager"}, {ZIVOR_BOOK_TOOL_PATH, "zivor-book"},
+        {ZIVOR_BOARD_PROGRAM, "zivor-board"},  {ZIVOR_CHECK_WINS_PATH, "zivor-check-wins"},
+    };
+    for (auto [Path, Name] : Programs)
+        for (const std::vector<std::string>& Args :
+             std::vector<std::vector<std::string>>{{"--version"}, {"list", "--version"}}) {
+            std::vector<std::string> Argv = {Path};
+            Argv.insert(Argv.end(), Args.begin(), Args.end());
+            const test::TProgramRun Run = test::RunProgram(Argv, Dir.Path());
+            EXPECT_EQ(Run.Status, 0) << Name;
+            EXPECT_EQ(Run.Out, std::string(Name) + " " + Version + "\n") << Args.size();
+        }
     bench::TPipedProgram Session(ZIVOR_BRAIN_PATH);
     ASSERT_TRUE(Session.Started());
     ASSERT_TRUE(Session.Send("ABOUT\nEND\n"));

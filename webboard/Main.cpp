@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/CommandLine.h"
 #include "webboard/EngineRunner.h"
 #include "webboard/Server.h"
 
@@ -35,6 +36,7 @@ Serves a board in the browser on which you play the engine, until interrupted (C
                      its addresses; may be given more than once
   --engine PATH      the engine program (default: zivor beside this program when there is
                      one, as in an install, otherwise engine/zivor of this build)
+  --version          show the version
 )";
 
 // True when Name can be a host name or address in a Host header: letters, digits, dots,
@@ -100,6 +102,7 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
 
 int main(int Argc, char** Argv) {
     using namespace zivor::board;
+    if (zivor::AnswerVersion(Argc, Argv, "zivor-board")) return 0;
     TCommandLine Line;
     std::string Error;
     if (!ParseArgs(std::vector<std::string>(Argv + 1, Argv + Argc), Line, Error)) {
