@@ -22,8 +22,8 @@ install_missing() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
-packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format
-          libcpp-httplib-dev nlohmann-json3-dev chromium clang)
+packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev clang-format
+          nlohmann-json3-dev chromium clang)
 # The browser test runs on Node.js with npm; a machine that has them already keeps its own.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     packages+=(nodejs npm)
