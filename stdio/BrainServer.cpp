@@ -1,5 +1,6 @@
 #include "stdio/BrainServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -59,41 +60,44 @@ struct TServerState {
 };
 
 // The reader thread: splits the input into lines, acts on STOP, YXSTOP and END at once and
-// queues every other line. END is the end of the input that also stops every line before it,
-// and drops what a thought in progress would still say.
+// queues every other line. The lines of one read are taken in all at once, so that END knows
+// which lines came with it: those are still handled, as at the end of the input, while a
+// thought on a line read before them is stopped and nothing more is written.
 void ReadLines(std::shared_ptr<TServerState> State, TInputReader Read) {
     TLineSplitter Splitter;
     std::vector<std::string> Lines;
     char Buffer[4096];
     for (;;) {
         const long Got = Read(Buffer, sizeof Buffer);
+        const double ReadTime = NowDays(); // a move's time counts from here
+        Lines.clear();
+        if (Got > 0) Splitter.Feed({Buffer, static_cast<size_t>(Got)}, Lines);
+        std::lock_guard Guard(State->Lock);
         if (Got <= 0) {
-            std::lock_guard Guard(State->Lock);
             State->InputEnded = State->ReaderDone = true;
             State->Wake.notify_all();
             return;
         }
-        Lines.clear();
-        Splitter.Feed({Buffer, static_cast<size_t>(Got)}, Lines);
+        const uint64_t FirstOfRead = State->Queued;
         for (std::string& Line : Lines) {
-            const double ReadTime = NowDays(); // a move's time counts from here
             const TCommandKind Kind = ParseCommand(Line).Kind;
-            std::lock_guard Guard(State->Lock);
             if (Kind == TCommandKind::Stop) {
                 State->StopBefore = State->Queued;
                 if (State->Running && *State->Running < State->StopBefore) State->Stop = true;
             } else if (Kind == TCommandKind::End) {
-                State->StopBefore = State->Queued;
-                State->Stop = true;
-                if (State->Thinking) State->CloseOutput();
+                State->StopBefore = std::max(State->StopBefore, FirstOfRead);
+                if (State->Running && *State->Running < FirstOfRead) {
+                    State->Stop = true;
+                    if (State->Thinking) State->CloseOutput();
+                }
                 State->InputEnded = State->ReaderDone = true;
-                State->Wake.notify_all();
-                return;
+                break;
             } else {
                 State->Queue.push_back({std::move(Line), ReadTime, State->Queued++});
-                State->Wake.notify_all();
             }
         }
+        State->Wake.notify_all();
+        if (State->ReaderDone) return;
     }
 }
 
