@@ -45,6 +45,22 @@ void Answer(std::string& Out, const std::string& Line) {
     Out += '\n';
 }
 
+// Holds the listener's thinking flag up for its lifetime.
+class TThinkingFlag {
+public:
+    explicit TThinkingFlag(std::atomic<bool>* Flag) : Flag(Flag) {
+        if (Flag) *Flag = true;
+    }
+    ~TThinkingFlag() {
+        if (Flag) *Flag = false;
+    }
+    TThinkingFlag(const TThinkingFlag&) = delete;
+    TThinkingFlag& operator=(const TThinkingFlag&) = delete;
+
+private:
+    std::atomic<bool>* Flag;
+};
+
 } // namespace
 
 int64_t MemoryNeedBytes() {
@@ -103,26 +119,6 @@ void TBrainSession::Say(const std::string& Line) {
     }
     Listener.Write(Line + "\n");
 }
-
-namespace {
-
-// Holds the listener's thinking flag up for its lifetime.
-class TThinkingFlag {
-public:
-    explicit TThinkingFlag(std::atomic<bool>* Flag) : Flag(Flag) {
-        if (Flag) *Flag = true;
-    }
-    ~TThinkingFlag() {
-        if (Flag) *Flag = false;
-    }
-    TThinkingFlag(const TThinkingFlag&) = delete;
-    TThinkingFlag& operator=(const TThinkingFlag&) = delete;
-
-private:
-    std::atomic<bool>* Flag;
-};
-
-} // namespace
 
 std::string TBrainSession::LearningFolder() const {
     if (Limits.Folder.empty()) return "";
@@ -385,7 +381,8 @@ void TBrainSession::Think(double StartTime, int32_t Ranked, std::string& Out) {
     Request.Budget = MoveBudget();
     Request.Limits = MoveLimits();
     Request.BookBase = BookBase;
-    Request.LearningFolder = LearningFolder();
+    // An analysis is no move of the game: nothing is learnt from it.
+    Request.LearningFolder = Ranked > 0 ? "" : LearningFolder();
     TEngineConfig Search = MoveSearch();
     // Only the full-time search ranks moves: YXNBEST takes it whatever the settings choose.
     Request.Search = Ranked > 0 ? TSearchKind::Full : Search.Search;
