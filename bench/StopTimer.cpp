@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,18 +21,6 @@
 #include "bench/BenchSupport.h"
 
 namespace {
-
-// The BOARD command for the position after the moves of Line, the side to move being the
-// engine's (code 1).
-std::string BoardCommand(const std::string& Line) {
-    std::vector<std::string> Moves;
-    std::istringstream In(Line);
-    for (std::string Move; In >> Move;) Moves.push_back(Move);
-    std::string Text = "BOARD\n";
-    for (size_t K = 0; K < Moves.size(); ++K)
-        Text += Moves[K] + ((Moves.size() - K) % 2 == 0 ? ",1\n" : ",2\n");
-    return Text + "DONE\n";
-}
 
 // Whether Line is a move "X,Y".
 bool IsMove(const std::string& Line) {
@@ -80,7 +67,7 @@ int main(int Argc, char** Argv) {
     std::vector<double> Times;
     int Early = 0, Failures = 0;
     for (size_t I = 0; int(Times.size()) < Stops && Failures == 0; ++I) {
-        Brain.Send(BoardCommand(Lines[I % Lines.size()]));
+        Brain.Send(zivor::bench::BrainBoardCommand(Lines[I % Lines.size()]));
         std::this_thread::sleep_for(std::chrono::milliseconds(Pause(Draw)));
         // A position decided before the pause ended was answered already: no stop to time.
         bool Answered = false;

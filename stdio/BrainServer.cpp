@@ -18,6 +18,10 @@ namespace zivor {
 
 namespace {
 
+// The most text that waits its turn, in bytes: input flooding in while the engine thinks is
+// read no further until the waiting lines have been handled.
+constexpr size_t MaxWaitingBytes = size_t{1} << 20;
+
 // A line waiting its turn: its text, when it was read, and its number in the order read.
 struct TQueuedLine {
     std::string Text;
@@ -45,6 +49,7 @@ struct TServerState {
     std::mutex Lock; // guards everything below up to Stop, taken before OutputLock
     std::condition_variable Wake;
     std::deque<TQueuedLine> Queue;
+    size_t QueueBytes = 0;           // the text of the lines in Queue
     uint64_t Queued = 0;             // lines queued so far
     uint64_t StopBefore = 0;         // lines queued before the last STOP
     std::optional<uint64_t> Running; // the number of the line being handled
@@ -72,7 +77,7 @@ void ReadLines(std::shared_ptr<TServerState> State, TInputReader Read) {
         const double ReadTime = NowDays(); // a move's time counts from here
         Lines.clear();
         if (Got > 0) Splitter.Feed({Buffer, static_cast<size_t>(Got)}, Lines);
-        std::lock_guard Guard(State->Lock);
+        std::unique_lock Guard(State->Lock);
         if (Got <= 0) {
             State->InputEnded = State->ReaderDone = true;
             State->Wake.notify_all();
@@ -93,11 +98,22 @@ void ReadLines(std::shared_ptr<TServerState> State, TInputReader Read) {
                 State->InputEnded = State->ReaderDone = true;
                 break;
             } else {
+                State->QueueBytes += Line.size();
                 State->Queue.push_back({std::move(Line), ReadTime, State->Queued++});
             }
         }
         State->Wake.notify_all();
         if (State->ReaderDone) return;
+        // Too much waits: every line handled meanwhile answers at once, and the reader waits
+        // for room, so the memory stays bounded and nothing hangs.
+        while (State->QueueBytes > MaxWaitingBytes && !State->Ending) {
+            State->Stop = true;
+            State->Wake.wait(Guard);
+        }
+        if (State->Ending) {
+            State->ReaderDone = true;
+            return;
+        }
     }
 }
 
@@ -123,6 +139,8 @@ void ServeBrain(TBrainSession& Session, TInputReader Read, TOutputWriter Write) 
             if (State->Ending || State->Queue.empty()) break;
             Line = std::move(State->Queue.front());
             State->Queue.pop_front();
+            State->QueueBytes -= Line.Text.size();
+            State->Wake.notify_all(); // a reader waiting for room may go on
             State->Running = Line.Number;
             State->Stop = Line.Number < State->StopBefore;
         }
@@ -133,6 +151,7 @@ void ServeBrain(TBrainSession& Session, TInputReader Read, TOutputWriter Write) 
         State->Running.reset();
         if (!Going || !Written) {
             State->Ending = true;
+            State->Wake.notify_all(); // a reader waiting for room gives up
             break;
         }
     }

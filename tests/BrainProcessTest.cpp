@@ -197,5 +197,24 @@ TEST_F(BrainProcessTest, EndComesAfterTheLinesBeforeIt) {
     EXPECT_EQ(Brain.ReadRest(), "");
 }
 
+// Commands flooding in while the engine thinks without a limit are read only as far as a
+// bound: beyond it the thought answers at once, so the memory stays bounded and nothing hangs.
+TEST_F(BrainProcessTest, AFloodOfCommandsWhileThinkingEndsTheThought) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    ASSERT_TRUE(Brain.Send("START 20\nINFO timeout_turn 2000000\nINFO timeout_match 100000000\n"
+                           "BOARD\n9,9,1\n10,10,2\n9,10,1\n10,9,2\nDONE\n"));
+    EXPECT_EQ(Brain.ReadLine(), "OK");
+    std::string Flood;
+    for (int K = 0; K < 100000; ++K) Flood += "INFO pondering 0\n"; // never answered
+    ASSERT_TRUE(Brain.Send(Flood));
+    int X = -1, Y = -1;
+    ASSERT_TRUE(ReadMove(Brain, X, Y));
+    ASSERT_TRUE(Brain.Send("ABOUT\n"));
+    EXPECT_EQ(Brain.ReadLine().rfind("name=\"zivor\"", 0), 0u);
+    ASSERT_TRUE(Brain.Send("END\n"));
+    EXPECT_EQ(Brain.Wait(), 0);
+}
+
 } // namespace
 } // namespace zivor

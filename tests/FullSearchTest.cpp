@@ -34,8 +34,9 @@ protected:
         return Position;
     }
 
-    // The engine's move for Stones by the turn path, node-limited.
-    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000) {
+    // A request of the full-time search for Stones, the side to move playing, after Nodes
+    // nodes (0: by its time limits).
+    TMoveRequest Request(const std::vector<TStone>& Stones, int64_t Nodes) const {
         TMoveRequest Request;
         Request.Search = TSearchKind::Full;
         Request.NodeLimit = Nodes;
@@ -47,7 +48,12 @@ protected:
         }
         Request.Position.MySide = Xs > Os ? SideO : SideX;
         Request.StartTime = Run.FixedClock.Days;
-        return Played(Request);
+        return Request;
+    }
+
+    // The engine's move for Stones by the turn path, node-limited.
+    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000) {
+        return Played(Request(Stones, Nodes));
     }
 
     // The turn path's answer; it makes the run objects of its own.
@@ -431,17 +437,10 @@ TEST_F(FullSearchTest, NodeLimitedRunsRepeatAndTinyBudgetsMove) {
 // is entered before it is done, and each iteration's first line was once its best.
 TEST_F(FullSearchTest, ObserverHearsTheRankedLinesOfEveryIteration) {
     TRecordingObserver Observer;
-    TMoveRequest Request;
-    Request.Search = TSearchKind::Full;
-    Request.NodeLimit = 60000;
-    Request.HashMiB = 4;
-    Request.Position.MySide = SideX;
-    for (const TStone& S : QuietStones)
-        Request.Position.Stones[S.X][S.Y] = S.Side == 'x' ? SideX : SideO;
-    Request.StartTime = Run.FixedClock.Days;
-    Request.Control.Observer = &Observer;
-    Request.Control.Lines = 3;
-    const TMoveAnswer A = Played(Request);
+    TMoveRequest Asked = Request(QuietStones, 60000);
+    Asked.Control.Observer = &Observer;
+    Asked.Control.Lines = 3;
+    const TMoveAnswer A = Played(Asked);
     ASSERT_TRUE(A.Moved);
     ASSERT_GE(Observer.Iterations.size(), 3u) << A.Status;
     for (size_t I = 0; I < Observer.Iterations.size(); ++I) {
@@ -452,7 +451,7 @@ TEST_F(FullSearchTest, ObserverHearsTheRankedLinesOfEveryIteration) {
         for (const TFullLine& L : It.Lines) {
             Moves.insert(L.Move);
             ASSERT_TRUE(L.Move >= 0 && L.Move < BoardSize * BoardSize);
-            EXPECT_EQ(Request.Position.Stones[L.Move / BoardSize][L.Move % BoardSize], SideNone);
+            EXPECT_EQ(Asked.Position.Stones[L.Move / BoardSize][L.Move % BoardSize], SideNone);
             const std::string First =
                 std::to_string(L.Move / BoardSize) + "," + std::to_string(L.Move % BoardSize);
             EXPECT_EQ(L.Pv.substr(0, L.Pv.find(' ')), First) << L.Pv;
@@ -491,19 +490,9 @@ TEST_F(FullSearchTest, AnObserverOfOneLineChangesNoDecision) {
     for (const std::vector<TStone>& Stones : GamePositions()) {
         const TMoveAnswer Plain = Play(Stones, 6000);
         TRecordingObserver Observer;
-        TMoveRequest Request;
-        Request.Search = TSearchKind::Full;
-        Request.NodeLimit = 6000;
-        Request.HashMiB = 4;
-        int Xs = 0, Os = 0;
-        for (const TStone& S : Stones) {
-            Request.Position.Stones[S.X][S.Y] = S.Side == 'x' ? SideX : SideO;
-            (S.Side == 'x' ? Xs : Os) += 1;
-        }
-        Request.Position.MySide = Xs > Os ? SideO : SideX;
-        Request.StartTime = Run.FixedClock.Days;
-        Request.Control.Observer = &Observer;
-        const TMoveAnswer Watched = Played(Request);
+        TMoveRequest Asked = Request(Stones, 6000);
+        Asked.Control.Observer = &Observer;
+        const TMoveAnswer Watched = Played(Asked);
         EXPECT_EQ(Watched.X, Plain.X);
         EXPECT_EQ(Watched.Y, Plain.Y);
         EXPECT_EQ(Watched.Status, Plain.Status);
@@ -517,24 +506,19 @@ TEST_F(FullSearchTest, TheStopFlagEndsASearchWithoutALimit) {
     for (TSearchKind Kind : {TSearchKind::Full, TSearchKind::Staircase})
         for (bool SetBefore : {true, false}) {
             std::atomic<bool> Stop{SetBefore};
-            TMoveRequest Request;
-            Request.Search = Kind;
-            Request.HashMiB = 4;
-            Request.Budget = TTimeBudget{2147483647, 2000000};
-            Request.Limits = TClockLimits{2000000, 100000000, 100000000, true};
-            Request.Position.MySide = SideX;
-            for (const TStone& S : QuietStones)
-                Request.Position.Stones[S.X][S.Y] = S.Side == 'x' ? SideX : SideO;
-            Request.StartTime = Run.FixedClock.Days;
-            Request.Control.Stop = &Stop;
+            TMoveRequest Asked = Request(QuietStones, 0);
+            Asked.Search = Kind;
+            Asked.Budget = TTimeBudget{2147483647, 2000000};
+            Asked.Limits = TClockLimits{2000000, 100000000, 100000000, true};
+            Asked.Control.Stop = &Stop;
             std::thread Stopper([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 Stop = true;
             });
-            const TMoveAnswer A = Played(Request);
+            const TMoveAnswer A = Played(Asked);
             Stopper.join();
             ASSERT_TRUE(A.Moved);
-            EXPECT_EQ(Request.Position.Stones[A.X][A.Y], SideNone);
+            EXPECT_EQ(Asked.Position.Stones[A.X][A.Y], SideNone);
         }
 }
 
