@@ -91,9 +91,11 @@ void ReadLines(std::shared_ptr<TServerState> State, TInputReader Read) {
                 if (State->Running && *State->Running < State->StopBefore) State->Stop = true;
             } else if (Kind == TCommandKind::End) {
                 State->StopBefore = std::max(State->StopBefore, FirstOfRead);
+                // The output closes before the stop: a thought that ends on the stop must not
+                // slip its move out in between.
                 if (State->Running && *State->Running < FirstOfRead) {
-                    State->Stop = true;
                     if (State->Thinking) State->CloseOutput();
+                    State->Stop = true;
                 }
                 State->InputEnded = State->ReaderDone = true;
                 break;
