@@ -81,7 +81,7 @@ struct TJudgement {
 // each chosen through the shared turn path at a share of the choice's time. The static balance
 // swings with every stone towards the side that just moved, so the judgement is the mean of the
 // balances after the move and after the reply (one with each side to move), from Mover's view.
-TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const std::string& BookBase) {
+TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const TSwap2Request& Asked) {
     TJudgement Judgement;
     TGrid Line = Grid;
     uint8_t Side = Mover;
@@ -92,8 +92,9 @@ TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const std:
         Request.Position = ToPosition(Line, Side);
         Request.StartTime = NowDays();
         Request.Budget = TTimeBudget{UnlimitedMs, Time.NextShare()};
-        Request.BookBase = BookBase;
+        Request.BookBase = Asked.BookBase;
         Request.LearningFolder.clear(); // a judgement is no game: nothing is learnt from it
+        Request.Control.Stop = Asked.Stop;
         TMoveAnswer Answer = PlayMove(Request);
         if (!Answer.Moved || !OnBoard(Answer.X, Answer.Y) ||
             Line.At[Answer.X][Answer.Y] != SideNone)
@@ -133,9 +134,9 @@ TGrid WithStones(const TGrid& Grid, const std::vector<TSquare>& Placed,
 // even are judged too, and one of those within EqualBalance of the most balanced is drawn.
 TCandidate MostBalanced(const TGrid& Grid, std::vector<TCandidate> Candidates,
                         const std::vector<uint8_t>& Sides, TChoiceTime& Time,
-                        const std::string& BookBase) {
+                        const TSwap2Request& Asked) {
     auto JudgeOne = [&](TCandidate& C) {
-        C.Balance = Judge(WithStones(Grid, C.Placed, Sides), SideO, Time, BookBase).Value;
+        C.Balance = Judge(WithStones(Grid, C.Placed, Sides), SideO, Time, Asked).Value;
         C.Judged = true;
     };
     for (TCandidate& C : Candidates)
@@ -241,7 +242,7 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
         // Two searches for each judged opening, the probe among them.
         TChoiceTime Time(Request, 2 * static_cast<int>(SearchedCandidates + 1));
         TCandidate Opening =
-            MostBalanced(Grid, OpeningCandidates(), {SideX, SideO, SideX}, Time, Request.BookBase);
+            MostBalanced(Grid, OpeningCandidates(), {SideX, SideO, SideX}, Time, Request);
         // Any symmetry of a balanced opening is as balanced: one is drawn for variety.
         const int S = Random(8);
         for (TSquare& Stone : Opening.Placed) {
@@ -255,7 +256,7 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
     if (Stones == 3) {
         // Two searches for the position as it is and for each judged pair of stones.
         TChoiceTime Time(Request, 2 * static_cast<int>(SearchedCandidates + 2));
-        const int32_t AsItIs = Judge(Grid, SideO, Time, Request.BookBase).Value;
+        const TJudgement AsItIs = Judge(Grid, SideO, Time, Request);
         // White's stone among the squares the static evaluation likes best for white, black's
         // anywhere near.
         const std::vector<TSquare> Near = SquaresNear(Grid);
@@ -270,11 +271,15 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
         for (auto [Value, W] : WhiteSquares)
             for (TSquare B : Near)
                 if (!(W == B)) Pairs.push_back({{W, B}, 0});
-        TCandidate Pair = MostBalanced(Grid, Pairs, {SideO, SideX}, Time, Request.BookBase);
-        // Taking black leaves white to move in the position as it is; the two stones leave the
-        // opponent the choice of the better side of a position about Pair.Balance from even.
-        if (-AsItIs >= -std::abs(Pair.Balance)) {
+        TCandidate Pair = MostBalanced(Grid, Pairs, {SideO, SideX}, Time, Request);
+        // Taking black leaves white to move in the position as it is, worth -AsItIs; staying
+        // white and playing white's move is worth AsItIs; the two stones leave the opponent
+        // the choice of the better side of a position about Pair.Balance from even.
+        const int32_t Offer = -std::abs(Pair.Balance);
+        if (-AsItIs.Value >= std::max(AsItIs.Value, Offer)) {
             Answer.Swap = true;
+        } else if (AsItIs.Moved && AsItIs.Value >= Offer) {
+            Answer.Placed = {AsItIs.Move};
         } else {
             Answer.Placed = Pair.Placed;
         }
@@ -283,7 +288,7 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
 
     // Five stones: white's move if white stands at least even after it, else black.
     TChoiceTime Time(Request, 2);
-    TJudgement White = Judge(Grid, SideO, Time, Request.BookBase);
+    TJudgement White = Judge(Grid, SideO, Time, Request);
     if (White.Moved && White.Value >= 0)
         Answer.Placed = {White.Move};
     else

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "runwide/EngineOptions.h"
 #include "webboard/EngineRunner.h"
 #include "webboard/Server.h"
 
@@ -40,6 +41,7 @@ Serves a board in the browser on which you play the engine, until interrupted (C
   --brain PATH       the engine that analyses and gives hints, of the brain protocol
                      (default: pbrain-zivor beside the engine); without one the board plays
                      but does not analyse
+  --version          show the version
 )";
 
 // True when Name can be a host name or address in a Host header: letters, digits, dots,
@@ -108,6 +110,7 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
 
 int main(int Argc, char** Argv) {
     using namespace zivor::webboard;
+    if (zivor::AnswerVersion(Argc, Argv, "zivor-board")) return 0;
     TCommandLine Line;
     std::string Error;
     if (!ParseArgs(std::vector<std::string>(Argv + 1, Argv + Argc), Line, Error)) {

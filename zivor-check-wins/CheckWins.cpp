@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "claims/ClaimSample.h"
+#include "runwide/EngineOptions.h"
 #include "proof/PNProof.h"
 #include "runwide/Config.h"
 #include "winchecker/WinChecker.h"
@@ -27,6 +28,7 @@ const char* const Usage =
     "       zivor-check-wins check [--budgets MS,MS,...] [--frozen] [--search KIND]\n"
     "                          [--max-nodes N] [FILE]\n"
     "       zivor-check-wins claim \"X,Y X,Y ...\" X,Y [--max-nodes N]\n"
+    "       zivor-check-wins --version\n"
     "\n"
     "generate  prints N positions from self-play games (default 100) and N random openings\n"
     "          (default 100), and N random positions (default 0) where the side to move has a\n"
@@ -216,6 +218,7 @@ int Claim(int Argc, char** Argv) {
 } // namespace
 
 int main(int Argc, char** Argv) {
+    if (zivor::AnswerVersion(Argc, Argv, "zivor-check-wins")) return 0;
     std::string Command = Argc > 1 ? Argv[1] : "";
     int Status = 2;
     if (Command == "--help" || Command == "-h") {
