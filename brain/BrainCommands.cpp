@@ -102,9 +102,14 @@ TCommand ParseCommand(std::string_view Line) {
     if (Word == "swap2board") return Bare(TCommandKind::Swap2Board, Args, "SWAP2BOARD");
     if (Word == "about") return Bare(TCommandKind::About, Args, "ABOUT");
     if (Word == "done") return Malformed("DONE without BOARD or SWAP2BOARD");
-    if (Word == "end") {
+    if (Word == "yxboard") return Bare(TCommandKind::YxBoard, Args, "YXBOARD");
+    if (Word == "yxshowinfo") return Bare(TCommandKind::YxShowInfo, Args, "YXSHOWINFO");
+    if (Word == "yxhashclear") return Bare(TCommandKind::YxHashClear, Args, "YXHASHCLEAR");
+    if (Word == "yxnbest") return WithNumbers(TCommandKind::YxNBest, Args, 1, "YXNBEST N");
+    // Whatever follows, the manager wants the engine gone, or its answer now.
+    if (Word == "end" || Word == "stop" || Word == "yxstop") {
         TCommand Command;
-        Command.Kind = TCommandKind::End; // whatever follows, the manager wants the engine gone
+        Command.Kind = Word == "end" ? TCommandKind::End : TCommandKind::Stop;
         return Command;
     }
     if (Word == "info") {
@@ -123,12 +128,16 @@ TCommand ParseCommand(std::string_view Line) {
     return Command;
 }
 
-TCommand ParseBoardLine(std::string_view Line) {
+TCommand ParseBoardLine(std::string_view Line, bool Uncoded) {
     const std::string Word = Lower(Trim(Line));
     if (Word == "done") return Bare(TCommandKind::Done, "", "DONE");
     if (Word == "end") return Bare(TCommandKind::End, "", "END");
     if (Word.empty()) return TCommand{};
-    return WithNumbers(TCommandKind::Stone, Line, 3, "X,Y,C or DONE");
+    TCommand Coded = WithNumbers(TCommandKind::Stone, Line, 3, "X,Y,C or DONE");
+    if (!Uncoded || Coded.Kind == TCommandKind::Stone) return Coded;
+    TCommand Pair = WithNumbers(TCommandKind::OrderedStone, Line, 2, "X,Y, X,Y,C or DONE");
+    return Pair.Kind == TCommandKind::OrderedStone ? Pair
+                                                   : Malformed("expected X,Y, X,Y,C or DONE");
 }
 
 void TLineSplitter::Feed(std::string_view Bytes, std::vector<std::string>& Lines) {

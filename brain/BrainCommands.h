@@ -12,28 +12,34 @@ namespace zivor {
 
 // What a line of the manager asks for.
 enum class TCommandKind {
-    Empty,      // a blank line: nothing to answer
-    Start,      // START size
-    RectStart,  // RECTSTART width,height
-    Restart,    // RESTART
-    Begin,      // BEGIN
-    Turn,       // TURN X,Y
-    Board,      // BOARD: stone lines follow until DONE
-    Swap2Board, // SWAP2BOARD: stone lines of a swap2 opening follow until DONE
-    Stone,      // X,Y,C inside BOARD … DONE (or SWAP2BOARD … DONE)
-    Done,       // DONE, closing the block
-    Takeback,   // TAKEBACK X,Y
-    Info,       // INFO key value
-    About,      // ABOUT
-    End,        // END
-    Unknown,    // a command word the engine does not know
-    Malformed,  // a known command with arguments that do not parse
+    Empty,        // a blank line: nothing to answer
+    Start,        // START size
+    RectStart,    // RECTSTART width,height
+    Restart,      // RESTART
+    Begin,        // BEGIN
+    Turn,         // TURN X,Y
+    Board,        // BOARD: stone lines follow until DONE
+    Swap2Board,   // SWAP2BOARD: stone lines of a swap2 opening follow until DONE
+    YxBoard,      // YXBOARD: stone lines of a position to take, without a move, until DONE
+    Stone,        // X,Y,C inside a block
+    OrderedStone, // X,Y inside SWAP2BOARD: a stone whose colour its place in the order gives
+    Done,         // DONE, closing the block
+    Takeback,     // TAKEBACK X,Y
+    Info,         // INFO key value
+    About,        // ABOUT
+    End,          // END
+    Stop,         // STOP or YXSTOP: answer now with the best move so far
+    YxShowInfo,   // YXSHOWINFO: an analysis GUI asks what the engine offers
+    YxNBest,      // YXNBEST N: think on the position and report the N best moves
+    YxHashClear,  // YXHASHCLEAR: empty the transposition table
+    Unknown,      // a command word the engine does not know
+    Malformed,    // a known command with arguments that do not parse
 };
 
 // One parsed line.
 struct TCommand {
     TCommandKind Kind = TCommandKind::Empty;
-    int32_t A = 0, B = 0, C = 0; // START: A = size; RECTSTART: width, height; X, Y (and C)
+    int32_t A = 0, B = 0, C = 0; // START, YXNBEST: A; RECTSTART: width, height; X, Y (and C)
     std::string Key;             // INFO: the key in lower case
     std::string Text;            // INFO: the value; UNKNOWN: the command word; else the reason
 };
@@ -42,8 +48,9 @@ struct TCommand {
 // every number.
 TCommand ParseCommand(std::string_view Line);
 
-// Parses a line inside BOARD … DONE or SWAP2BOARD … DONE: a stone line X,Y,C, DONE, or END.
-TCommand ParseBoardLine(std::string_view Line);
+// Parses a line inside BOARD, YXBOARD or SWAP2BOARD … DONE: a stone line X,Y,C, DONE, or END;
+// with Uncoded also an ordered stone line X,Y, as managers send the stones of a swap2 opening.
+TCommand ParseBoardLine(std::string_view Line, bool Uncoded = false);
 
 // Parses a decimal integer with an optional sign and blanks around it; false for anything
 // else or a value beyond 18 digits.

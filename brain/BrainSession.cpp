@@ -1,15 +1,21 @@
 #include "brain/BrainSession.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "brain/BrainReport.h"
 #include "brain/HashLimit.h"
 #include "brain/Swap2Opening.h"
+#include "fullsearch/FullSearch.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "proof/PNProof.h"
+#include "runwide/Turn.h"
 #include "runwide/Version.h"
+#include "staircase/PlyState.h"
 #include "turn/TurnDriver.h"
 
 namespace zivor {
@@ -24,6 +30,8 @@ constexpr const char* LearnSubfolder = "pbrain-zivor";
 constexpr const char* NotStarted = "ERROR no game started: send START first";
 // Longest piece of a manager's line repeated in an answer.
 constexpr size_t EchoBytes = 64;
+// The most ranked lines YXNBEST reports: the root never searches more moves.
+constexpr int32_t MostRankedLines = 32;
 
 // Text fit to be repeated on one answer line: printable ASCII only, at most EchoBytes.
 std::string Echo(std::string_view Text) {
@@ -37,6 +45,22 @@ void Answer(std::string& Out, const std::string& Line) {
     Out += Line;
     Out += '\n';
 }
+
+// Holds the listener's thinking flag up for its lifetime.
+class TThinkingFlag {
+public:
+    explicit TThinkingFlag(std::atomic<bool>* Flag) : Flag(Flag) {
+        if (Flag) *Flag = true;
+    }
+    ~TThinkingFlag() {
+        if (Flag) *Flag = false;
+    }
+    TThinkingFlag(const TThinkingFlag&) = delete;
+    TThinkingFlag& operator=(const TThinkingFlag&) = delete;
+
+private:
+    std::atomic<bool>* Flag;
+};
 
 } // namespace
 
@@ -59,10 +83,42 @@ std::optional<TTimeBudget> TBrainSession::MoveBudget() const {
     return Budget;
 }
 
+TClockLimits TBrainSession::MoveLimits() const {
+    TClockLimits Clock{Limits.TimeoutTurn, Limits.TimeoutMatch, Limits.TimeLeft};
+    const bool NoTurnLimit = Limits.TimeoutTurn && *Limits.TimeoutTurn >= GuiNoTurnLimitMs;
+    // A GUI's match time of "no limit" may be counted down in time_left; without a match time,
+    // time_left itself must say that nothing bounds the game.
+    const bool NoMatchLimit = (Limits.TimeoutMatch && *Limits.TimeoutMatch >= GuiNoMatchLimitMs) ||
+                              ((!Limits.TimeoutMatch || *Limits.TimeoutMatch == 0) &&
+                               (!Limits.TimeLeft || *Limits.TimeLeft >= GuiNoMatchLimitMs));
+    Clock.UntilStopped = Listener.Stop && NoTurnLimit && NoMatchLimit;
+    return Clock;
+}
+
 TEngineConfig TBrainSession::MoveSearch() const {
     TEngineConfig Search = Choice;
-    Search.HashMiB = HashMiBWithin(Limits.MaxMemory.value_or(0), Choice.HashMiB);
+    int32_t Wanted = Choice.HashMiB;
+    if (Gui && Limits.HashKiB)
+        Wanted = int32_t(std::clamp<int64_t>(*Limits.HashKiB / 1024, MinHashMiB, MaxHashMiB));
+    Search.HashMiB = HashMiBWithin(Limits.MaxMemory.value_or(0), Wanted);
     return Search;
+}
+
+void TBrainSession::Listen(TBrainListener Tie) {
+    Listener = std::move(Tie);
+}
+
+void TBrainSession::Say(const std::string& Line) {
+    if (!Listener.Write) {
+        Answer(*Answering, Line);
+        return;
+    }
+    // What the answer already holds goes first, so the lines keep their order.
+    if (!Answering->empty()) {
+        Listener.Write(*Answering);
+        Answering->clear();
+    }
+    Listener.Write(Line + "\n");
 }
 
 std::string TBrainSession::LearningFolder() const {
@@ -75,9 +131,16 @@ void TBrainSession::Clear() {
 }
 
 bool TBrainSession::Handle(std::string_view Line, std::string& Out) {
-    double ReadTime = NowDays(); // the move's time counts from here
-    if (InBoard) return HandleBoardLine(ParseBoardLine(Line), Out);
-    return HandleCommand(ParseCommand(Line), ReadTime, Out);
+    return Handle(Line, NowDays(), Out); // the move's time counts from here
+}
+
+bool TBrainSession::Handle(std::string_view Line, double ReadTime, std::string& Out) {
+    Answering = &Out;
+    const bool Going = Block != TBlock::None
+                           ? HandleBoardLine(ParseBoardLine(Line, Block == TBlock::Swap2), Out)
+                           : HandleCommand(ParseCommand(Line), ReadTime, Out);
+    Answering = nullptr;
+    return Going;
 }
 
 std::string TBrainSession::SquareProblem(int32_t X, int32_t Y,
@@ -153,10 +216,12 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
     }
     case TCommandKind::Board:
     case TCommandKind::Swap2Board:
+    case TCommandKind::YxBoard:
         // The stone lines are taken in even before a START, so they are not read as commands;
         // DONE then reports the missing START.
-        InBoard = true;
-        InSwap2 = Command.Kind == TCommandKind::Swap2Board;
+        Block = Command.Kind == TCommandKind::Board        ? TBlock::Board
+                : Command.Kind == TCommandKind::Swap2Board ? TBlock::Swap2
+                                                           : TBlock::Position;
         BoardReadTime = ReadTime;
         std::memset(Pending, BrainEmpty, sizeof Pending);
         PendingOrder.clear();
@@ -178,11 +243,34 @@ bool TBrainSession::HandleCommand(const TCommand& Command, double ReadTime, std:
         Answer(Out, std::string("name=\"zivor\", version=\"") + Version +
                         "\", author=\"zivor developers\", country=\"CZ\"");
         return true;
+    case TCommandKind::Stop:
+        return true; // nothing thinks while a command is handled: there is nothing to stop
+    case TCommandKind::YxShowInfo:
+        // The table's largest size as a power of two of KiB, as the GUIs offer it.
+        Answer(Out, "MESSAGE INFO MAX_THREAD_NUM 1");
+        Answer(Out, "MESSAGE INFO MAX_HASH_SIZE " +
+                        std::to_string(std::bit_width(uint32_t(MaxHashMiB) * 1024u) - 1));
+        Gui = true;
+        return true;
+    case TCommandKind::YxNBest:
+        if (!Started) {
+            Answer(Out, NotStarted);
+        } else if (Command.A < 1) {
+            Answer(Out, "ERROR YXNBEST needs a number of moves of at least 1");
+        } else {
+            Think(ReadTime, std::min(Command.A, MostRankedLines), Out);
+        }
+        return true;
+    case TCommandKind::YxHashClear:
+        // The memory goes back too: the next search's table starts on untouched pages.
+        FullSearchState().Table.Release();
+        return true;
     case TCommandKind::Unknown:
         Answer(Out, "UNKNOWN command " + Echo(Command.Text) + " is not supported");
         return true;
     case TCommandKind::Malformed:
     case TCommandKind::Stone:
+    case TCommandKind::OrderedStone:
     case TCommandKind::Done:
         Answer(Out, "ERROR " + Command.Text);
         return true;
@@ -196,30 +284,39 @@ bool TBrainSession::HandleBoardLine(const TCommand& Command, std::string& Out) {
         return true;
     case TCommandKind::End:
         return false;
-    case TCommandKind::Done:
-        InBoard = false;
+    case TCommandKind::Done: {
+        const TBlock Closed = Block;
+        Block = TBlock::None;
         if (!Started) {
             Answer(Out, NotStarted);
             return true;
         }
-        if (InSwap2) {
+        if (Closed == TBlock::Swap2) {
             Swap2(Out);
             return true;
         }
         std::memcpy(Cells, Pending, sizeof Cells);
-        Move(BoardReadTime, Out);
+        // YXBOARD only sets the position: the GUI asks for a thought next.
+        if (Closed == TBlock::Board) Move(BoardReadTime, Out);
         return true;
-    case TCommandKind::Stone: {
+    }
+    case TCommandKind::Stone:
+    case TCommandKind::OrderedStone: {
+        // A swap2 stone without its code takes its colour from its place in the order: black,
+        // white, black, ... as the codes of the engine's own (1) and the opponent's (2).
+        const int32_t Code = Command.Kind == TCommandKind::Stone ? Command.C
+                             : PendingOrder.size() % 2 == 0      ? int32_t{BrainOwn}
+                                                                 : int32_t{BrainOpponent};
         std::string Problem = SquareProblem(Command.A, Command.B, Pending, true);
-        if (Problem.empty() && Command.C == 3)
+        if (Problem.empty() && Code == 3)
             Problem = "stones of the continuous game (3) are not played";
-        else if (Problem.empty() && Command.C != BrainOwn && Command.C != BrainOpponent)
+        else if (Problem.empty() && Code != BrainOwn && Code != BrainOpponent)
             Problem = "a stone is 1 (own) or 2 (opponent's)";
         if (!Problem.empty()) {
             Answer(Out, "ERROR " + Problem + "; line ignored");
             return true;
         }
-        Pending[Command.A][Command.B] = static_cast<uint8_t>(Command.C);
+        Pending[Command.A][Command.B] = static_cast<uint8_t>(Code);
         PendingOrder.push_back({Command.A, Command.B});
         return true;
     }
@@ -251,7 +348,17 @@ void TBrainSession::HandleInfo(const TCommand& Command) {
         TRule Rule = TRule::Freestyle;
         RuleWarning = !RuleOfInfo(Value, Rule);
         Rules.Rule = RuleWarning ? TRule::Freestyle : Rule;
+    } else if (Command.Key == "show_detail") {
+        Limits.ShowDetail = Value;
+    } else if (Command.Key == "hash_size") {
+        Limits.HashKiB = Value;
+    } else if (Command.Key == "max_depth") {
+        Limits.MaxDepth = Value;
+    } else if (Command.Key == "max_node") {
+        Limits.MaxNodes = Value;
     }
+    // thread_num, pondering, caution_factor, time_increment and any other key: nothing to
+    // apply to one thread that thinks only on its own turn.
 }
 
 void TBrainSession::Warn(std::string& Out) {
@@ -277,18 +384,34 @@ void TBrainSession::Warn(std::string& Out) {
     }
 }
 
-void TBrainSession::Move(double StartTime, std::string& Out) {
+void TBrainSession::Think(double StartTime, int32_t Ranked, std::string& Out) {
     Warn(Out);
     TMoveRequest Request;
     Request.StartTime = StartTime;
     Request.Budget = MoveBudget();
-    Request.Limits = TClockLimits{Limits.TimeoutTurn, Limits.TimeoutMatch, Limits.TimeLeft};
+    Request.Limits = MoveLimits();
     Request.BookBase = BookBase;
-    Request.LearningFolder = LearningFolder();
+    // An analysis is no move of the game: nothing is learnt from it.
+    Request.LearningFolder = Ranked > 0 ? "" : LearningFolder();
     TEngineConfig Search = MoveSearch();
-    Request.Search = Search.Search;
+    // Only the full-time search ranks moves: YXNBEST takes it whatever the settings choose.
+    Request.Search = Ranked > 0 ? TSearchKind::Full : Search.Search;
     Request.HashMiB = Search.HashMiB;
     Request.Rules = Rules;
+    Request.Control.Stop = Listener.Stop;
+    if (Gui) {
+        Request.Control.MaxDepth = int32_t(std::clamp<int64_t>(Limits.MaxDepth, 0, 1000));
+        Request.Control.MaxNodes = std::max<int64_t>(Limits.MaxNodes, 0);
+    }
+    // The observer only when someone reads what it says: otherwise the search runs as always.
+    std::optional<TBrainReport> Report;
+    if (Request.Search == TSearchKind::Full &&
+        (Ranked > 0 || (Limits.ShowDetail & (DetailRealtime | DetailInfo)) != 0)) {
+        Report.emplace([this](const std::string& Line) { Say(Line); }, Limits.ShowDetail, Ranked,
+                       StartTime);
+        Request.Control.Observer = &*Report;
+        Request.Control.Lines = std::max(Ranked, 1);
+    }
     // Without the folder the learning files are simply not kept.
     if (!Request.LearningFolder.empty()) CreateFolders(Request.LearningFolder);
     // x moves first: with as many stones as the opponent the engine is x, with fewer it is o.
@@ -307,12 +430,16 @@ void TBrainSession::Move(double StartTime, std::string& Out) {
                                             : Cells[X][Y] == BrainOpponent ? Theirs
                                                                            : SideNone;
 
-    TMoveAnswer Chosen = PlayMove(Request);
+    TMoveAnswer Chosen;
+    {
+        TThinkingFlag Thinking(Listener.Thinking);
+        Chosen = PlayMove(Request);
+    }
     if (!Chosen.Moved || !InGame(Chosen.X, Chosen.Y) || Cells[Chosen.X][Chosen.Y] != BrainEmpty) {
         Answer(Out, "ERROR no empty square is left");
         return;
     }
-    Cells[Chosen.X][Chosen.Y] = BrainOwn;
+    if (Ranked == 0) Cells[Chosen.X][Chosen.Y] = BrainOwn;
     if (!Chosen.Status.empty()) Answer(Out, "MESSAGE " + Cp1250ToUtf8(Chosen.Status));
     Answer(Out, std::to_string(Chosen.X) + "," + std::to_string(Chosen.Y));
 }
@@ -353,7 +480,12 @@ void TBrainSession::Swap2(std::string& Out) {
     Request.Budget = MoveBudget();
     Request.BookBase = BookBase;
     Request.Rules = Rules;
-    TSwap2Answer Choice = ChooseSwap2(Request);
+    Request.Stop = Listener.Stop;
+    TSwap2Answer Choice;
+    {
+        TThinkingFlag Thinking(Listener.Thinking);
+        Choice = ChooseSwap2(Request);
+    }
     // The stones placed alternate from the colour to move: black on an empty board, else white.
     bool PlacesBlack = Count == 0;
     std::string Line;

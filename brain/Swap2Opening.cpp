@@ -79,7 +79,7 @@ struct TJudgement {
 // each chosen through the shared turn path at a share of the choice's time. The static balance
 // swings with every stone towards the side that just moved, so the judgement is the mean of the
 // balances after the move and after the reply (one with each side to move), from Mover's view.
-TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const TSwap2Request& Ask) {
+TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const TSwap2Request& Asked) {
     TJudgement Judgement;
     TGrid Line = Grid;
     uint8_t Side = Mover;
@@ -90,22 +90,23 @@ TJudgement Judge(const TGrid& Grid, uint8_t Mover, TChoiceTime& Time, const TSwa
         Request.Position = ToPosition(Line, Side);
         Request.StartTime = NowDays();
         Request.Budget = TTimeBudget{UnlimitedMs, Time.NextShare()};
-        Request.BookBase = Ask.BookBase;
+        Request.BookBase = Asked.BookBase;
         Request.LearningFolder.clear(); // a judgement is no game: nothing is learnt from it
-        Request.Rules = Ask.Rules;
+        Request.Control.Stop = Asked.Stop;
+        Request.Rules = Asked.Rules;
         TMoveAnswer Answer = PlayMove(Request);
         if (!Answer.Moved || !OnBoard(Answer.X, Answer.Y) ||
             Line.At[Answer.X][Answer.Y] != SideNone)
             break;
         Line.At[Answer.X][Answer.Y] = Side;
-        Balances[Plies] = StaticBalance(ToPosition(Line, Mover), Ask.Rules);
+        Balances[Plies] = StaticBalance(ToPosition(Line, Mover), Asked.Rules);
         if (Plies == 0) {
             Judgement.Moved = true;
             Judgement.Move = {Answer.X, Answer.Y};
         }
         Side = OpponentOf[Side];
     }
-    if (Plies == 0) Balances[0] = StaticBalance(ToPosition(Line, Mover), Ask.Rules); // full board
+    if (Plies == 0) Balances[0] = StaticBalance(ToPosition(Line, Mover), Asked.Rules); // full board
     Judgement.Value = Plies == 2 ? (Balances[0] + Balances[1]) / 2 : Balances[0];
     return Judgement;
 }
@@ -132,13 +133,13 @@ TGrid WithStones(const TGrid& Grid, const std::vector<TSquare>& Placed,
 // even are judged too, and one of those within EqualBalance of the most balanced is drawn.
 TCandidate MostBalanced(const TGrid& Grid, std::vector<TCandidate> Candidates,
                         const std::vector<uint8_t>& Sides, TChoiceTime& Time,
-                        const TSwap2Request& Ask) {
+                        const TSwap2Request& Asked) {
     auto JudgeOne = [&](TCandidate& C) {
-        C.Balance = Judge(WithStones(Grid, C.Placed, Sides), SideO, Time, Ask).Value;
+        C.Balance = Judge(WithStones(Grid, C.Placed, Sides), SideO, Time, Asked).Value;
         C.Judged = true;
     };
     for (TCandidate& C : Candidates)
-        C.Balance = StaticBalance(ToPosition(WithStones(Grid, C.Placed, Sides), SideO), Ask.Rules);
+        C.Balance = StaticBalance(ToPosition(WithStones(Grid, C.Placed, Sides), SideO), Asked.Rules);
     // The stable sorts keep the generation order among equals, so fixed draws pick the same.
     std::stable_sort(
         Candidates.begin(), Candidates.end(),
@@ -259,7 +260,7 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
     if (Stones == 3) {
         // Two searches for the position as it is and for each judged pair of stones.
         TChoiceTime Time(Request, 2 * static_cast<int>(SearchedCandidates + 2));
-        const int32_t AsItIs = Judge(Grid, SideO, Time, Request).Value;
+        const TJudgement AsItIs = Judge(Grid, SideO, Time, Request);
         // White's stone among the squares the static evaluation likes best for white, black's
         // anywhere near.
         const std::vector<TSquare> Near = SquaresNear(Grid, Request.Rules);
@@ -276,10 +277,14 @@ TSwap2Answer ChooseSwap2(const TSwap2Request& Request) {
             for (TSquare B : Near)
                 if (!(W == B)) Pairs.push_back({{W, B}, 0});
         TCandidate Pair = MostBalanced(Grid, Pairs, {SideO, SideX}, Time, Request);
-        // Taking black leaves white to move in the position as it is; the two stones leave the
-        // opponent the choice of the better side of a position about Pair.Balance from even.
-        if (-AsItIs >= -std::abs(Pair.Balance)) {
+        // Taking black leaves white to move in the position as it is, worth -AsItIs; staying
+        // white and playing white's move is worth AsItIs; the two stones leave the opponent
+        // the choice of the better side of a position about Pair.Balance from even.
+        const int32_t Offer = -std::abs(Pair.Balance);
+        if (-AsItIs.Value >= std::max(AsItIs.Value, Offer)) {
             Answer.Swap = true;
+        } else if (AsItIs.Moved && AsItIs.Value >= Offer) {
+            Answer.Placed = {AsItIs.Move};
         } else {
             Answer.Placed = Pair.Placed;
         }

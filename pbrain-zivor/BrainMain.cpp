@@ -3,11 +3,10 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "brain/BrainCommands.h"
+#include "brain/BrainServer.h"
 #include "brain/BrainSession.h"
-#include "brain/CommandInput.h"
 #include "platform/Process.h"
 #include "proof/PNProof.h"
 #include "runwide/EngineOptions.h"
@@ -29,6 +28,9 @@ A game manager starts the engine once per game and sends it one command a line
 (START 20, INFO key value, BEGIN, TURN X,Y, BOARD ... DONE, SWAP2BOARD ... DONE,
 TAKEBACK X,Y, RESTART, ABOUT, END); the engine answers each move with a MESSAGE line
 and the move X,Y. Learning files are kept under the folder named by INFO folder.
+It keeps reading while it thinks: STOP or YXSTOP answers at once with the best move
+so far, END ends it. Analysis GUIs also send YXSHOWINFO, YXBOARD ... DONE,
+YXNBEST N, YXHASHCLEAR and INFO show_detail N.
 
   --search KIND  how the move is chosen: full (deepens while time lasts; the default)
                  or staircase (fixed depths and node budgets set by the time budget)
@@ -42,26 +44,6 @@ reported in a MESSAGE line before the first move. Other arguments are ignored.
 constexpr zivor::TProgramUsage BrainUsage = {"pbrain-zivor", BrainUsageText,
                                              "Opening books and zivor.conf"};
 
-// Reads commands until END or the end of the input, writing and flushing every answer; an END
-// sent while the engine thinks ends the process at once.
-void Serve(zivor::TBrainSession& Session) {
-    zivor::TCommandInput Input;
-    zivor::TLineSplitter Splitter;
-    std::vector<std::string> Lines;
-    for (;;) {
-        std::string Piece = Input.Next();
-        if (Piece.empty()) return;
-        Lines.clear();
-        Splitter.Feed(Piece, Lines);
-        for (const std::string& Line : Lines) {
-            std::string Out;
-            bool Going = Session.Handle(Line, Out);
-            if (!Out.empty() && !zivor::WriteStandardOutput(Out)) return; // the manager is gone
-            if (!Going) return;
-        }
-    }
-}
-
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -74,7 +56,7 @@ int main(int Argc, char** Argv) {
         zivor::LoadEngineConfig(zivor::TSearchKind::Full, BookBase, Argc, Argv);
     zivor::CreateProver();
     zivor::TBrainSession Session(BookBase, std::move(Config));
-    Serve(Session);
+    zivor::ServeBrain(Session, zivor::ReadStandardInput, zivor::WriteStandardOutput);
     zivor::FreeProver();
     return 0;
 }

@@ -12,11 +12,46 @@ namespace {
 constexpr size_t EchoBytes = 40;
 constexpr size_t PathBytes = 200;
 
-// Text fit to be repeated in a report: printable ASCII only, at most Limit bytes.
+// The length of the UTF-8 sequence of a printable character beyond ASCII at the start of Text
+// (no C1 control, no overlong form, no surrogate); 0 when there is none.
+size_t PrintableSequence(std::string_view Text) {
+    if (Text.empty()) return 0;
+    const auto Byte = [&](size_t K) { return static_cast<unsigned char>(Text[K]); };
+    const unsigned char Lead = Byte(0);
+    const size_t Length = Lead >= 0xC2 && Lead <= 0xDF   ? 2
+                          : Lead >= 0xE0 && Lead <= 0xEF ? 3
+                          : Lead >= 0xF0 && Lead <= 0xF4 ? 4
+                                                         : 0;
+    if (Length == 0 || Text.size() < Length) return 0;
+    for (size_t K = 1; K < Length; ++K)
+        if ((Byte(K) & 0xC0) != 0x80) return 0;
+    // The second byte's range rules out C1 controls, overlong forms, surrogates and code
+    // points beyond U+10FFFF.
+    const unsigned char Second = Byte(1);
+    if ((Lead == 0xC2 && Second < 0xA0) || (Lead == 0xE0 && Second < 0xA0) ||
+        (Lead == 0xED && Second > 0x9F) || (Lead == 0xF0 && Second < 0x90) ||
+        (Lead == 0xF4 && Second > 0x8F))
+        return 0;
+    return Length;
+}
+
+// Text fit to be repeated in a report: printable ASCII and the printable characters of UTF-8
+// as they are (a folder's name with its letters), every other byte as '?'; at most Limit
+// bytes, never a part of a character.
 std::string Echo(std::string_view Text, size_t Limit = EchoBytes) {
     std::string Out;
-    for (char C : Text.substr(0, Limit)) Out.push_back(C >= 32 && C <= 126 ? C : '?');
-    if (Text.size() > Limit) Out += "...";
+    size_t K = 0;
+    while (K < Text.size()) {
+        const size_t Length = PrintableSequence(Text.substr(K));
+        const size_t Taken = Length > 0 ? Length : 1;
+        if (K + Taken > Limit) break;
+        if (Length > 0)
+            Out.append(Text.substr(K, Length));
+        else
+            Out.push_back(Text[K] >= 32 && Text[K] <= 126 ? Text[K] : '?');
+        K += Taken;
+    }
+    if (K < Text.size()) Out += "...";
     return Out;
 }
 

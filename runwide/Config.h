@@ -30,8 +30,9 @@ struct TEngineConfig {
     bool operator==(const TEngineConfig&) const = default;
 };
 
-// The settings and the reports of what was ignored on the way: one line of printable ASCII
-// each, fit to be shown on standard error or in a protocol line.
+// The settings and the reports of what was ignored on the way: one line each of printable
+// characters in UTF-8 (a folder's non-ASCII letters as they are, any other byte as '?'), fit to
+// be shown on standard error or in a protocol line.
 struct TConfigResult {
     TEngineConfig Config;
     std::vector<std::string> Problems;

@@ -39,16 +39,25 @@ std::string Echo(std::string_view Text) {
     return Out;
 }
 
+// Prints "Name VERSION" on Out; true, for the callers' answer.
+bool PrintVersion(const char* Name, std::FILE* Out) {
+    std::fprintf(Out, "%s %s\n", Name, Version);
+    return true;
+}
+
 } // namespace
+
+bool AnswerVersion(int Argc, const char* const* Argv, const char* Name, std::FILE* Out) {
+    for (int I = 1; I < Argc; ++I)
+        if (std::string_view(Argv[I]) == "--version") return PrintVersion(Name, Out);
+    return false;
+}
 
 bool AnswerCommandLine(int Argc, const char* const* Argv, std::FILE* Out,
                        const TProgramUsage& Usage) {
     for (int I = 1; I < Argc; ++I) {
         std::string_view Arg = Argv[I];
-        if (Arg == "--version") {
-            std::fprintf(Out, "%s %s\n", Usage.Name, Version);
-            return true;
-        }
+        if (Arg == "--version") return PrintVersion(Usage.Name, Out);
         if (Arg == "--help" || Arg == "-h") {
             std::string Folder = EngineFolder(ProgramBaseName());
             std::fprintf(Out, "%s\n%s: %s/\n", Usage.UsageText, Usage.FolderText, Folder.c_str());

@@ -24,6 +24,11 @@ struct TProgramUsage {
 bool AnswerCommandLine(int Argc, const char* const* Argv, std::FILE* Out,
                        const TProgramUsage& Usage);
 
+// Answers --version anywhere among the arguments with "Name VERSION" (the CMake project's
+// version) on Out and returns true, so the program ends; false when it was not asked. For the
+// programs besides the engines, whose other arguments are their own.
+bool AnswerVersion(int Argc, const char* const* Argv, const char* Name, std::FILE* Out = stdout);
+
 // Applies the search options of a command line to Result: "--search KIND" and "--hash MIB", or
 // the same with '=' before the value. A bad or missing value is reported and ignored; every
 // other argument is ignored.

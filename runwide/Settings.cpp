@@ -69,6 +69,10 @@ void ApplyTimeBudget(int64_t T2, int64_t T1ms) {
 
 bool TimeUp() {
     if (TimeControl.TimeOver) return true;
+    if (TimeControl.Stop && TimeControl.Stop->load(std::memory_order_relaxed)) {
+        TimeControl.TimeOver = true;
+        return true;
+    }
     int64_t N = TimeControl.TimeCheckCounter++;
     if (N % 100 != 0) return false;
     if (NowDays() - TimeControl.StartTime > Settings.TimeLimit) {

@@ -2,6 +2,7 @@
 // The run's search settings and its time control: what "TimeOuts.dat" turns into, and the
 // time check every search polls.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,11 +34,13 @@ struct TSettings {
 // The run's settings.
 extern TSettings Settings;
 
-// The time check's state: when the turn started, and whether the limit was found exceeded.
+// The time check's state: when the turn started, whether the limit was found exceeded, and the
+// flag with which a listening front end ends the turn early.
 struct TTimeControl {
-    double StartTime = 0;         // date-time the turn started, in days
-    bool TimeOver = false;        // sticky once the limit has passed
-    int64_t TimeCheckCounter = 0; // calls of TimeUp so far
+    double StartTime = 0;                    // date-time the turn started, in days
+    bool TimeOver = false;                   // sticky once the limit has passed
+    int64_t TimeCheckCounter = 0;            // calls of TimeUp so far
+    const std::atomic<bool>* Stop = nullptr; // set from another thread: the time is up now
 };
 
 // The run's time control.
@@ -59,8 +62,8 @@ void LoadSettings(const std::string& BookBase, const std::string& LearningFolder
 // limit and the search settings.
 void ApplyTimeBudget(int64_t T2, int64_t T1ms);
 
-// Whether the time limit has passed. Reads the clock on calls 1, 101, 201, …; once true it
-// stays true.
+// Whether the time limit has passed or the stop flag is set. Reads the clock on calls 1, 101,
+// 201, …, the flag on every call; once true it stays true.
 bool TimeUp();
 
 // Milliseconds since the turn started, rounded to the nearest integer.

@@ -173,6 +173,22 @@ TEST_F(SettingsTest, TimeUpReadsTheClockOnEveryHundredthCallAndSticks) {
     EXPECT_EQ(Clock.Reads, 2);
 }
 
+// A listening front end's stop flag ends the time at the next check, whatever the clock says,
+// and for good.
+TEST_F(SettingsTest, TimeUpFollowsTheStopFlagAtOnce) {
+    test::TFixedClock Clock;
+    SetClock(&Clock);
+    Settings.TimeLimit = 100 / MillisecondsPerDay;
+    TimeControl.StartTime = Clock.Days;
+    std::atomic<bool> Stop{false};
+    TimeControl.Stop = &Stop;
+    for (int Call = 0; Call < 150; ++Call) EXPECT_FALSE(TimeUp()) << Call;
+    Stop = true;
+    EXPECT_TRUE(TimeUp());
+    Stop = false;
+    EXPECT_TRUE(TimeUp());
+}
+
 TEST_F(SettingsTest, ZeroBudgetStopsAtTheFirstCheck) {
     test::TFixedClock Clock;
     SetClock(&Clock);

@@ -12,7 +12,7 @@ Usage: tools/check-layers.sh [--root DIR] [--allow FROM>TO]...
 Checks the includes of every C++ source of the tree (DIR, default the repository) against the
 layer order: a folder may include its own headers and those of folders of a lower level, never
 a higher level, never another folder of its own level (unless --allow FROM>TO permits that one
-pair), and the folders' includes form no cycle. tests/ and build folders are not read. Prints
+pair), and the folders' includes form no cycle. tests/, third_party/ and build folders are not read. Prints
 each offending include as FILE:LINE, and exits 1 when there is one, 0 otherwise.
 TEXT
 }
@@ -64,12 +64,13 @@ done <<<"$LEVELS"
 declare -A allowed
 for pair in "${ALLOWED[@]}"; do allowed[$pair]=1; done
 
-# The folders read: every top-level folder but tests/, hidden ones and build trees.
+# The folders read: every top-level folder but tests/, the vendored third_party/, hidden ones and
+# build trees.
 folders=()
 for dir in */; do
     dir=${dir%/}
     case "$dir" in
-    tests | build* | dist | node_modules) continue ;;
+    tests | third_party | build* | dist | node_modules) continue ;;
     esac
     [ -e "$dir/CMakeCache.txt" ] && continue
     folders+=("$dir")

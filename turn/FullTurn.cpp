@@ -104,8 +104,21 @@ bool BookMove(const TBoard& Work, int8_t& X, int8_t& Y) {
     return BestValued(Copy, X, Y);
 }
 
-// The score as the report shows it: signed, and a win or loss as the plies to its end.
-std::string ScoreText(int32_t Score) {
+// Tells the observer of Control, if any, of a move decided before the deepening search: one
+// line of depth 1 with Score.
+void ReportDecision(const TThinkControl& Control, int8_t X, int8_t Y, int32_t Score) {
+    if (!Control.Observer) return;
+    TFullIteration Iteration;
+    Iteration.Depth = 1;
+    Iteration.Lines.push_back(
+        {X * BoardSize + Y, Score, std::to_string(X) + "," + std::to_string(Y), 0});
+    Iteration.Milliseconds = ElapsedMilliseconds();
+    Control.Observer->OnIteration(Iteration);
+}
+
+} // namespace
+
+std::string FullScoreText(int32_t Score) {
     char Text[32];
     if (Score >= FullWinBound)
         std::snprintf(Text, sizeof Text, "+M%d", FullWinScore - Score);
@@ -116,13 +129,11 @@ std::string ScoreText(int32_t Score) {
     return Text;
 }
 
-} // namespace
-
 std::string FullStatusText(const TFullResult& Result) {
     const int64_t Nps = Result.Milliseconds > 0 ? Result.Nodes * 1000 / Result.Milliseconds : 0;
     char Text[96];
     std::snprintf(Text, sizeof Text, "depth %d score %s nodes %lld nps %lldk", Result.Depth,
-                  ScoreText(Result.Score).c_str(), static_cast<long long>(Result.Nodes),
+                  FullScoreText(Result.Score).c_str(), static_cast<long long>(Result.Nodes),
                   static_cast<long long>(Nps / 1000));
     std::string Status = Text;
     if (Result.ThreatWin) Status += " threats";
@@ -131,7 +142,7 @@ std::string FullStatusText(const TFullResult& Result) {
 }
 
 bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Limits,
-               int32_t HashMiB, int64_t NodeLimit) {
+               int32_t HashMiB, int64_t NodeLimit, const TThinkControl& Control) {
     static TBoard Work; // the private copy, off the stack
     std::memcpy(&Work, &Board, sizeof Work);
     X = Y = -1;
@@ -157,6 +168,7 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
         X = int8_t(F->X);
         Y = int8_t(F->Y);
         Turn.ChatMessage = "depth 1 score +M1 five";
+        ReportDecision(Control, X, Y, FullWinScore - 1);
         return true;
     }
     if (!OpponentFour) {
@@ -164,6 +176,7 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
         int32_t Length = 0;
         if (FoursWin(Work, X, Y, Length)) {
             Turn.ChatMessage = "WIN fours seq " + std::to_string(Length) + " ";
+            ReportDecision(Control, X, Y, FullWinScore - 21); // as the root's threat wins
             return true;
         }
     }
@@ -186,6 +199,7 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
             std::snprintf(Text, sizeof Text, "WIN PN1 %d/%d ", Prover->NodeCount,
                           Prover->SlotCount);
             Turn.ChatMessage = Text;
+            ReportDecision(Control, X, Y, FullWinScore - 21);
             return true;
         }
     }
@@ -197,6 +211,11 @@ bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Li
     Search.NodeLimit = NodeLimit;
     Search.StartTime = TimeControl.StartTime;
     Search.ClearTable = NodeLimit > 0;
+    Search.Stop = Control.Stop;
+    Search.Observer = Control.Observer;
+    Search.Lines = std::max(Control.Lines, 1);
+    Search.MaxNodes = Control.MaxNodes;
+    if (Control.MaxDepth > 0) Search.MaxDepth = std::min(Search.MaxDepth, Control.MaxDepth);
     const TFullResult Result = RunFullSearch(Work, Search, HashMiB);
     if (Result.Move >= 0) {
         X = int8_t(Result.Move / BoardSize);

@@ -119,10 +119,11 @@ int32_t StaticBalance(const TPosition& Position, const TGameRules& Rules) {
 TMoveAnswer PlayMove(const TMoveRequest& Request) {
     SetUpRun(Request.Position, Request.StartTime, Request.Rules);
     LoadSettings(Request.BookBase, Request.LearningFolder, Request.Budget);
+    TimeControl.Stop = Request.Control.Stop; // the staircase stops through its time check
     TMoveAnswer Answer;
     if (Request.Search == TSearchKind::Full || !(Request.Rules == TGameRules{}))
         Answer.Moved = FullThink(Answer.X, Answer.Y, MainBoard, ClockLimitsOf(Request),
-                                 Request.HashMiB, Request.NodeLimit);
+                                 Request.HashMiB, Request.NodeLimit, Request.Control);
     else
         Answer.Moved = Think(Answer.X, Answer.Y, MainBoard);
     Answer.Status = Turn.ChatMessage;

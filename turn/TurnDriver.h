@@ -2,10 +2,12 @@
 // The turn path every front end calls: one move request in, one answer out, through the
 // staircase or the full-time search; and the run objects a turn creates and frees.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "turn/TurnDriver.h"
 #include "board/ZivorTypes.h"
 #include "runwide/EnginePaths.h"
 #include "runwide/Position.h"
@@ -26,6 +28,7 @@ struct TMoveRequest {
     int32_t HashMiB = DefaultHashMiB;            // transposition table of the full-time search
     std::optional<TClockLimits> Limits; // raw limits for the full-time search; none: from Budget
     int64_t NodeLimit = 0; // > 0: the full-time search stops after so many nodes, clock unread
+    TThinkControl Control; // stop flag, observer and analysis limits of a listening front end
     TGameRules Rules;      // the board and the rule of the game; the staircase plays only the
                            // 20 × 20 freestyle game, any other is played by the full-time search
 };

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "runwide/EngineOptions.h"
 #include "webboard/EngineRunner.h"
 #include "webboard/Server.h"
 
@@ -42,6 +43,7 @@ Serves a board in the browser on which you play the engine, until interrupted (C
                      analyses and gives hints (default: pbrain-zivor beside the engine);
                      without one the board plays the 20 x 20 freestyle game but does not
                      analyse
+  --version          show the version
 )";
 
 // True when Name can be a host name or address in a Host header: letters, digits, dots,
@@ -110,6 +112,7 @@ bool ParseArgs(const std::vector<std::string>& Args, TCommandLine& Line, std::st
 
 int main(int Argc, char** Argv) {
     using namespace zivor::webboard;
+    if (zivor::AnswerVersion(Argc, Argv, "zivor-board")) return 0;
     TCommandLine Line;
     std::string Error;
     if (!ParseArgs(std::vector<std::string>(Argv + 1, Argv + Argc), Line, Error)) {

@@ -14,6 +14,7 @@
 
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
+#include "runwide/EngineOptions.h"
 #include "platform/Files.h"
 #include "runwide/EnginePaths.h"
 
@@ -40,6 +41,7 @@ Usage:
   zivor-book check  FILE
   zivor-book path   (--engine PROGRAM | --base NAME) --stones N
   zivor-book --help
+  zivor-book --version
 
 BOOK names the book file: --engine PROGRAM (the books of that engine program), --base NAME
 (the books of the base name NAME) or --book FILE (that file).
@@ -486,6 +488,7 @@ bool ParseArguments(int Argc, char** Argv, TOptions& Options, std::string& Error
 } // namespace
 
 int main(int Argc, char** Argv) {
+    if (AnswerVersion(Argc, Argv, "zivor-book")) return ExitOk;
     for (int I = 1; I < Argc; ++I) {
         std::string Arg = Argv[I];
         if (Arg == "--help" || Arg == "-h" || Arg == "help") {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "claims/ClaimSample.h"
+#include "runwide/EngineOptions.h"
 #include "proof/PNProof.h"
 #include "runwide/Config.h"
 #include "winchecker/WinChecker.h"
@@ -27,6 +28,7 @@ const char* const Usage =
     "       zivor-check-wins check [--budgets MS,MS,...] [--frozen] [--search KIND]\n"
     "                          [--max-nodes N] [GAME] [FILE]\n"
     "       zivor-check-wins claim \"X,Y X,Y ...\" X,Y [--max-nodes N] [GAME]\n"
+    "       zivor-check-wins --version\n"
     "\n"
     "GAME is --rule R (0 freestyle, the default; 1 standard, exactly five; 4 renju) and\n"
     "--size N (the N x N board, 15 to 20, default 20); every command of one run of positions\n"
@@ -262,6 +264,7 @@ int Claim(int Argc, char** Argv) {
 } // namespace
 
 int main(int Argc, char** Argv) {
+    if (zivor::AnswerVersion(Argc, Argv, "zivor-check-wins")) return 0;
     std::string Command = Argc > 1 ? Argv[1] : "";
     int Status = 2;
     if (Command == "--help" || Command == "-h") {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runwide/EngineOptions.h"
 #include "manager/FilePlayer.h"
 #include "manager/HumanPlayer.h"
 #include "manager/Match.h"
@@ -67,6 +68,7 @@ std::unique_ptr<TPlayer> MakePlayer(const std::string& Argument, int Number, boo
 
 // Parses the command line, sets up the players of every crew and plays the match.
 int main(int Argc, char** Argv) {
+    if (zivor::AnswerVersion(Argc, Argv, "zivor-manager")) return 0;
     std::vector<std::string> Args(Argv + 1, Argv + Argc);
     std::string Error;
     std::optional<TOptions> Options = ParseOptions(Args, Error);

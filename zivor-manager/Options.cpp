@@ -362,6 +362,7 @@ Options:
   -v, --verbose         show under every move the lines a stdio engine sent before its
                         answer (MESSAGE, DEBUG, ERROR, UNKNOWN, SUGGEST)
   -h, --help            show this text
+      --version         show the version
 
 Squares are X,Y: X is the column (0-19 on the 20 x 20 board, the character position in a line
 of Plocha.dat), Y the row (0-19, the line number). A person types a move as "9,10" or "9 10"; an unreadable,

@@ -987,9 +987,6 @@ TEST_F(BoardAnalysisTest, PbrainZivorAnalysesThroughTheBoard) {
     json A = AnalysisWhen(Run, Game, [](const json& A) {
         return !A["running"].get<bool>() || (A["depth"].get<int>() >= 3 && A["lines"].size() == 3);
     });
-    if (!A["running"].get<bool>() && A["error"].is_string() &&
-        A["error"].get<std::string>().find("does not analyse") != std::string::npos)
-        GTEST_SKIP() << "this pbrain-zivor does not analyse: " << A["error"];
     ASSERT_TRUE(A["running"].get<bool>()) << A;
     // Three ranked lines, each from its own first move on an empty square.
     std::set<std::vector<int>> First;
