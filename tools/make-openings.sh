@@ -87,7 +87,7 @@ rapfi=$(cd "$(dirname "$rapfi")" && pwd)/pbrain-rapfi
 # peers folder may be read-only.
 work=$(mktemp -d "${TMPDIR:-/tmp}/make-openings.XXXXXX")
 # At the end (also on a signal) the evaluations still running are stopped; the exit status stays.
-trap 'status=$?; pids=$(jobs -p); [[ -z $pids ]] || kill $pids 2>/dev/null; rm -rf "$work"; exit $status' EXIT
+trap 'status=$?; pids=$(jobs -p); [[ -z $pids ]] || kill $pids 2>/dev/null || true; rm -rf "$work"; exit $status' EXIT
 mkdir -p "$work/eval"
 version=$(cd "$work" && printf 'ABOUT\r\nEND\r\n' | timeout 20 "$rapfi" 2>/dev/null |
     sed -n 's/.*version="\([^"]*\)".*/\1/p' | head -1)
@@ -208,7 +208,7 @@ evaluate() { # OPENING FACTOR
                 if (F[I] ~ /^(MESSAGE )?Depth /) { D = F[I]; sub(/.*Depth /, "", D) }
             }
         }
-        END { if (E != "") print E, D }'
+        END { if (E != "") print E, D }' || true
 }
 
 # Judges candidate $1 (opening $2) into $work/eval/$1: its evaluations, then kept or dropped.
