@@ -129,25 +129,22 @@ summarise() { # NAME MOVES
             }
         }
         function add(K, V) { Values[K, ++Size[K]] = V + 0 }
-        # Median and quartiles (nearest rank) of series K, as "M (Q1-Q3)".
-        function spread(K,   Count, I, J, V, A) {
+        # Series K sorted into A; returns its length.
+        function sorted(K, A,   Count, I, J, V) {
             Count = Size[K]
             for (I = 1; I <= Count; I++) {
                 V = Values[K, I]
                 for (J = I - 1; J >= 1 && A[J] > V; J--) A[J + 1] = A[J]
                 A[J + 1] = V
             }
+            return Count
+        }
+        # Median and quartiles (nearest rank) of series K, as "M (Q1-Q3)".
+        function spread(K,   Count, A) {
+            Count = sorted(K, A)
             return sprintf("%d (%d-%d)", A[rank(0.5, Count)], A[rank(0.25, Count)], A[rank(0.75, Count)])
         }
-        function median(K,   Count, I, J, V, A) {
-            Count = Size[K]
-            for (I = 1; I <= Count; I++) {
-                V = Values[K, I]
-                for (J = I - 1; J >= 1 && A[J] > V; J--) A[J + 1] = A[J]
-                A[J + 1] = V
-            }
-            return A[rank(0.5, Count)]
-        }
+        function median(K,   Count, A) { Count = sorted(K, A); return A[rank(0.5, Count)] }
         function rank(Q, Count,   R) { R = int(Q * Count); if (R < Q * Count) R++; return R < 1 ? 1 : R }
         function series(P, Part,   Text) {
             if (!Size[P Part]) return "none"
