@@ -69,14 +69,27 @@ std::vector<test::TStone> Join(std::vector<test::TStone> A, const std::vector<te
     return A;
 }
 
-// The verdicts on claims of x, each with the refutation line the checker must give.
+// The verdicts on claims of x, each with the refutation line the checker must give, on the
+// 20 x 20 freestyle board unless a case names another: renju's x loses by a forbidden move and
+// cannot block on a forbidden square, and a six wins no standard game.
 TEST(WinCheckerTest, VerdictsOnHandMadeClaims) {
+    using check::TRule;
+    // x's double three at 7,7; o's diagonal four at 3,3 would leave x only that square to block.
+    const std::vector<test::TStone> DoubleThree = {{8, 7, 'x'}, {9, 7, 'x'}, {7, 8, 'x'},
+                                                   {7, 9, 'x'}, {2, 2, 'x'}, {8, 8, 'x'},
+                                                   {4, 4, 'o'}, {5, 5, 'o'}, {6, 6, 'o'}};
+    // x's six on row 3 beside o's four on column 10.
+    const std::vector<test::TStone> Six = {
+        {3, 3, 'x'},  {4, 3, 'x'},   {6, 3, 'x'},   {7, 3, 'x'},   {8, 3, 'x'},
+        {10, 9, 'x'}, {10, 10, 'o'}, {10, 11, 'o'}, {10, 12, 'o'}, {10, 13, 'o'}};
     struct TCase {
         const char* Name;
         std::vector<test::TStone> Stones;
         TPoint Move;
         TVerdict Verdict;
         std::string Line;
+        int Side = 20;
+        TRule Rule = TRule::Freestyle;
     };
     const std::vector<TCase> Cases = {
         {"the claimed move completes five",
@@ -127,82 +140,49 @@ TEST(WinCheckerTest, VerdictsOnHandMadeClaims) {
          {10, 10},
          TVerdict::Invalid,
          ""},
-    };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        check::TCheckResult Result = check::CheckClaim(Position(C.Stones), 'x', C.Move);
-        EXPECT_EQ(check::VerdictName(Result.Verdict), std::string(check::VerdictName(C.Verdict)));
-        if (C.Verdict == TVerdict::Refuted) {
-            EXPECT_EQ(check::LineText(Result.Line), C.Line);
-        }
-    }
-}
-
-// The verdicts on claims of x under the other rules and on a smaller board: renju's x loses by
-// a forbidden move and cannot block on a forbidden square, and a six wins no standard game.
-TEST(WinCheckerTest, VerdictsUnderEveryRuleAndBoard) {
-    using check::TRule;
-    // x's double three at 7,7; o's diagonal four at 3,3 would leave x only that square to block.
-    const std::vector<test::TStone> DoubleThree = {{8, 7, 'x'}, {9, 7, 'x'}, {7, 8, 'x'},
-                                                   {7, 9, 'x'}, {2, 2, 'x'}, {8, 8, 'x'},
-                                                   {4, 4, 'o'}, {5, 5, 'o'}, {6, 6, 'o'}};
-    // x's six on row 3 beside o's four on column 10.
-    const std::vector<test::TStone> Six = {
-        {3, 3, 'x'},  {4, 3, 'x'},   {6, 3, 'x'},   {7, 3, 'x'},   {8, 3, 'x'},
-        {10, 9, 'x'}, {10, 10, 'o'}, {10, 11, 'o'}, {10, 12, 'o'}, {10, 13, 'o'}};
-    struct TCase {
-        const char* Name;
-        int Side;
-        TRule Rule;
-        std::vector<test::TStone> Stones;
-        TPoint Move;
-        TVerdict Verdict;
-        std::string Line;
-    };
-    const std::vector<TCase> Cases = {
         {"renju: a forbidden move loses by itself",
-         15,
-         TRule::Renju,
          DoubleThree,
          {7, 7},
          TVerdict::Refuted,
-         ""},
+         "",
+         15,
+         TRule::Renju},
         {"freestyle: the same double three",
-         15,
-         TRule::Freestyle,
          DoubleThree,
          {7, 7},
          TVerdict::NotRefuted,
-         ""},
-        {"renju: a four that x could block only on a forbidden square",
+         "",
          15,
-         TRule::Renju,
+         TRule::Freestyle},
+        {"renju: a four that x could block only on a forbidden square",
          DoubleThree,
          {12, 12},
          TVerdict::Refuted,
-         "3,3"},
-        {"freestyle: x blocks that four",
+         "3,3",
          15,
-         TRule::Freestyle,
+         TRule::Renju},
+        {"freestyle: x blocks that four",
          DoubleThree,
          {12, 12},
          TVerdict::NotRefuted,
-         ""},
+         "",
+         15,
+         TRule::Freestyle},
         {"standard: a six is no five, and o's four is left open",
-         20,
-         TRule::Standard,
          Six,
          {5, 3},
          TVerdict::Refuted,
-         "10,14"},
-        {"freestyle: the six wins", 20, TRule::Freestyle, Six, {5, 3}, TVerdict::NotRefuted, ""},
+         "10,14",
+         20,
+         TRule::Standard},
+        {"freestyle: the six wins", Six, {5, 3}, TVerdict::NotRefuted, "", 20, TRule::Freestyle},
         {"a square beyond the small board",
-         15,
-         TRule::Freestyle,
          Six,
          {15, 3},
          TVerdict::Invalid,
-         ""},
+         "",
+         15,
+         TRule::Freestyle},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
