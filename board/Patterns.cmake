@@ -14,7 +14,9 @@ if(CMAKE_CROSSCOMPILING)
         BUILD_ALWAYS ON
         BUILD_BYPRODUCTS ${ZIVOR_HOST_PATTERNS_DIR}/zivor-patterns)
     set(ZIVOR_PATTERN_GENERATOR ${ZIVOR_HOST_PATTERNS_DIR}/zivor-patterns)
-    set(ZIVOR_PATTERN_GENERATOR_TARGET zivor_host_patterns)
+    # The external project is only ordered before the tables; naming its program as well makes
+    # a rebuilt generator write the tables again.
+    set(ZIVOR_PATTERN_GENERATOR_TARGET zivor_host_patterns ${ZIVOR_PATTERN_GENERATOR})
 else()
     add_executable(zivor-patterns ${CMAKE_CURRENT_SOURCE_DIR}/PatternGen.cpp)
     set(ZIVOR_PATTERN_GENERATOR zivor-patterns)
