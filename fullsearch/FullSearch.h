@@ -147,8 +147,12 @@ public:
 
     // Plays a stone of the side to move on the empty board square (X, Y) and passes the move.
     void Make(int X, int Y);
-    // Takes the last move back.
+    // Takes the last move back (a pass too).
     void Unmake();
+    // Passes: the other side is to move, no stone is placed. Taken back by Unmake.
+    void MakeNull();
+    // Whether the move at ply P since Start was a pass.
+    bool IsNull(int P) const { return History[P] < 0; }
 
     const TBoard& Board() const { return *Work; }
     const TCell& Cell(int X, int Y) const { return Work->Cell(X, Y); }
@@ -162,7 +166,7 @@ public:
     int32_t Potential(int C) const { return Pot[C]; }
     // Whether (X, Y) has a stone within two squares (the search's move area).
     bool Near(int X, int Y) const { return NearCount[X][Y] > 0; }
-    // The moves played since Start, X·20 + Y each.
+    // The moves played since Start, X·20 + Y each, −1 for a pass.
     int32_t MoveAt(int P) const { return History[P]; }
 
 private:
@@ -284,6 +288,8 @@ struct TFullResult {
     int64_t Nodes = 0;
     int64_t Milliseconds = 0;
     bool ThreatWin = false; // the threat search found a sure win (not a claim by itself)
+    int32_t GuardChecked = 0; // root moves the threat guard checked
+    int32_t GuardDropped = 0; // root moves it dropped as lost to the opponent's threats
     std::string Pv;         // the principal variation, "X,Y X,Y …"
 };
 

@@ -8,6 +8,7 @@
 #include "board/RunLists.h"
 #include "engine/Settings.h"
 #include "fullsearch/FullSearch.h"
+#include "fullsearch/ThreatSpace.h"
 #include "platform/Clock.h"
 #include "proof/PNProof.h"
 #include "proof/ProofEntry.h"
@@ -251,6 +252,7 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     State.Table.Resize(HashMiB);
     if (Limits.ClearTable) State.Table.Clear();
     State.Table.NewSearch();
+    if (Limits.ClearTable) ClearThreatTable();
     TSearchBoard& B = State.Board;
     B.Start(Board, 0);
 
@@ -318,6 +320,21 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
             Result.Pv = std::to_string(Move / BoardSize) + "," + std::to_string(Move % BoardSize);
             return Result;
         }
+    }
+    // The root threat guard: moves after which the opponent wins by threats are dropped.
+    {
+        const int64_t Budget = Limits.NodeLimit > 0
+                                   ? Limits.NodeLimit / 4
+                                   : std::clamp<int64_t>(Limits.Time.TargetMs * 200, 5000, 1500000);
+        const double Deadline =
+            Limits.NodeLimit > 0
+                ? 0
+                : Limits.StartTime + double(Limits.Time.TargetMs) * 0.35 / MillisecondsPerDay;
+        const TGuardReport Guard = GuardRootMoves(B, Moves, N, Budget, Deadline);
+        R.Nodes += Guard.Nodes;
+        Result.Move = Moves[0].Square;
+        Result.GuardChecked = Guard.Checked;
+        Result.GuardDropped = Guard.Dropped;
     }
     // The win by fours at every quiet node stays small: its nodes are taken from the depth,
     // and the deep wins are left to the root's threat searches.

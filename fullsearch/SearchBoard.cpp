@@ -172,10 +172,26 @@ void TSearchBoard::Make(int X, int Y) {
     SideToMove = 1 - Ci;
 }
 
+void TSearchBoard::MakeNull() {
+    TUndoRecord& U = Undo[Depth];
+    U.X = -1;
+    U.Colour = uint8_t(SideToMove);
+    U.Count = 0;
+    CurrentKey ^= Zobrist().SideToMove;
+    History[Depth] = -1;
+    ++Depth;
+    SideToMove = 1 - SideToMove;
+}
+
 void TSearchBoard::Unmake() {
     --Depth;
     const TUndoRecord& U = Undo[Depth];
     const int X = U.X, Y = U.Y;
+    if (X < 0) {
+        CurrentKey ^= Zobrist().SideToMove;
+        SideToMove = U.Colour;
+        return;
+    }
     // Cells back in reverse order, each change reported to the candidate lists.
     for (int N = U.Count - 1; N >= 0; --N) {
         TCell& C = CellAt(*Work, U.Index[N]);

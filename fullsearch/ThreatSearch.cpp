@@ -1,11 +1,13 @@
 // The threat searches of the full-time search on its search board: wins by consecutive fours,
-// and wins by fours and open threes with every defence of a three answered.
+// and wins by fours and open threes with every defence of a three answered, both with a small
+// table of their own that keeps proofs and refutations from call to call.
 
 #include <algorithm>
 #include <array>
 
 #include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
+#include "fullsearch/ThreatSpace.h"
 
 namespace zivor {
 
@@ -34,20 +36,82 @@ const TXY* FirstFive(int C) {
     return Lists.FiveSquares[C]->At(0);
 }
 
-// Orders attacking moves: those on a line near the attacker's last stone first, then by the
-// attacker's potential at the square.
+int SquareOf(const TXY* Q) {
+    return Q->X * BoardSize + Q->Y;
+}
+
+// Whether two squares lie on one line within Reach steps of each other.
+bool OnLineWithin(int A, int B, int Reach) {
+    const int DX = std::abs(A / BoardSize - B / BoardSize), DY = std::abs(A % BoardSize - B % BoardSize);
+    return DX <= Reach && DY <= Reach && (DX == 0 || DY == 0 || DX == DY);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table
+
+// What a threat search is asked, mixed into the key: the kind of search and whose turn it is
+// (the attacker's, or the defender's after a threat).
+enum class TThreatNode : int { VcfAttack = 0, VctAttack = 1, VctDefence = 2 };
+
+// Key words of the node kinds, so one position asked as different nodes keeps apart entries.
+constexpr uint64_t NodeTag[3] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
+                                 0x165667B19E3779F9ULL};
+
+// One entry: the position's key, what was shown and to what depth, and the first move of a win.
+struct TThreatEntry {
+    uint64_t Key = 0;
+    int16_t Move = -1;
+    int8_t Depth = 0;  // attacking moves a refutation covers; a win holds at any depth
+    int8_t Result = 0; // 0 empty, 1 the attacker wins, −1 refuted to Depth
+    int32_t Pad = 0;
+};
+static_assert(sizeof(TThreatEntry) == 16);
+
+// Entries of the table: a mebibyte.
+constexpr size_t ThreatTableSize = size_t{1} << 16;
+
+// The process's threat table, allocated once; a win stays true for its position forever, a
+// refutation only says that none was found within its depth.
+TThreatEntry* ThreatTable() {
+    static const std::unique_ptr<TThreatEntry[]> Table =
+        std::make_unique<TThreatEntry[]>(ThreatTableSize);
+    return Table.get();
+}
+
+uint64_t TagKey(const TSearchBoard& B, TThreatNode Node) {
+    return B.Key() ^ NodeTag[int(Node)];
+}
+
+// The entry of Key, or null.
+const TThreatEntry* Lookup(uint64_t Key) {
+    const TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
+    return E.Key == Key && E.Result != 0 ? &E : nullptr;
+}
+
+void Remember(uint64_t Key, TThreatResult Result, int Depth, int Move) {
+    TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
+    // A win is worth more than a refutation of the same slot.
+    if (E.Key != Key && E.Result == 1 && Result != TThreatResult::Win) return;
+    E.Key = Key;
+    E.Result = Result == TThreatResult::Win ? 1 : -1;
+    E.Depth = int8_t(std::clamp(Depth, 0, 127));
+    E.Move = int16_t(Move);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ordering
+
+// Orders attacking moves: the strongest threats first, those on a line near the attacker's
+// last stone before others, then by the attacker's potential at the square.
 void OrderAttacks(const TSearchBoard& B, TSquares& Moves, int A) {
-    int LastX = -100, LastY = -100;
-    if (B.Ply() >= 2) {
-        LastX = B.MoveAt(B.Ply() - 2) / BoardSize;
-        LastY = B.MoveAt(B.Ply() - 2) % BoardSize;
-    }
+    const int Last = B.Ply() >= 2 ? B.MoveAt(B.Ply() - 2) : -1;
     std::array<int32_t, BoardSize * BoardSize> Key;
     for (int I = 0; I < Moves.Count; ++I) {
-        const int X = Moves.Items[size_t(I)] / BoardSize, Y = Moves.Items[size_t(I)] % BoardSize;
-        const int DX = std::abs(X - LastX), DY = std::abs(Y - LastY);
-        const bool OnLine = DX < 5 && DY < 5 && (DX == 0 || DY == 0 || DX == DY);
-        Key[size_t(I)] = CellPotential(B.Cell(X, Y), A) + (OnLine ? 10000 : 0);
+        const int M = Moves.Items[size_t(I)];
+        const TCell& C = B.Cell(M / BoardSize, M % BoardSize);
+        const int32_t Rank = ThreatRank(C.DirCodes, A);
+        Key[size_t(I)] = (Rank >= RankDoubleThree ? Rank / 64 : 0) + CellPotential(C, A) +
+                         (Last >= 0 && OnLineWithin(M, Last, 4) ? 10000 : 0);
     }
     // Insertion sort: the lists are short.
     for (int I = 1; I < Moves.Count; ++I) {
@@ -64,131 +128,255 @@ void OrderAttacks(const TSearchBoard& B, TSquares& Moves, int A) {
     }
 }
 
-// One attacking level of the search by fours: the attacker is to move.
-bool VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First) {
+// Orders the defender's answers: those that make threats of its own or stop most of the
+// attacker's first.
+void OrderDefences(const TSearchBoard& B, TSquares& Moves, int D) {
+    std::array<int32_t, BoardSize * BoardSize> Key;
+    for (int I = 0; I < Moves.Count; ++I) {
+        const int M = Moves.Items[size_t(I)];
+        Key[size_t(I)] = OrderScore(B.Cell(M / BoardSize, M % BoardSize), D);
+    }
+    for (int I = 1; I < Moves.Count; ++I) {
+        const int16_t M = Moves.Items[size_t(I)];
+        const int32_t K = Key[size_t(I)];
+        int J = I - 1;
+        while (J >= 0 && Key[size_t(J)] < K) {
+            Moves.Items[size_t(J + 1)] = Moves.Items[size_t(J)];
+            Key[size_t(J + 1)] = Key[size_t(J)];
+            --J;
+        }
+        Moves.Items[size_t(J + 1)] = M;
+        Key[size_t(J + 1)] = K;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wins by fours
+
+// One attacking level of the search by fours: the attacker is to move, Left attacking moves
+// remain.
+TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First) {
     const int A = B.Mover(), D = 1 - A;
     if (Fives(A) > 0) {
-        if (First) *First = FirstFive(A)->X * BoardSize + FirstFive(A)->Y;
-        return true;
+        if (First) *First = SquareOf(FirstFive(A));
+        return TThreatResult::Win;
     }
-    if (Fives(D) >= 2) return false;
+    if (Fives(D) >= 2) return TThreatResult::Loss;
     TSquares Moves;
     if (Fives(D) == 1) {
         // The defender's four must be blocked, and only a block that is a four goes on.
         const TXY* F = FirstFive(D);
-        if (B.Cell(F->X, F->Y).Best[A] < 7) return false;
+        if (B.Cell(F->X, F->Y).Best[A] < 7) return TThreatResult::Loss;
         Moves.Add(F->X, F->Y);
     } else {
         if (Lists.OpenFourSquares[A]->Count() > 0) {
-            const TXY* F = Lists.OpenFourSquares[A]->At(0);
-            if (First) *First = F->X * BoardSize + F->Y;
-            return true;
+            if (First) *First = SquareOf(Lists.OpenFourSquares[A]->At(0));
+            return TThreatResult::Win;
         }
         Moves.AddAll(*Lists.FourSquares[A]);
     }
-    if (Left <= 0 || Moves.Count == 0) return false;
+    if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
+    const uint64_t Key = TagKey(B, TThreatNode::VcfAttack);
+    if (const TThreatEntry* E = Lookup(Key)) {
+        if (E->Result > 0) {
+            if (First) *First = E->Move;
+            return TThreatResult::Win;
+        }
+        if (E->Depth >= Left) return TThreatResult::Loss;
+    }
     OrderAttacks(B, Moves, A);
+    TThreatResult Result = TThreatResult::Loss;
     for (int I = 0; I < Moves.Count; ++I) {
-        if (Budget.Spent()) return false;
+        if (Budget.Spent()) return TThreatResult::Unknown;
         const int M = Moves.Items[size_t(I)];
         B.Make(M / BoardSize, M % BoardSize);
-        bool Won = false;
+        TThreatResult R = TThreatResult::Loss;
         if (Fives(A) >= 2) {
-            Won = true; // two five-squares: one block cannot stop both
-        } else if (Fives(A) == 1 && Fives(D) == 0) {
+            R = TThreatResult::Win; // two five-squares: one block cannot stop both
+        } else if (Fives(A) == 1) {
             const TXY* F = FirstFive(A);
             B.Make(F->X, F->Y);
-            Won = VcfStep(B, Left - 1, Budget, nullptr);
+            R = VcfStep(B, Left - 1, Budget, nullptr);
             B.Unmake();
         }
         B.Unmake();
-        if (Won) {
+        if (R == TThreatResult::Win) {
+            Remember(Key, R, Left, M);
             if (First) *First = M;
-            return true;
+            return R;
         }
+        if (R == TThreatResult::Unknown) Result = R;
     }
-    return false;
+    if (Result == TThreatResult::Loss) Remember(Key, Result, Left, -1);
+    return Result;
 }
 
-bool VctOr(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First);
+// ---------------------------------------------------------------------------------------------
+// Wins by threats
 
-// The defender's level of the search by threats: every answer must fail.
-bool VctAnd(TSearchBoard& B, int Left, TThreatBudget& Budget) {
+// The state of one search by threats: the ply it started at, and the budget of the defender's
+// own wins by fours that refute a three at once.
+struct TVctRun {
+    int RootPly = 0;
+    int64_t CounterBudget = 40;
+};
+
+TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget& Budget,
+                    int32_t* First);
+
+// The defender's level of the search by threats: the attacker has just moved, and every
+// answer of the defender must fail.
+TThreatResult VctAnd(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget& Budget) {
     const int D = B.Mover(), A = 1 - D;
-    if (Fives(D) > 0) return false;
-    if (Fives(A) >= 2) return true;
+    if (Fives(D) > 0) return TThreatResult::Loss;
+    if (Fives(A) >= 2) return TThreatResult::Win;
     TSquares Moves;
+    uint64_t Key = 0;
     if (Fives(A) == 1) {
         const TXY* F = FirstFive(A);
         Moves.Add(F->X, F->Y);
     } else if (Lists.OpenFourSquares[A]->Count() > 0) {
-        // The three is stopped only on squares where the attacker would make a four or more;
-        // the defender may also answer with a four or an open four of his own.
-        Moves.AddAll(*Lists.OpenFourSquares[A]);
-        Moves.AddAll(*Lists.FourSquares[A]);
+        Key = TagKey(B, TThreatNode::VctDefence);
+        if (const TThreatEntry* E = Lookup(Key)) {
+            if (E->Result > 0) return TThreatResult::Win;
+            if (E->Depth >= Left) return TThreatResult::Loss;
+        }
+        // A win of the defender's by fours comes before the attacker's open four.
+        {
+            TThreatBudget Counter{std::min(Run.CounterBudget, Budget.Nodes), 0, Budget.Deadline};
+            const TThreatResult R = VcfStep(B, 16, Counter, nullptr);
+            Budget.Nodes -= Counter.Used;
+            Budget.Used += Counter.Used;
+            if (R == TThreatResult::Win) {
+                Remember(Key, TThreatResult::Loss, 127, -1);
+                return TThreatResult::Loss;
+            }
+        }
+        // The three is stopped only on a line through one of its open-four squares, on a
+        // square where the attacker would make a four or more; the defender may also answer
+        // with a four of his own, which the attacker must block first.
+        const TCandidateList& Open = *Lists.OpenFourSquares[A];
+        Moves.AddAll(Open);
+        const TCandidateList& Fours = *Lists.FourSquares[A];
+        for (int32_t I = 0; I < Fours.Count(); ++I) {
+            const int Q = SquareOf(Fours.At(I));
+            for (int32_t J = 0; J < Open.Count(); ++J)
+                if (OnLineWithin(Q, SquareOf(Open.At(J)), 5)) {
+                    Moves.Add(Q / BoardSize, Q % BoardSize);
+                    break;
+                }
+        }
         Moves.AddAll(*Lists.OpenFourSquares[D]);
         Moves.AddAll(*Lists.FourSquares[D]);
+        OrderDefences(B, Moves, D);
     } else {
-        return false; // no threat stands: the defender is free
+        return TThreatResult::Loss; // no threat stands: the defender is free
     }
     for (int I = 0; I < Moves.Count; ++I) {
-        if (Budget.Spent()) return false;
+        if (Budget.Spent()) return TThreatResult::Unknown;
         const int M = Moves.Items[size_t(I)];
         B.Make(M / BoardSize, M % BoardSize);
-        const bool Won = VctOr(B, Left, Budget, nullptr);
+        const TThreatResult R = VctOr(B, Run, Left, Budget, nullptr);
         B.Unmake();
-        if (!Won) return false;
+        if (R != TThreatResult::Win) {
+            if (Key && R == TThreatResult::Loss) Remember(Key, R, Left, -1);
+            return R;
+        }
     }
-    return true;
+    if (Key) Remember(Key, TThreatResult::Win, Left, -1);
+    return TThreatResult::Win;
 }
 
-// The attacker's level of the search by threats.
-bool VctOr(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t* First) {
+// The attacker's level of the search by threats: fours anywhere, open threes anywhere at the
+// first move and then on the lines of the attacker's last two stones.
+TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget& Budget,
+                    int32_t* First) {
     const int A = B.Mover(), D = 1 - A;
     if (Fives(A) > 0) {
-        if (First) *First = FirstFive(A)->X * BoardSize + FirstFive(A)->Y;
-        return true;
+        if (First) *First = SquareOf(FirstFive(A));
+        return TThreatResult::Win;
     }
-    if (Fives(D) >= 2) return false;
+    if (Fives(D) >= 2) return TThreatResult::Loss;
     TSquares Moves;
     if (Fives(D) == 1) {
         const TXY* F = FirstFive(D);
-        if (B.Cell(F->X, F->Y).Best[A] < 5) return false;
         Moves.Add(F->X, F->Y);
     } else {
         if (Lists.OpenFourSquares[A]->Count() > 0) {
-            const TXY* F = Lists.OpenFourSquares[A]->At(0);
-            if (First) *First = F->X * BoardSize + F->Y;
-            return true;
+            if (First) *First = SquareOf(Lists.OpenFourSquares[A]->At(0));
+            return TThreatResult::Win;
         }
         Moves.AddAll(*Lists.FourSquares[A]);
         // Against an open three of the defender a three of the attacker comes too late.
-        if (Lists.OpenFourSquares[D]->Count() == 0) Moves.AddAll(*Lists.ThreeSquares[A]);
-    }
-    if (Left <= 0 || Moves.Count == 0) return false;
-    OrderAttacks(B, Moves, A);
-    for (int I = 0; I < Moves.Count; ++I) {
-        if (Budget.Spent()) return false;
-        const int M = Moves.Items[size_t(I)];
-        B.Make(M / BoardSize, M % BoardSize);
-        const bool Won = VctAnd(B, Left - 1, Budget);
-        B.Unmake();
-        if (Won) {
-            if (First) *First = M;
-            return true;
+        if (Lists.OpenFourSquares[D]->Count() == 0) {
+            const int Ply = B.Ply();
+            const int Last = Ply - 2 >= Run.RootPly ? B.MoveAt(Ply - 2) : -1;
+            const int Before = Ply - 4 >= Run.RootPly ? B.MoveAt(Ply - 4) : -1;
+            const TCandidateList& Threes = *Lists.ThreeSquares[A];
+            for (int32_t I = 0; I < Threes.Count(); ++I) {
+                const int Q = SquareOf(Threes.At(I));
+                if (Last < 0 || OnLineWithin(Q, Last, 4) ||
+                    (Before >= 0 && OnLineWithin(Q, Before, 4)))
+                    Moves.Add(Q / BoardSize, Q % BoardSize);
+            }
         }
     }
-    return false;
+    if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
+    const uint64_t Key = TagKey(B, TThreatNode::VctAttack);
+    if (const TThreatEntry* E = Lookup(Key)) {
+        if (E->Result > 0) {
+            if (First) *First = E->Move;
+            return TThreatResult::Win;
+        }
+        if (E->Depth >= Left) return TThreatResult::Loss;
+    }
+    OrderAttacks(B, Moves, A);
+    TThreatResult Result = TThreatResult::Loss;
+    for (int I = 0; I < Moves.Count; ++I) {
+        if (Budget.Spent()) return TThreatResult::Unknown;
+        const int M = Moves.Items[size_t(I)];
+        B.Make(M / BoardSize, M % BoardSize);
+        const TThreatResult R = VctAnd(B, Run, Left - 1, Budget);
+        B.Unmake();
+        if (R == TThreatResult::Win) {
+            Remember(Key, R, Left, M);
+            if (First) *First = M;
+            return R;
+        }
+        if (R == TThreatResult::Unknown) Result = R;
+    }
+    if (Result == TThreatResult::Loss) Remember(Key, Result, Left, -1);
+    return Result;
 }
 
 } // namespace
 
-bool FindVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
+TThreatResult SolveVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
     return VcfStep(B, MaxDepth, Budget, &Move);
 }
 
+TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
+    TVctRun Run;
+    Run.RootPly = B.Ply();
+    // Deepening: short wins first, and the refutations of each depth serve the next.
+    TThreatResult Result = TThreatResult::Loss;
+    for (int Depth = 1; Depth <= MaxDepth; ++Depth) {
+        Result = VctOr(B, Run, Depth, Budget, &Move);
+        if (Result != TThreatResult::Loss) break;
+    }
+    return Result;
+}
+
+bool FindVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
+    return SolveVcf(B, MaxDepth, Budget, Move) == TThreatResult::Win;
+}
+
 bool FindVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
-    return VctOr(B, MaxDepth, Budget, &Move);
+    return SolveVct(B, MaxDepth, Budget, Move) == TThreatResult::Win;
+}
+
+void ClearThreatTable() {
+    std::fill_n(ThreatTable(), ThreatTableSize, TThreatEntry{});
 }
 
 } // namespace zivor

@@ -1,0 +1,48 @@
+#pragma once
+// Threat-space search of the full-time search: wins by fours and by threes and fours with a
+// three-valued answer and a table of their own, and the root threat guard that drops the root
+// moves after which the opponent wins by threats.
+
+#include <cstdint>
+
+#include "fullsearch/FullSearch.h"
+
+namespace zivor {
+
+// What a threat search showed: a win for the attacker, none within its depth, or nothing
+// either way before its budget ran out.
+enum class TThreatResult : int8_t { Loss = 0, Win = 1, Unknown = 2 };
+
+// Whether the side to move wins by consecutive fours within MaxDepth attacking moves; on a win
+// the first move goes to Move (X·20 + Y). The board is left as it was.
+TThreatResult SolveVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move);
+
+// Whether the side to move wins by fours and open threes within MaxDepth attacking moves, every
+// defence of a three (the squares that stop it, the defender's own fours and its win by fours)
+// answered, so a win is a proof. Deepens one attacking move at a time; on a win the first
+// move goes to Move.
+TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move);
+
+// Empties the threat searches' table (for runs that must repeat exactly).
+void ClearThreatTable();
+
+// Attacking moves the guard's searches look ahead.
+constexpr int GuardDepth = 16;
+
+// What the root threat guard did.
+struct TGuardReport {
+    int Checked = 0;           // root moves checked
+    int Dropped = 0;           // root moves dropped as lost
+    int64_t Nodes = 0;         // threat-search nodes spent
+    bool PassThreat = false;   // the opponent would win by threats if the side to move passed
+};
+
+// Checks the N root moves of B (the side to move's, best first) against the opponent's win by
+// threats after each, within Budget nodes in all (and Deadline, a date-time in days, 0 for
+// none), and removes from Moves those after which the opponent wins, as long as another move
+// remains; N is updated. When the opponent has no such win even after a pass, no move is
+// checked: a stone of the side to move never helps the opponent.
+TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t Budget,
+                            double Deadline);
+
+} // namespace zivor
