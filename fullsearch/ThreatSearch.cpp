@@ -82,6 +82,15 @@ uint64_t TagKey(const TSearchBoard& B, TThreatNode Node) {
     return B.Key() ^ NodeTag[int(Node)];
 }
 
+// The key of a node of the search by threats: its threes are looked for near the attacker's
+// last two stones, so those squares (−1: none, threes anywhere) are part of what it answers.
+uint64_t TagKey(const TSearchBoard& B, TThreatNode Node, int Last, int Before) {
+    const uint64_t* Spare = &Zobrist().Stone[0][0][0]; // side code 0 keys no stone
+    const uint64_t L = Last >= 0 ? Spare[Last] : 0x5851F42D4C957F2DULL;
+    const uint64_t P = Before >= 0 ? Spare[Before] : 0x14057B7EF767814FULL;
+    return B.Key() ^ NodeTag[int(Node)] ^ L ^ (P << 1 | P >> 63);
+}
+
 // The entry of Key, or null.
 const TThreatEntry* Lookup(uint64_t Key) {
     const TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
@@ -236,7 +245,9 @@ TThreatResult VctAnd(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudge
         const TXY* F = FirstFive(A);
         Moves.Add(F->X, F->Y);
     } else if (Lists.OpenFourSquares[A]->Count() > 0) {
-        Key = TagKey(B, TThreatNode::VctDefence);
+        const int Ply = B.Ply();
+        Key = TagKey(B, TThreatNode::VctDefence, B.MoveAt(Ply - 1),
+                     Ply - 3 >= Run.RootPly ? B.MoveAt(Ply - 3) : -1);
         if (const TThreatEntry* E = Lookup(Key)) {
             if (E->Result > 0) return TThreatResult::Win;
             if (E->Depth >= Left) return TThreatResult::Loss;
@@ -297,6 +308,9 @@ TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget
         return TThreatResult::Win;
     }
     if (Fives(D) >= 2) return TThreatResult::Loss;
+    const int Ply = B.Ply();
+    const int Last = Ply - 2 >= Run.RootPly ? B.MoveAt(Ply - 2) : -1;
+    const int Before = Ply - 4 >= Run.RootPly ? B.MoveAt(Ply - 4) : -1;
     TSquares Moves;
     if (Fives(D) == 1) {
         const TXY* F = FirstFive(D);
@@ -309,9 +323,6 @@ TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget
         Moves.AddAll(*Lists.FourSquares[A]);
         // Against an open three of the defender a three of the attacker comes too late.
         if (Lists.OpenFourSquares[D]->Count() == 0) {
-            const int Ply = B.Ply();
-            const int Last = Ply - 2 >= Run.RootPly ? B.MoveAt(Ply - 2) : -1;
-            const int Before = Ply - 4 >= Run.RootPly ? B.MoveAt(Ply - 4) : -1;
             const TCandidateList& Threes = *Lists.ThreeSquares[A];
             for (int32_t I = 0; I < Threes.Count(); ++I) {
                 const int Q = SquareOf(Threes.At(I));
@@ -322,7 +333,7 @@ TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget
         }
     }
     if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
-    const uint64_t Key = TagKey(B, TThreatNode::VctAttack);
+    const uint64_t Key = TagKey(B, TThreatNode::VctAttack, Last, Before);
     if (const TThreatEntry* E = Lookup(Key)) {
         if (E->Result > 0) {
             if (First) *First = E->Move;
