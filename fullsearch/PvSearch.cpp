@@ -21,6 +21,9 @@ namespace {
 // whose clock does not move.
 constexpr int64_t MaxNodesPerMs = 4000;
 
+// The largest budget of one proof search: its pools hold a little more.
+constexpr int64_t MaxProofNodes = 111011;
+
 // Entries of the cache of failed threat proofs.
 constexpr size_t ProofCacheSize = 1 << 14;
 // Plies from the root at which the side to move's threat proof runs: the opponent's replies.
@@ -411,6 +414,33 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         Target = std::min(Target, double(Limits.Time.HardMs) * 0.8);
         if (Ms > Target * 0.7) break;
         Changes = Changes > 0 ? Changes - 1 : 0;
+    }
+    // The chosen move checked once more against the opponent's win by threats, with the
+    // budget the deepening left; a lost move gives way to the next root move that holds.
+    if (N > 1 && std::abs(Result.Score) < FullWinBound &&
+        (Kind == TNodeKind::Quiet || Kind == TNodeKind::DefendThree)) {
+        const bool Nodes = Limits.NodeLimit > 0;
+        const int64_t VctBudget = Nodes ? Limits.NodeLimit / 20 : Limits.Time.TargetMs * 30;
+        const int32_t ProofBudget = int32_t(
+            std::clamp<int64_t>(Nodes ? Limits.NodeLimit / 5 : Limits.Time.TargetMs * 160, 500,
+                                MaxProofNodes));
+        const double Deadline =
+            Nodes ? 0 : Limits.StartTime + double(Limits.Time.HardMs) * 0.9 / MillisecondsPerDay;
+        for (int I = 0; I < N; ++I)
+            if (Moves[I].Square == Result.Move) std::rotate(Moves, Moves + I, Moves + I + 1);
+        for (int I = 0; I < N; ++I) {
+            if (Deadline > 0 && NowDays() > Deadline) break;
+            if (!LosesToThreats(B, Moves[I].Square, VctBudget, ProofBudget, Deadline, R.Nodes)) {
+                if (Result.Move != Moves[I].Square) {
+                    Result.Move = Moves[I].Square;
+                    Result.Pv = std::to_string(Result.Move / BoardSize) + "," +
+                                std::to_string(Result.Move % BoardSize);
+                }
+                break;
+            }
+            ++Result.GuardDropped;
+            ++Result.GuardChecked;
+        }
     }
     Result.Nodes = R.Nodes;
     Result.Milliseconds = int64_t((NowDays() - Start) * MillisecondsPerDay + 0.5);

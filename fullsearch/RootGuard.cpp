@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
+#include "board/RunLists.h"
+#include "engine/Settings.h"
 #include "fullsearch/ThreatSpace.h"
+#include "proof/PNProof.h"
+#include "proof/ProofEntry.h"
 
 namespace zivor {
 
@@ -52,6 +56,25 @@ TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t
     Report.Dropped = N - Kept;
     N = Kept;
     return Report;
+}
+
+bool LosesToThreats(TSearchBoard& B, int Move, int64_t VctBudget, int32_t ProofBudget,
+                    double Deadline, int64_t& Nodes) {
+    B.Make(Move / BoardSize, Move % BoardSize);
+    TThreatBudget Check{std::max<int64_t>(VctBudget, 1), 0, Deadline};
+    int32_t Win = -1;
+    bool Lost = SolveVct(B, GuardDepth, Check, Win) == TThreatResult::Win;
+    Nodes += Check.Used;
+    // The proof search answers a position where the side to move faces no threat.
+    if (!Lost && ProofBudget > 0 && ClassifyNode(B.Mover()) == TNodeKind::Quiet) {
+        Lists.VisitedLists[1]->Clear();
+        Settings.PNNodeLimits[1] = ProofBudget;
+        Lost = ProbeFullLists(B.Board(), uint8_t(B.Mover()), 1);
+        Nodes += Prover ? Prover->NodeCount : 0;
+        Lists.VisitedLists[1]->Clear();
+    }
+    B.Unmake();
+    return Lost;
 }
 
 } // namespace zivor

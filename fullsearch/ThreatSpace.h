@@ -45,4 +45,11 @@ struct TGuardReport {
 TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t Budget,
                             double Deadline);
 
+// Whether the opponent wins by threats after the side to move plays Move (X·20 + Y) on B: the
+// threat search within VctBudget nodes, then, when the move leaves the opponent free to
+// attack, the proof search within ProofBudget nodes. Nodes receives what both spent; B is left
+// as it was.
+bool LosesToThreats(TSearchBoard& B, int Move, int64_t VctBudget, int32_t ProofBudget,
+                    double Deadline, int64_t& Nodes);
+
 } // namespace zivor
