@@ -89,6 +89,23 @@ int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves) {
     return N;
 }
 
+int GenerateVcfDefences(const TSearchBoard& B, const int16_t* Line, int LineCount,
+                        TScoredMove* Moves) {
+    const int S = B.Mover();
+    int N = 0;
+    auto Add = [&](int X, int Y) {
+        const int16_t Sq = int16_t(X * BoardSize + Y);
+        if (B.Cell(X, Y).Content != SideNone) return;
+        for (int J = 0; J < N; ++J)
+            if (Moves[J].Square == Sq) return;
+        Moves[N++] = TScoredMove{Sq, OrderScore(B.Cell(X, Y), S)};
+    };
+    for (int I = 0; I < LineCount; ++I) Add(Line[I] / BoardSize, Line[I] % BoardSize);
+    const TCandidateList& Fours = *Lists.FourSquares[S];
+    for (int32_t I = 0; I < Fours.Count(); ++I) Add(Fours.At(I)->X, Fours.At(I)->Y);
+    return N;
+}
+
 void SortMoves(TScoredMove* Moves, int N) {
     std::stable_sort(Moves, Moves + N,
                      [](const TScoredMove& A, const TScoredMove& B) { return A.Score > B.Score; });

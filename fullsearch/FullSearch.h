@@ -222,6 +222,11 @@ TNodeKind ClassifyNode(int Mover);
 // The moves of a node of kind Kind (BlockFour, DefendThree or Quiet) with their scores, into
 // Moves (room for 400); returns their number.
 int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves);
+// The moves of a node where the opponent, were it to move, would win by fours along Line (its
+// fours and the blocks, LineCount squares): the empty squares of the line and the mover's own
+// fours, with their scores, into Moves (room for 400); returns their number.
+int GenerateVcfDefences(const TSearchBoard& B, const int16_t* Line, int LineCount,
+                        TScoredMove* Moves);
 // Sorts by score, best first, keeping the order of equal scores.
 void SortMoves(TScoredMove* Moves, int N);
 

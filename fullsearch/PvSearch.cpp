@@ -208,16 +208,31 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         }
     }
 
+    // Would the opponent win by fours were it to move? Then only the squares of that line and
+    // the mover's own fours are answers, and the node is not quiet.
+    int16_t Line[64];
+    int LineCount = 0;
+    if (Kind == TNodeKind::Quiet && Lists.FourSquares[1 - S]->Count() > 0) {
+        TThreatBudget Budget{R.VcfBudget, 0};
+        int32_t Move = -1;
+        B.MakeNull();
+        if (SolveVcf(B, 12, Budget, Move) == TThreatResult::Win)
+            LineCount = std::max(1, VcfLine(B, Line, 64));
+        B.Unmake();
+        R.Nodes += Budget.Used;
+    }
+    const bool Defend = LineCount > 0;
+
     if (Depth <= 0) {
         // A quiet position stands as evaluated; a threat against the side to move is answered
         // first, for a few plies.
-        if (Kind == TNodeKind::Quiet || Ply >= FullMaxPly - 8) return B.Evaluate();
-        if (Kind == TNodeKind::DefendThree && Depth < -4) return B.Evaluate();
+        if ((Kind == TNodeKind::Quiet && !Defend) || Ply >= FullMaxPly - 8) return B.Evaluate();
+        if ((Kind == TNodeKind::DefendThree || Defend) && Depth < -4) return B.Evaluate();
     }
 
     TScoredMove Moves[MaxMoves];
-    int N = GenerateMoves(B, Kind, Moves);
-    if (N == 0) return Kind == TNodeKind::DefendThree ? -WinIn(Ply + 4) : 0;
+    int N = Defend ? GenerateVcfDefences(B, Line, LineCount, Moves) : GenerateMoves(B, Kind, Moves);
+    if (N == 0) return Kind == TNodeKind::DefendThree || Defend ? -WinIn(Ply + 4) : 0;
     for (int I = 0; I < N; ++I) {
         const int M = Moves[I].Square;
         if (M == TableMove)
@@ -229,8 +244,9 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         Moves[I].Score += std::min(R.History[S][M] / 8, 20000);
     }
     SortMoves(Moves, N);
-    if (Kind == TNodeKind::Quiet) N = std::min(N, QuietWidth(Depth));
-    return SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode, Kind, nullptr);
+    if (Kind == TNodeKind::Quiet && !Defend) N = std::min(N, QuietWidth(Depth));
+    return SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode,
+                       Defend ? TNodeKind::DefendThree : Kind, nullptr);
 }
 
 // The principal variation of the last completed iteration as text.
@@ -265,6 +281,9 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     R.B = &B;
     R.Table = &State.Table;
     R.Limits = Limits;
+    // The deepening stops short of the hard limit: the last check of the chosen move runs in
+    // the time left.
+    R.Limits.Time.HardMs = std::max<int64_t>(Limits.Time.HardMs * 4 / 5, 1);
     const double Start = NowDays();
 
     TFullResult& Result = State.Last;
@@ -328,12 +347,15 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     {
         const int64_t Budget = Limits.NodeLimit > 0
                                    ? Limits.NodeLimit / 4
-                                   : std::clamp<int64_t>(Limits.Time.TargetMs * 200, 5000, 1500000);
+                                   : std::clamp<int64_t>(Limits.Time.TargetMs * 150, 5000, 1500000);
         const double Deadline =
             Limits.NodeLimit > 0
                 ? 0
                 : Limits.StartTime + double(Limits.Time.TargetMs) * 0.35 / MillisecondsPerDay;
-        const TGuardReport Guard = GuardRootMoves(B, Moves, N, Budget, Deadline);
+        const int32_t ProofBudget = int32_t(std::clamp<int64_t>(
+            Limits.NodeLimit > 0 ? Limits.NodeLimit / 20 : Limits.Time.TargetMs * 40, 200,
+            MaxProofNodes));
+        const TGuardReport Guard = GuardRootMoves(B, Moves, N, Budget, ProofBudget, Deadline);
         R.Nodes += Guard.Nodes;
         Result.Move = Moves[0].Square;
         Result.GuardChecked = Guard.Checked;

@@ -6,13 +6,30 @@
 #include "board/RunLists.h"
 #include "engine/Settings.h"
 #include "fullsearch/ThreatSpace.h"
+#include "platform/Clock.h"
 #include "proof/PNProof.h"
 #include "proof/ProofEntry.h"
 
 namespace zivor {
 
+namespace {
+
+// Whether the proof search proves a win by threats for the side to move on B, which faces no
+// threat, within Budget nodes; Nodes receives what it spent.
+bool ProofWins(const TSearchBoard& B, int32_t Budget, int64_t& Nodes) {
+    if (Budget <= 0 || ClassifyNode(B.Mover()) != TNodeKind::Quiet) return false;
+    Lists.VisitedLists[1]->Clear();
+    Settings.PNNodeLimits[1] = Budget;
+    const bool Won = ProbeFullLists(B.Board(), uint8_t(B.Mover()), 1);
+    Nodes += Prover ? Prover->NodeCount : 0;
+    Lists.VisitedLists[1]->Clear();
+    return Won;
+}
+
+} // namespace
+
 TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t Budget,
-                            double Deadline) {
+                            int32_t ProofBudget, double Deadline) {
     TGuardReport Report;
     if (N <= 1 || Budget <= 0) return Report;
     // The opponent's win after a pass: without one no stone of ours can lose to threats.
@@ -20,7 +37,9 @@ TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t
         TThreatBudget Pass{std::max<int64_t>(Budget / 4, 1), 0, Deadline};
         int32_t Move = -1;
         B.MakeNull();
-        const TThreatResult R = SolveVct(B, GuardDepth, Pass, Move);
+        TThreatResult R = SolveVct(B, GuardDepth, Pass, Move);
+        if (R != TThreatResult::Win && ProofWins(B, ProofBudget, Report.Nodes))
+            R = TThreatResult::Win;
         B.Unmake();
         Report.Nodes += Pass.Used;
         Budget -= Pass.Used;
@@ -32,21 +51,14 @@ TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t
     bool Lost[BoardSize * BoardSize] = {};
     int LostCount = 0;
     for (int I = 0; I < N && Budget > 0; ++I) {
+        if (Deadline > 0 && NowDays() > Deadline) break;
         const int64_t Share = std::max<int64_t>(Budget / (N - I), 1);
-        TThreatBudget Check{Share, 0, Deadline};
-        const int M = Moves[I].Square;
-        int32_t Move = -1;
-        B.Make(M / BoardSize, M % BoardSize);
-        const TThreatResult R = SolveVct(B, GuardDepth, Check, Move);
-        B.Unmake();
-        Report.Nodes += Check.Used;
-        Budget -= Check.Used;
+        int64_t Used = 0;
+        Lost[I] = LosesToThreats(B, Moves[I].Square, Share, ProofBudget, Deadline, Used);
+        LostCount += Lost[I];
+        Report.Nodes += Used;
+        Budget -= std::min(Used, Share);
         ++Report.Checked;
-        if (R == TThreatResult::Win) {
-            Lost[I] = true;
-            ++LostCount;
-        }
-        if (Deadline > 0 && Check.Nodes <= 0 && Check.Used < Share) break; // the clock ran out
     }
     // Every move loses: the search picks among them all, the longest resistance.
     if (LostCount == 0 || LostCount == N) return Report;
@@ -65,14 +77,7 @@ bool LosesToThreats(TSearchBoard& B, int Move, int64_t VctBudget, int32_t ProofB
     int32_t Win = -1;
     bool Lost = SolveVct(B, GuardDepth, Check, Win) == TThreatResult::Win;
     Nodes += Check.Used;
-    // The proof search answers a position where the side to move faces no threat.
-    if (!Lost && ProofBudget > 0 && ClassifyNode(B.Mover()) == TNodeKind::Quiet) {
-        Lists.VisitedLists[1]->Clear();
-        Settings.PNNodeLimits[1] = ProofBudget;
-        Lost = ProbeFullLists(B.Board(), uint8_t(B.Mover()), 1);
-        Nodes += Prover ? Prover->NodeCount : 0;
-        Lists.VisitedLists[1]->Clear();
-    }
+    if (!Lost) Lost = ProofWins(B, ProofBudget, Nodes);
     B.Unmake();
     return Lost;
 }

@@ -223,19 +223,37 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
 // ---------------------------------------------------------------------------------------------
 // Wins by threats
 
-// The state of one search by threats: the ply it started at, and the budget of the defender's
-// own wins by fours that refute a three at once.
+// The state of one search by threats: the ply it started at, the attacker's moves on the
+// current line (its threats, and −1 for the blocks of the defender's fours), and the budget of
+// the defender's own wins by fours that refute a three at once.
 struct TVctRun {
     int RootPly = 0;
     int64_t CounterBudget = 40;
+    int16_t Attack[FullMaxPly + 2] = {};
+
+    // The attacker's last two threats at or before ply From (−1 where there are fewer): the
+    // lines its next threes come from. Blocks are passed over, so a counter-four of the
+    // defender does not draw the attack away.
+    void Recent(int From, int& Last, int& Before) const {
+        Last = Before = -1;
+        for (int P = From; P >= RootPly; P -= 2) {
+            if (Attack[P] < 0) continue;
+            if (Last < 0) {
+                Last = Attack[P];
+            } else {
+                Before = Attack[P];
+                return;
+            }
+        }
+    }
 };
 
-TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget& Budget,
+TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budget,
                     int32_t* First);
 
 // The defender's level of the search by threats: the attacker has just moved, and every
 // answer of the defender must fail.
-TThreatResult VctAnd(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget& Budget) {
+TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budget) {
     const int D = B.Mover(), A = 1 - D;
     if (Fives(D) > 0) return TThreatResult::Loss;
     if (Fives(A) >= 2) return TThreatResult::Win;
@@ -245,9 +263,9 @@ TThreatResult VctAnd(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudge
         const TXY* F = FirstFive(A);
         Moves.Add(F->X, F->Y);
     } else if (Lists.OpenFourSquares[A]->Count() > 0) {
-        const int Ply = B.Ply();
-        Key = TagKey(B, TThreatNode::VctDefence, B.MoveAt(Ply - 1),
-                     Ply - 3 >= Run.RootPly ? B.MoveAt(Ply - 3) : -1);
+        int Last, Before;
+        Run.Recent(B.Ply() - 1, Last, Before);
+        Key = TagKey(B, TThreatNode::VctDefence, Last, Before);
         if (const TThreatEntry* E = Lookup(Key)) {
             if (E->Result > 0) return TThreatResult::Win;
             if (E->Depth >= Left) return TThreatResult::Loss;
@@ -298,9 +316,9 @@ TThreatResult VctAnd(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudge
     return TThreatResult::Win;
 }
 
-// The attacker's level of the search by threats: fours anywhere, open threes anywhere at the
-// first move and then on the lines of the attacker's last two stones.
-TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget& Budget,
+// The attacker's level of the search by threats: fours anywhere, open threes anywhere for the
+// first two threats and then on the lines of the attacker's last two.
+TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budget,
                     int32_t* First) {
     const int A = B.Mover(), D = 1 - A;
     if (Fives(A) > 0) {
@@ -309,10 +327,11 @@ TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget
     }
     if (Fives(D) >= 2) return TThreatResult::Loss;
     const int Ply = B.Ply();
-    const int Last = Ply - 2 >= Run.RootPly ? B.MoveAt(Ply - 2) : -1;
-    const int Before = Ply - 4 >= Run.RootPly ? B.MoveAt(Ply - 4) : -1;
+    int Last, Before;
+    Run.Recent(Ply - 2, Last, Before);
     TSquares Moves;
-    if (Fives(D) == 1) {
+    const bool Block = Fives(D) == 1;
+    if (Block) {
         const TXY* F = FirstFive(D);
         Moves.Add(F->X, F->Y);
     } else {
@@ -321,15 +340,17 @@ TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget
             return TThreatResult::Win;
         }
         Moves.AddAll(*Lists.FourSquares[A]);
-        // Against an open three of the defender a three of the attacker comes too late.
-        if (Lists.OpenFourSquares[D]->Count() == 0) {
-            const TCandidateList& Threes = *Lists.ThreeSquares[A];
-            for (int32_t I = 0; I < Threes.Count(); ++I) {
-                const int Q = SquareOf(Threes.At(I));
-                if (Last < 0 || OnLineWithin(Q, Last, 4) ||
-                    (Before >= 0 && OnLineWithin(Q, Before, 4)))
-                    Moves.Add(Q / BoardSize, Q % BoardSize);
-            }
+        // Against an open three of the defender a three of the attacker comes too late unless
+        // it also stops that three: only threes on the defender's four squares are tried then.
+        const bool Stop = Lists.OpenFourSquares[D]->Count() > 0;
+        const TCandidateList& Threes = *Lists.ThreeSquares[A];
+        for (int32_t I = 0; I < Threes.Count(); ++I) {
+            const TXY* T = Threes.At(I);
+            const int Q = SquareOf(T);
+            if (Stop && !Lists.OpenFourSquares[D]->Contains(T) && !Lists.FourSquares[D]->Contains(T))
+                continue;
+            if (Before < 0 || OnLineWithin(Q, Last, 4) || OnLineWithin(Q, Before, 4))
+                Moves.Add(Q / BoardSize, Q % BoardSize);
         }
     }
     if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
@@ -346,8 +367,10 @@ TThreatResult VctOr(TSearchBoard& B, const TVctRun& Run, int Left, TThreatBudget
     for (int I = 0; I < Moves.Count; ++I) {
         if (Budget.Spent()) return TThreatResult::Unknown;
         const int M = Moves.Items[size_t(I)];
+        // A block of the defender's four costs no depth: the attack goes on from before it.
+        Run.Attack[Ply] = Block ? -1 : int16_t(M);
         B.Make(M / BoardSize, M % BoardSize);
-        const TThreatResult R = VctAnd(B, Run, Left - 1, Budget);
+        const TThreatResult R = VctAnd(B, Run, Block ? Left : Left - 1, Budget);
         B.Unmake();
         if (R == TThreatResult::Win) {
             Remember(Key, R, Left, M);
@@ -376,6 +399,41 @@ TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int
         if (Result != TThreatResult::Loss) break;
     }
     return Result;
+}
+
+int VcfLine(TSearchBoard& B, int16_t* Line, int Room) {
+    const int A = B.Mover(), D = 1 - A;
+    int Count = 0, Made = 0;
+    auto Add = [&](int Q) {
+        if (Count < Room) Line[Count++] = int16_t(Q);
+    };
+    while (Count + 2 <= Room && B.Ply() < FullMaxPly - 2) {
+        if (Fives(A) > 0) {
+            Add(SquareOf(FirstFive(A)));
+            break;
+        }
+        if (Fives(D) == 0 && Lists.OpenFourSquares[A]->Count() > 0) {
+            Add(SquareOf(Lists.OpenFourSquares[A]->At(0)));
+            break;
+        }
+        const TThreatEntry* E = Lookup(TagKey(B, TThreatNode::VcfAttack));
+        int M = -1;
+        if (Fives(D) == 1)
+            M = SquareOf(FirstFive(D));
+        else if (E && E->Result > 0)
+            M = E->Move;
+        if (M < 0 || B.Cell(M / BoardSize, M % BoardSize).Content != SideNone) break;
+        Add(M);
+        B.Make(M / BoardSize, M % BoardSize);
+        ++Made;
+        if (Fives(A) != 1 || Fives(D) > 0) break;
+        const int F = SquareOf(FirstFive(A));
+        Add(F);
+        B.Make(F / BoardSize, F % BoardSize);
+        ++Made;
+    }
+    while (Made-- > 0) B.Unmake();
+    return Count;
 }
 
 bool FindVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {

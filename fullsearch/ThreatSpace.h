@@ -23,6 +23,11 @@ TThreatResult SolveVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int
 // move goes to Move.
 TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move);
 
+// The squares of the win by fours of the side to move on B that the table holds once SolveVcf
+// has found it: the attacker's fours and the defender's blocks in order, into Line (room for
+// Room squares); returns their number. B is left as it was.
+int VcfLine(TSearchBoard& B, int16_t* Line, int Room);
+
 // Empties the threat searches' table (for runs that must repeat exactly).
 void ClearThreatTable();
 
@@ -38,12 +43,13 @@ struct TGuardReport {
 };
 
 // Checks the N root moves of B (the side to move's, best first) against the opponent's win by
-// threats after each, within Budget nodes in all (and Deadline, a date-time in days, 0 for
-// none), and removes from Moves those after which the opponent wins, as long as another move
-// remains; N is updated. When the opponent has no such win even after a pass, no move is
-// checked: a stone of the side to move never helps the opponent.
+// threats after each (LosesToThreats), within Budget threat-search nodes in all, ProofBudget
+// proof nodes per move and Deadline (a date-time in days, 0 for none), and removes from Moves
+// those after which the opponent wins, as long as another move remains; N is updated. When
+// the opponent has no such win even after a pass, no move is checked: a stone of the side to
+// move never helps the opponent.
 TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t Budget,
-                            double Deadline);
+                            int32_t ProofBudget, double Deadline);
 
 // Whether the opponent wins by threats after the side to move plays Move (X·20 + Y) on B: the
 // threat search within VctBudget nodes, then, when the move leaves the opponent free to

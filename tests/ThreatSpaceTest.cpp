@@ -200,7 +200,7 @@ TEST_F(ThreatSpaceTest, RootGuardDropsLostMovesButNeverAll) {
     TScoredMove Moves[4] = {{Square(12, 12), 0}, {Square(9, 9), 0}, {Square(2, 2), 0},
                             {Square(5, 9), 0}};
     int N = 4;
-    TGuardReport Report = GuardRootMoves(B, Moves, N, 100000, 0);
+    TGuardReport Report = GuardRootMoves(B, Moves, N, 100000, 20000, 0);
     EXPECT_TRUE(Report.PassThreat);
     ASSERT_EQ(N, 2);
     EXPECT_EQ(Moves[0].Square, Square(9, 9));
@@ -211,7 +211,7 @@ TEST_F(ThreatSpaceTest, RootGuardDropsLostMovesButNeverAll) {
     Start(With(OneThree, {{12, 3, 'o'}, {12, 4, 'o'}, {12, 5, 'o'}}), 0);
     TScoredMove All[3] = {{Square(9, 9), 0}, {Square(12, 6), 0}, {Square(2, 2), 0}};
     N = 3;
-    Report = GuardRootMoves(B, All, N, 100000, 0);
+    Report = GuardRootMoves(B, All, N, 100000, 20000, 0);
     EXPECT_EQ(N, 3);
     EXPECT_EQ(Report.Dropped, 0);
 
@@ -219,7 +219,7 @@ TEST_F(ThreatSpaceTest, RootGuardDropsLostMovesButNeverAll) {
     Start(With({{9, 9, 'o'}}, {{12, 14, 'x'}}), 0);
     TScoredMove Quiet[2] = {{Square(10, 10), 0}, {Square(2, 2), 0}};
     N = 2;
-    Report = GuardRootMoves(B, Quiet, N, 100000, 0);
+    Report = GuardRootMoves(B, Quiet, N, 100000, 20000, 0);
     EXPECT_EQ(N, 2);
     EXPECT_EQ(Report.Checked, 0);
     EXPECT_FALSE(Report.PassThreat);
