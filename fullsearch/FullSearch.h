@@ -133,6 +133,7 @@ struct TUndoRecord {
     uint64_t Key = 0;
     int32_t Potential[2] = {};
     int16_t Index[ChangedCells] = {}; // grid index of each saved cell
+    int32_t SavedPotential[ChangedCells][2] = {}; // each saved cell's potentials, colour 0 first
     TCell Saved[ChangedCells];
 };
 
@@ -164,6 +165,10 @@ public:
     int32_t Evaluate() const;
     // The potential total of colour index C (the evaluation's raw material).
     int32_t Potential(int C) const { return Pot[C]; }
+    // CellPotential of the board square (X, Y) for colour index C, as kept current.
+    int32_t PotentialAt(int X, int Y, int C) const {
+        return CellPot[(X + GridPadding) * GridSize + Y + GridPadding][C];
+    }
     // Whether (X, Y) has a stone within two squares (the search's move area).
     bool Near(int X, int Y) const { return NearCount[X][Y] > 0; }
     // The moves played since Start, X·20 + Y each, −1 for a pass.
@@ -178,12 +183,16 @@ private:
     int32_t Depth = 0;
     int32_t StoneCount = 0;
     uint8_t NearCount[BoardSize][BoardSize] = {};
+    // The potentials of every cell for both colours, by grid index: a cell's potential changes
+    // only with its line codes, so a move recomputes it only where those changed.
+    int32_t CellPot[GridSize * GridSize][2] = {};
     int16_t History[FullMaxPly + 2] = {};
     std::unique_ptr<TUndoRecord[]> Undo = std::make_unique<TUndoRecord[]>(FullMaxPly + 2);
 };
 
-// The potential of one empty cell for both colours from its line codes: low half colour 0,
-// high half colour 1.
+// The potential of one empty cell for colour index Colour: what a stone there would be worth.
+// A function of the cell's content and line codes (DirCodes) alone, 0 on a stone; the search
+// board recomputes it only where those change.
 int32_t CellPotential(const TCell& Cell, int Colour);
 
 // ---------------------------------------------------------------------------------------------

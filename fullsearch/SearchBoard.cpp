@@ -91,12 +91,11 @@ void TSearchBoard::Start(const TBoard& Board, int Mover) {
                 for (int DX = -2; DX <= 2; ++DX)
                     for (int DY = -2; DY <= 2; ++DY)
                         if (OnBoard(X + DX, Y + DY)) ++NearCount[X + DX][Y + DY];
-            } else {
-                int32_t P0, P1;
-                BothPotentials(C, P0, P1);
-                Pot[0] += P0;
-                Pot[1] += P1;
             }
+            int32_t* P = CellPot[GridIndex(X, Y)];
+            BothPotentials(C, P[0], P[1]);
+            Pot[0] += P[0];
+            Pot[1] += P[1];
         }
     CurrentKey = ComputeKey(*Work, Mover);
 }
@@ -126,21 +125,23 @@ void TSearchBoard::Make(int X, int Y) {
     U.Potential[0] = Pot[0];
     U.Potential[1] = Pot[1];
 
-    // Saves the cell at grid index I in the undo record and takes its potential off the totals.
+    // Saves the cell at grid index I and its potentials in the undo record.
     int N = 0;
     auto SaveCell = [&](int I) -> TCell& {
         TCell& C = CellAt(*Work, I);
         U.Index[N] = int16_t(I);
+        U.SavedPotential[N][0] = CellPot[I][0];
+        U.SavedPotential[N][1] = CellPot[I][1];
         U.Saved[N++] = C;
-        int32_t P0, P1;
-        BothPotentials(C, P0, P1);
-        Pot[0] -= P0;
-        Pot[1] -= P1;
         return C;
     };
     // The square itself: saved, its potential gone, then the stone.
     {
-        TCell& C = SaveCell(GridIndex(X, Y));
+        const int I = GridIndex(X, Y);
+        TCell& C = SaveCell(I);
+        Pot[0] -= CellPot[I][0];
+        Pot[1] -= CellPot[I][1];
+        CellPot[I][0] = CellPot[I][1] = 0;
         const TCodePair Before = CodePairOf(C.Best);
         PlaceStone(Sides.SideOfColour[Ci], int8_t(X), int8_t(Y), *Work);
         UpdateCandidates(X, Y, Before, TCodePair{{0, 0}});
@@ -154,11 +155,15 @@ void TSearchBoard::Make(int X, int Y) {
                 const int I = GridIndex(QX, QY);
                 if (CellAt(*Work, I).Content != SideNone) continue;
                 TCell& C = SaveCell(I);
+                const uint32_t Codes = C.DirCodes;
                 EvaluateSquare(int16_t(D), int16_t(QX), int16_t(QY), *Work, true);
-                int32_t P0, P1;
-                BothPotentials(C, P0, P1);
-                Pot[0] += P0;
-                Pot[1] += P1;
+                if (C.DirCodes == Codes) continue; // the same codes: the same potentials
+                int32_t* P = CellPot[I];
+                Pot[0] -= P[0];
+                Pot[1] -= P[1];
+                BothPotentials(C, P[0], P[1]);
+                Pot[0] += P[0];
+                Pot[1] += P[1];
             }
     U.Count = uint8_t(N);
 
@@ -199,6 +204,8 @@ void TSearchBoard::Unmake() {
         const TCodePair Now = N == 0 ? TCodePair{{0, 0}} : CodePairOf(C.Best);
         const TCodePair Then = CodePairOf(Old.Best);
         C = Old;
+        CellPot[U.Index[N]][0] = U.SavedPotential[N][0];
+        CellPot[U.Index[N]][1] = U.SavedPotential[N][1];
         if (Now.Code[0] != Then.Code[0] || Now.Code[1] != Then.Code[1])
             UpdateCandidates(Old.X, Old.Y, Now, Then);
     }

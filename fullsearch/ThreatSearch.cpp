@@ -119,7 +119,7 @@ void OrderAttacks(const TSearchBoard& B, TSquares& Moves, int A) {
         const int M = Moves.Items[size_t(I)];
         const TCell& C = B.Cell(M / BoardSize, M % BoardSize);
         const int32_t Rank = ThreatRank(C.DirCodes, A);
-        Key[size_t(I)] = (Rank >= RankDoubleThree ? Rank / 64 : 0) + CellPotential(C, A) +
+        Key[size_t(I)] = (Rank >= RankDoubleThree ? Rank / 64 : 0) + B.PotentialAt(M / BoardSize, M % BoardSize, A) +
                          (Last >= 0 && OnLineWithin(M, Last, 4) ? 10000 : 0);
     }
     // Insertion sort: the lists are short.
