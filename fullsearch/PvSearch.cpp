@@ -31,10 +31,37 @@ constexpr int ProofPlies = 1;
 
 // Most moves a node keeps (a board has 400 squares).
 constexpr int MaxMoves = BoardSize * BoardSize;
-// Moves a quiet node searches at most, by remaining depth.
+// Moves a quiet node searches at most, by remaining depth: the rest are the quiet squares that
+// the ordering puts last.
 constexpr int QuietWidth(int Depth) {
     return Depth >= 4 ? 20 : Depth >= 2 ? 16 : 12;
 }
+
+// Late-move reductions by remaining depth and move number: about log(depth) · log(number) / 2.
+struct TReductions {
+    int8_t Plies[64][64];
+};
+constexpr TReductions MakeReductions() {
+    TReductions T{};
+    // Natural logarithms of 1 … 63 to three places, so the table is built at compile time.
+    constexpr double Ln[64] = {
+        0,     0,     0.693, 1.099, 1.386, 1.609, 1.792, 1.946, 2.079, 2.197, 2.303, 2.398, 2.485,
+        2.565, 2.639, 2.708, 2.773, 2.833, 2.890, 2.944, 2.996, 3.045, 3.091, 3.135, 3.178, 3.219,
+        3.258, 3.296, 3.332, 3.367, 3.401, 3.434, 3.466, 3.497, 3.526, 3.555, 3.584, 3.611, 3.638,
+        3.664, 3.689, 3.714, 3.738, 3.761, 3.784, 3.807, 3.829, 3.850, 3.871, 3.892, 3.912, 3.932,
+        3.951, 3.970, 3.989, 4.007, 4.025, 4.043, 4.060, 4.078, 4.094, 4.111, 4.127, 4.143};
+    for (int D = 1; D < 64; ++D)
+        for (int I = 1; I < 64; ++I) T.Plies[D][I] = int8_t(0.5 + Ln[D] * Ln[I] / 2.0);
+    return T;
+}
+constexpr TReductions Reductions = MakeReductions();
+
+// Margins of the evaluation below which a quiet move near the horizon cannot lift the score to
+// alpha, and above which a quiet node near the horizon stands as it is, per remaining ply.
+constexpr int32_t FutilityMargin = 90;
+constexpr int32_t StandMargin = 80;
+// Moves a node near the horizon searches before its quiet moves are pruned, by depth.
+constexpr int LateMoveCount[5] = {0, 6, 9, 13, 18};
 
 // The state of one search: the board, the limits, the counters and the ordering tables.
 struct TSearchRun {
@@ -83,21 +110,42 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
 // Searches the moves of one node. Shared by the root and the interior: the root passes its own
 // ordered list.
 int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t Alpha,
-                    int32_t Beta, bool PvNode, TNodeKind Kind, int32_t* BestMoveOut) {
+                    int32_t Beta, bool PvNode, TNodeKind Kind, int32_t* BestMoveOut,
+                    int32_t Static = FullNoScore) {
     TSearchBoard& B = *R.B;
     const int Ply = B.Ply();
-    const int S = B.Mover();
+    const int S = B.Mover(), O = 1 - S;
     const int32_t AlphaIn = Alpha;
     int32_t Best = -FullWinScore;
     int32_t BestMove = -1;
     const bool Forced = Kind == TNodeKind::BlockFour || (Kind == TNodeKind::DefendThree && N <= 2);
+    // Near the horizon of a quiet node whose evaluation lies far below alpha, only the moves
+    // that make or stop a three can still matter.
+    const bool Futile = !PvNode && Kind == TNodeKind::Quiet && Static != FullNoScore &&
+                        Depth <= 3 && std::abs(Alpha) < FullWinBound &&
+                        Static + FutilityMargin * Depth <= Alpha;
     R.PvLength[Ply] = 0;
     for (int I = 0; I < N; ++I) {
         const int M = Moves[I].Square;
+        const TCell& C = B.Cell(M / BoardSize, M % BoardSize);
         const bool Tactical = Moves[I].Score >= RankDoubleThree || Kind != TNodeKind::Quiet;
+        // A threat of its own, or the stop of one of the opponent's.
+        const bool Sharp = C.Best[S] >= 5 || C.Best[O] >= 5;
+        if (!Tactical && !Sharp && I > 0 && Best > -FullWinBound) {
+            if (Futile) continue;
+            if (!PvNode && Depth < 5 && I >= LateMoveCount[std::max(Depth, 1)]) continue;
+        }
         int NewDepth = Depth - 1 + (Forced ? 1 : 0);
         int Reduction = 0;
-        if (!Tactical && I >= 3 && Depth >= 3) Reduction = I >= 8 ? 2 : 1;
+        if (!Tactical && I >= 2 && Depth >= 2) {
+            Reduction = Reductions.Plies[std::min(Depth, 63)][std::min(I, 63)];
+            if (PvNode) --Reduction;
+            if (Sharp) --Reduction;
+            // A square that touches no line of either colour's shapes goes further down.
+            else if (C.Best[S] < 3 && C.Best[O] < 3)
+                ++Reduction;
+            Reduction = std::clamp(Reduction, 0, NewDepth - 1);
+        }
         B.Make(M / BoardSize, M % BoardSize);
         ++R.Nodes;
         int32_t Score;
@@ -230,6 +278,12 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         if ((Kind == TNodeKind::DefendThree || Defend) && Depth < -4) return B.Evaluate();
     }
 
+    // A quiet node near the horizon whose evaluation stands far above beta keeps it.
+    const int32_t Static = B.Evaluate();
+    if (!PvNode && Kind == TNodeKind::Quiet && !Defend && Depth <= 4 &&
+        std::abs(Beta) < FullWinBound && Static - StandMargin * Depth >= Beta)
+        return Static;
+
     TScoredMove Moves[MaxMoves];
     int N = Defend ? GenerateVcfDefences(B, Line, LineCount, Moves) : GenerateMoves(B, Kind, Moves);
     if (N == 0) return Kind == TNodeKind::DefendThree || Defend ? -WinIn(Ply + 4) : 0;
@@ -246,7 +300,7 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
     SortMoves(Moves, N);
     if (Kind == TNodeKind::Quiet && !Defend) N = std::min(N, QuietWidth(Depth));
     return SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode,
-                       Defend ? TNodeKind::DefendThree : Kind, nullptr);
+                       Defend ? TNodeKind::DefendThree : Kind, nullptr, Static);
 }
 
 // The principal variation of the last completed iteration as text.
@@ -343,42 +397,31 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
             return Result;
         }
     }
-    // The root threat guard: moves after which the opponent wins by threats are dropped.
+    // The root threat guard: moves after which the opponent wins by threats are dropped. It
+    // takes a modest share of the time; the chosen move gets a larger check at the end.
+    const bool NodeLimited = Limits.NodeLimit > 0;
+    for (int P = 0; P <= ProofPlies + 1; ++P) Lists.VisitedLists[P]->Clear();
     {
-        const int64_t Budget = Limits.NodeLimit > 0
-                                   ? Limits.NodeLimit / 4
-                                   : std::clamp<int64_t>(Limits.Time.TargetMs * 150, 5000, 1500000);
-        const double Deadline =
-            Limits.NodeLimit > 0
-                ? 0
-                : Limits.StartTime + double(Limits.Time.TargetMs) * 0.35 / MillisecondsPerDay;
+        const int Before = N;
+        const int64_t Budget = NodeLimited
+                                   ? Limits.NodeLimit / 8
+                                   : std::clamp<int64_t>(Limits.Time.TargetMs * 60, 5000, 600000);
         const int32_t ProofBudget = int32_t(std::clamp<int64_t>(
-            Limits.NodeLimit > 0 ? Limits.NodeLimit / 20 : Limits.Time.TargetMs * 40, 200,
-            MaxProofNodes));
+            NodeLimited ? Limits.NodeLimit / 40 : Limits.Time.TargetMs * 20, 200, MaxProofNodes));
+        const double Deadline =
+            NodeLimited ? 0
+                        : Limits.StartTime + double(Limits.Time.TargetMs) * 0.2 / MillisecondsPerDay;
         const TGuardReport Guard = GuardRootMoves(B, Moves, N, Budget, ProofBudget, Deadline);
         R.Nodes += Guard.Nodes;
         Result.Move = Moves[0].Square;
         Result.GuardChecked = Guard.Checked;
         Result.GuardDropped = Guard.Dropped;
+        // Moves the guard had no time for are asked in the tree, by the proof search.
+        if (Guard.PassThreat && Guard.Checked < Before) R.ProofBudget = ProofBudget;
     }
     // The win by fours at every quiet node stays small: its nodes are taken from the depth,
     // and the deep wins are left to the root's threat searches.
-    R.VcfBudget =
-        Limits.NodeLimit > 0 ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 40, 15, 100);
-    // Would the opponent win by threats if the engine passed? A stone of the engine's never
-    // helps the opponent, so only then are the root moves checked against such a win, with
-    // room for twice the proof found.
-    for (int P = 0; P <= ProofPlies + 1; ++P) Lists.VisitedLists[P]->Clear();
-    if (Kind == TNodeKind::Quiet) {
-        Settings.PNNodeLimits[0] =
-            Limits.NodeLimit > 0
-                ? int32_t(std::clamp<int64_t>(Limits.NodeLimit / 20, 500, 30000))
-                : int32_t(std::clamp<int64_t>(Limits.Time.TargetMs * 20, 1000, 60000));
-        if (ProbeFullLists(B.Board(), 1, 0))
-            R.ProofBudget = std::clamp(Prover->NodeCount * 2, 1000, 30000);
-        R.Nodes += Prover ? Prover->NodeCount : 0;
-        Lists.VisitedLists[0]->Clear();
-    }
+    R.VcfBudget = NodeLimited ? 60 : std::clamp<int64_t>(Limits.Time.TargetMs / 40, 15, 100);
 
     int32_t Previous = 0;
     int32_t BestMove = Moves[0].Square;
@@ -441,13 +484,13 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     // budget the deepening left; a lost move gives way to the next root move that holds.
     if (N > 1 && std::abs(Result.Score) < FullWinBound &&
         (Kind == TNodeKind::Quiet || Kind == TNodeKind::DefendThree)) {
-        const bool Nodes = Limits.NodeLimit > 0;
-        const int64_t VctBudget = Nodes ? Limits.NodeLimit / 20 : Limits.Time.TargetMs * 30;
-        const int32_t ProofBudget = int32_t(
-            std::clamp<int64_t>(Nodes ? Limits.NodeLimit / 5 : Limits.Time.TargetMs * 160, 500,
-                                MaxProofNodes));
+        const int64_t VctBudget =
+            NodeLimited ? Limits.NodeLimit / 10 : Limits.Time.TargetMs * 60;
+        const int32_t ProofBudget = int32_t(std::clamp<int64_t>(
+            NodeLimited ? Limits.NodeLimit / 5 : Limits.Time.TargetMs * 160, 500, MaxProofNodes));
         const double Deadline =
-            Nodes ? 0 : Limits.StartTime + double(Limits.Time.HardMs) * 0.9 / MillisecondsPerDay;
+            NodeLimited ? 0
+                        : Limits.StartTime + double(Limits.Time.HardMs) * 0.9 / MillisecondsPerDay;
         for (int I = 0; I < N; ++I)
             if (Moves[I].Square == Result.Move) std::rotate(Moves, Moves + I, Moves + I + 1);
         for (int I = 0; I < N; ++I) {

@@ -87,8 +87,9 @@ void FromScratch(const TBoard& Board, TBoard& Fresh) {
 
 } // namespace
 
-// After every move of random sequences the incremental key, cell values, candidate lists and
-// potentials equal those computed from scratch; taking every move back restores the start.
+// After every move of random sequences (passes among them) the incremental key, cell values,
+// candidate lists and potentials, of every cell and in total, equal those computed from
+// scratch; taking every move back restores the start.
 TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
     for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
         TBoard Start;
@@ -104,6 +105,8 @@ TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
             const bool Back = B.Ply() > 0 && (B.Ply() >= 24 || R.Next(3) == 0);
             if (Back) {
                 B.Unmake();
+            } else if (R.Next(8) == 0) {
+                B.MakeNull();
             } else {
                 int X, Y;
                 do {
@@ -122,6 +125,11 @@ TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
             Scratch.Start(Fresh, B.Mover());
             ASSERT_EQ(B.Potential(0), Scratch.Potential(0));
             ASSERT_EQ(B.Potential(1), Scratch.Potential(1));
+            for (int X = 0; X < BoardSize; ++X)
+                for (int Y = 0; Y < BoardSize; ++Y)
+                    for (int C = 0; C < 2; ++C)
+                        ASSERT_EQ(B.PotentialAt(X, Y, C), CellPotential(Fresh.Cell(X, Y), C))
+                            << "seed " << Seed << " step " << Step << " square " << X << "," << Y;
             // The lists of a fresh evaluation are the same sets, so the walk goes on with them.
             FromScratch(B.Board(), Fresh);
         }
