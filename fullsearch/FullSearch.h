@@ -190,6 +190,9 @@ private:
     std::unique_ptr<TUndoRecord[]> Undo = std::make_unique<TUndoRecord[]>(FullMaxPly + 2);
 };
 
+// Sets or clears the line bits of a stone of colour index Ci at the board square (X, Y).
+void FlipStoneBits(int Ci, int X, int Y, TLineMasks& M);
+
 // The potential of one empty cell for colour index Colour: what a stone there would be worth.
 // A function of the cell's content and line codes (DirCodes) alone, 0 on a stone; the search
 // board recomputes it only where those change.

@@ -230,11 +230,10 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
     // A win by fours of the side to move, while the opponent has no threat pending.
     if (Kind == TNodeKind::Quiet) {
         TThreatBudget Budget{Depth <= 0 ? R.VcfBudget : R.VcfBudget * 2, 0};
-        int32_t Move = -1;
-        const bool Won = FindVcf(B, 12, Budget, Move);
+        const bool Won = FindNodeVcf(B, S, 12, Budget, nullptr) == TThreatResult::Win;
         R.Nodes += Budget.Used;
         if (Won) {
-            R.Table->Store(B.Key(), ScoreToTable(WinIn(Ply + 20), Ply), 100, TBound::Lower, Move);
+            R.Table->Store(B.Key(), ScoreToTable(WinIn(Ply + 20), Ply), 100, TBound::Lower, -1);
             return WinIn(Ply + 20);
         }
     }
@@ -258,18 +257,13 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
 
     // Would the opponent win by fours were it to move? Then only the squares of that line and
     // the mover's own fours are answers, and the node is not quiet.
-    int16_t Line[64];
-    int LineCount = 0;
+    TMaskLine Line;
     if (Kind == TNodeKind::Quiet && Lists.FourSquares[1 - S]->Count() > 0) {
         TThreatBudget Budget{R.VcfBudget, 0};
-        int32_t Move = -1;
-        B.MakeNull();
-        if (SolveVcf(B, 12, Budget, Move) == TThreatResult::Win)
-            LineCount = std::max(1, VcfLine(B, Line, 64));
-        B.Unmake();
+        if (FindNodeVcf(B, 1 - S, 12, Budget, &Line) != TThreatResult::Win) Line.Count = 0;
         R.Nodes += Budget.Used;
     }
-    const bool Defend = LineCount > 0;
+    const bool Defend = Line.Count > 0;
 
     if (Depth <= 0) {
         // A quiet position stands as evaluated; a threat against the side to move is answered
@@ -285,7 +279,7 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         return Static;
 
     TScoredMove Moves[MaxMoves];
-    int N = Defend ? GenerateVcfDefences(B, Line, LineCount, Moves) : GenerateMoves(B, Kind, Moves);
+    int N = Defend ? GenerateVcfDefences(B, Line.Squares, Line.Count, Moves) : GenerateMoves(B, Kind, Moves);
     if (N == 0) return Kind == TNodeKind::DefendThree || Defend ? -WinIn(Ply + 4) : 0;
     for (int I = 0; I < N; ++I) {
         const int M = Moves[I].Square;

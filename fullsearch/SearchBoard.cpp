@@ -40,15 +40,14 @@ inline void BothPotentials(const TCell& Cell, int32_t& P0, int32_t& P1) {
     P1 = CellPotential(Cell, 1);
 }
 
-// Sets or clears the line bits of a stone of colour Ci at (X, Y).
+} // namespace
+
 void FlipStoneBits(int Ci, int X, int Y, TLineMasks& M) {
     M.ByX(Ci)[X] ^= CellBit(Y);
     M.ByY(Ci)[Y] ^= CellBit(X);
-    M.Diag(Ci)[X - Y + 19] ^= CellBit(Y);
+    M.Diag(Ci)[X - Y + BoardSize - 1] ^= CellBit(Y);
     M.AntiDiag(Ci)[X + Y] ^= CellBit(Y);
 }
-
-} // namespace
 
 int32_t CellPotential(const TCell& Cell, int Colour) {
     if (Cell.Content != SideNone) return 0;

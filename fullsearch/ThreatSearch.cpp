@@ -57,16 +57,6 @@ enum class TThreatNode : int { VcfAttack = 0, VctAttack = 1, VctDefence = 2 };
 constexpr uint64_t NodeTag[3] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
                                  0x165667B19E3779F9ULL};
 
-// One entry: the position's key, what was shown and to what depth, and the first move of a win.
-struct TThreatEntry {
-    uint64_t Key = 0;
-    int16_t Move = -1;
-    int8_t Depth = 0;  // attacking moves a refutation covers; a win holds at any depth
-    int8_t Result = 0; // 0 empty, 1 the attacker wins, −1 refuted to Depth
-    int32_t Pad = 0;
-};
-static_assert(sizeof(TThreatEntry) == 16);
-
 // Entries of the table: a mebibyte.
 constexpr size_t ThreatTableSize = size_t{1} << 16;
 
@@ -89,22 +79,6 @@ uint64_t TagKey(const TSearchBoard& B, TThreatNode Node, int Last, int Before) {
     const uint64_t L = Last >= 0 ? Spare[Last] : 0x5851F42D4C957F2DULL;
     const uint64_t P = Before >= 0 ? Spare[Before] : 0x14057B7EF767814FULL;
     return B.Key() ^ NodeTag[int(Node)] ^ L ^ (P << 1 | P >> 63);
-}
-
-// The entry of Key, or null.
-const TThreatEntry* Lookup(uint64_t Key) {
-    const TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
-    return E.Key == Key && E.Result != 0 ? &E : nullptr;
-}
-
-void Remember(uint64_t Key, TThreatResult Result, int Depth, int Move) {
-    TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
-    // A win is worth more than a refutation of the same slot.
-    if (E.Key != Key && E.Result == 1 && Result != TThreatResult::Win) return;
-    E.Key = Key;
-    E.Result = Result == TThreatResult::Win ? 1 : -1;
-    E.Depth = int8_t(std::clamp(Depth, 0, 127));
-    E.Move = int16_t(Move);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,7 +160,7 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
     }
     if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
     const uint64_t Key = TagKey(B, TThreatNode::VcfAttack);
-    if (const TThreatEntry* E = Lookup(Key)) {
+    if (const TThreatEntry* E = LookupThreat(Key)) {
         if (E->Result > 0) {
             if (First) *First = E->Move;
             return TThreatResult::Win;
@@ -210,13 +184,13 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
         }
         B.Unmake();
         if (R == TThreatResult::Win) {
-            Remember(Key, R, Left, M);
+            RememberThreat(Key, R, Left, M);
             if (First) *First = M;
             return R;
         }
         if (R == TThreatResult::Unknown) Result = R;
     }
-    if (Result == TThreatResult::Loss) Remember(Key, Result, Left, -1);
+    if (Result == TThreatResult::Loss) RememberThreat(Key, Result, Left, -1);
     return Result;
 }
 
@@ -266,7 +240,7 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
         int Last, Before;
         Run.Recent(B.Ply() - 1, Last, Before);
         Key = TagKey(B, TThreatNode::VctDefence, Last, Before);
-        if (const TThreatEntry* E = Lookup(Key)) {
+        if (const TThreatEntry* E = LookupThreat(Key)) {
             if (E->Result > 0) return TThreatResult::Win;
             if (E->Depth >= Left) return TThreatResult::Loss;
         }
@@ -277,7 +251,7 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
             Budget.Nodes -= Counter.Used;
             Budget.Used += Counter.Used;
             if (R == TThreatResult::Win) {
-                Remember(Key, TThreatResult::Loss, 127, -1);
+                RememberThreat(Key, TThreatResult::Loss, 127, -1);
                 return TThreatResult::Loss;
             }
         }
@@ -308,11 +282,11 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
         const TThreatResult R = VctOr(B, Run, Left, Budget, nullptr);
         B.Unmake();
         if (R != TThreatResult::Win) {
-            if (Key && R == TThreatResult::Loss) Remember(Key, R, Left, -1);
+            if (Key && R == TThreatResult::Loss) RememberThreat(Key, R, Left, -1);
             return R;
         }
     }
-    if (Key) Remember(Key, TThreatResult::Win, Left, -1);
+    if (Key) RememberThreat(Key, TThreatResult::Win, Left, -1);
     return TThreatResult::Win;
 }
 
@@ -355,7 +329,7 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
     }
     if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
     const uint64_t Key = TagKey(B, TThreatNode::VctAttack, Last, Before);
-    if (const TThreatEntry* E = Lookup(Key)) {
+    if (const TThreatEntry* E = LookupThreat(Key)) {
         if (E->Result > 0) {
             if (First) *First = E->Move;
             return TThreatResult::Win;
@@ -373,13 +347,13 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
         const TThreatResult R = VctAnd(B, Run, Block ? Left : Left - 1, Budget);
         B.Unmake();
         if (R == TThreatResult::Win) {
-            Remember(Key, R, Left, M);
+            RememberThreat(Key, R, Left, M);
             if (First) *First = M;
             return R;
         }
         if (R == TThreatResult::Unknown) Result = R;
     }
-    if (Result == TThreatResult::Loss) Remember(Key, Result, Left, -1);
+    if (Result == TThreatResult::Loss) RememberThreat(Key, Result, Left, -1);
     return Result;
 }
 
@@ -416,7 +390,7 @@ int VcfLine(TSearchBoard& B, int16_t* Line, int Room) {
             Add(SquareOf(Lists.OpenFourSquares[A]->At(0)));
             break;
         }
-        const TThreatEntry* E = Lookup(TagKey(B, TThreatNode::VcfAttack));
+        const TThreatEntry* E = LookupThreat(TagKey(B, TThreatNode::VcfAttack));
         int M = -1;
         if (Fives(D) == 1)
             M = SquareOf(FirstFive(D));
@@ -442,6 +416,21 @@ bool FindVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move
 
 bool FindVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
     return SolveVct(B, MaxDepth, Budget, Move) == TThreatResult::Win;
+}
+
+const TThreatEntry* LookupThreat(uint64_t Key) {
+    const TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
+    return E.Key == Key && E.Result != 0 ? &E : nullptr;
+}
+
+void RememberThreat(uint64_t Key, TThreatResult Result, int Depth, int Move) {
+    TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
+    // A win is worth more than a refutation of the same slot.
+    if (E.Key != Key && E.Result == 1 && Result != TThreatResult::Win) return;
+    E.Key = Key;
+    E.Result = Result == TThreatResult::Win ? 1 : -1;
+    E.Depth = int8_t(std::clamp(Depth, 0, 127));
+    E.Move = int16_t(Move);
 }
 
 void ClearThreatTable() {

@@ -13,6 +13,22 @@ namespace zivor {
 // either way before its budget ran out.
 enum class TThreatResult : int8_t { Loss = 0, Win = 1, Unknown = 2 };
 
+// One entry of the threat searches' table: the position's key (with what was asked mixed in),
+// what was shown and to what depth, and the first move of a win.
+struct TThreatEntry {
+    uint64_t Key = 0;
+    int16_t Move = -1;
+    int8_t Depth = 0;  // attacking moves a refutation covers; a win holds at any depth
+    int8_t Result = 0; // 0 empty, 1 the attacker wins, −1 refuted to Depth
+    int32_t Pad = 0;
+};
+static_assert(sizeof(TThreatEntry) == 16);
+
+// The table's entry of Key, or null.
+const TThreatEntry* LookupThreat(uint64_t Key);
+// Stores what a search showed for Key (Unknown is never stored).
+void RememberThreat(uint64_t Key, TThreatResult Result, int Depth, int Move);
+
 // Whether the side to move wins by consecutive fours within MaxDepth attacking moves; on a win
 // the first move goes to Move (X·20 + Y). The board is left as it was.
 TThreatResult SolveVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move);
@@ -27,6 +43,23 @@ TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int
 // has found it: the attacker's fours and the defender's blocks in order, into Line (room for
 // Room squares); returns their number. B is left as it was.
 int VcfLine(TSearchBoard& B, int16_t* Line, int Room);
+
+// The squares of a win by fours the node search found: the attacker's fours and the
+// defender's blocks, last first.
+struct TMaskLine {
+    int16_t Squares[64];
+    int Count = 0;
+    // Appends Square while there is room.
+    void Add(int Square);
+};
+
+// Whether colour index Attacker wins on B by consecutive fours within MaxDepth of them, the
+// first from its four squares and each next one on the lines of the one before, whoever is to
+// move on B (which must hold no five-square or open four of either side). Plays on a copy of
+// the line masks only, reading every code from the threat detector, so it is cheap enough for
+// every node of the search. With Line, a win's squares go there.
+TThreatResult FindNodeVcf(const TSearchBoard& B, int Attacker, int MaxDepth,
+                          TThreatBudget& Budget, TMaskLine* Line);
 
 // Empties the threat searches' table (for runs that must repeat exactly).
 void ClearThreatTable();

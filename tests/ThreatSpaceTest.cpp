@@ -161,6 +161,13 @@ TEST_F(ThreatSpaceTest, KnownPositions) {
         int32_t Move = -1;
         const TThreatResult R = C.Vct ? SolveVct(B, 12, Budget, Move) : SolveVcf(B, 12, Budget, Move);
         EXPECT_EQ(R, C.Wins ? TThreatResult::Win : TThreatResult::Loss) << C.Name;
+        if (!C.Vct) {
+            // The node search on the masks sees the same, and names the squares of a win.
+            TThreatBudget Node{200000, 0};
+            TMaskLine Line;
+            EXPECT_EQ(FindNodeVcf(B, C.Mover, 12, Node, &Line), R) << C.Name;
+            EXPECT_EQ(Line.Count > 0, C.Wins) << C.Name;
+        }
         EXPECT_EQ(B.Ply(), 0) << C.Name;
         EXPECT_EQ(B.Key(), Key) << C.Name;
         if (!C.Wins) continue;
@@ -179,6 +186,32 @@ TEST_F(ThreatSpaceTest, KnownPositions) {
             EXPECT_TRUE(HoldsAgainstEveryReply(B, C.CheckDepth)) << C.Name;
         }
     }
+}
+
+// On random positions a win by fours of the node search is one of the board's search too, for
+// either colour, and neither changes the position.
+TEST_F(ThreatSpaceTest, NodeSearchWinsAreWinsByFours) {
+    int Wins = 0;
+    for (uint32_t Seed = 1; Seed <= 300; ++Seed) {
+        ClearCandidateLists();
+        ClearThreatTable();
+        RandomPosition(Position, Seed, 24 + int(Seed % 12));
+        EvaluateBoard(Position);
+        B.Start(Position, 0);
+        if (ClassifyNode(0) != TNodeKind::Quiet) continue;
+        for (int Attacker = 0; Attacker < 2; ++Attacker) {
+            TThreatBudget Node{100000, 0};
+            if (FindNodeVcf(B, Attacker, 12, Node, nullptr) != TThreatResult::Win) continue;
+            ++Wins;
+            if (Attacker != B.Mover()) B.MakeNull();
+            TThreatBudget Full{1000000, 0};
+            int32_t Move = -1;
+            EXPECT_EQ(SolveVcf(B, 30, Full, Move), TThreatResult::Win) << "seed " << Seed;
+            while (B.Ply() > 0) B.Unmake();
+        }
+        EXPECT_EQ(B.Key(), ComputeKey(Position, 0));
+    }
+    EXPECT_GT(Wins, 0) << "the random positions hold some wins by fours";
 }
 
 // A search that runs out of budget says so instead of claiming a refutation.

@@ -1,0 +1,165 @@
+// The win by fours that the full-time search asks at its nodes, on a copy of the line masks
+// alone: a four, the one block, the next four on the lines of the last one, every code read
+// from the threat detector, so a step costs a few dozen table reads and no evaluation.
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/Board.h"
+#include "board/Neighbourhood.h"
+#include "board/Patterns.h"
+#include "board/RunLists.h"
+#include "board/Threats.h"
+#include "fullsearch/ThreatSpace.h"
+
+namespace zivor {
+
+namespace {
+
+// Key word of the node search's entries, kept apart from those of the board's own searches.
+constexpr uint64_t MaskVcfTag = 0x2545F4914F6CDD1DULL;
+
+// One search: the masks it plays on, the two colours, the position's key and the budget.
+struct TMaskVcf {
+    TLineMasks M;
+    int A = 0, D = 1;
+    uint64_t Key = 0;
+    TThreatBudget* Budget = nullptr;
+    TMaskLine* Line = nullptr;
+};
+
+// Places or removes a stone of colour index Ci at (X, Y), keeping the key.
+void Flip(TMaskVcf& S, int Ci, int X, int Y) {
+    FlipStoneBits(Ci, X, Y, S.M);
+    S.Key ^= Zobrist().Stone[Sides.SideOfColour[Ci]][X][Y];
+}
+
+// The five-squares of colour C on the lines through (X, Y): how many (at most two are
+// counted) and the last one found.
+int FivesAround(const TMaskVcf& S, int C, int X, int Y, int& Five) {
+    int Count = 0;
+    ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
+        if (CodeFrom(C, int16_t(QX), int16_t(QY), S.M, CodeFive) != CodeFive) return false;
+        Five = QX * BoardSize + QY;
+        return ++Count >= 2;
+    });
+    return Count;
+}
+
+// The table key of a node: the position, and the attacker's last stone, whose lines its next
+// fours come from (−1 at the start, where every four is tried).
+uint64_t NodeKey(const TMaskVcf& S, int Last) {
+    const uint64_t* Spare = &Zobrist().Stone[0][0][0]; // side code 0 keys no stone
+    const uint64_t From = Last >= 0    ? Spare[Last] << 1 | Spare[Last] >> 63
+                          : Last == -1 ? 0
+                                       : 0x3C6EF372FE94F82BULL; // a block: its one move
+    return S.Key ^ MaskVcfTag ^ From;
+}
+
+TThreatResult Attack(TMaskVcf& S, int Last, const int16_t* Moves, int Count, int Left);
+
+// The attacker's four at (X, Y) with Left further fours allowed: the defender's block, its
+// counter-four answered by the attacker's block where that is a four too, and the next fours.
+TThreatResult Four(TMaskVcf& S, int X, int Y, int Left) {
+    if (S.Budget->Spent()) return TThreatResult::Unknown;
+    Flip(S, S.A, X, Y);
+    TThreatResult Result = TThreatResult::Loss;
+    int F = -1;
+    const int Fives = FivesAround(S, S.A, X, Y, F);
+    if (Fives >= 2) {
+        Result = TThreatResult::Win;
+    } else if (Fives == 1) {
+        const int FX = F / BoardSize, FY = F % BoardSize;
+        // A block that makes five ends it; otherwise the defender's stone goes there.
+        if (CodeFrom(S.D, int16_t(FX), int16_t(FY), S.M, CodeFive) != CodeFive) {
+            Flip(S, S.D, FX, FY);
+            int K = -1;
+            const int Counter = FivesAround(S, S.D, FX, FY, K);
+            if (Counter == 1) {
+                // The defender's block is a four: the attacker must block it, and only a block
+                // that is a four itself goes on.
+                const uint8_t Code =
+                    CodeFrom(S.A, int16_t(K / BoardSize), int16_t(K % BoardSize), S.M, CodeFour);
+                if (Code == CodeOpenFour) {
+                    Result = TThreatResult::Win;
+                } else if (Code == CodeFour && Left > 0) {
+                    const int16_t Next = int16_t(K);
+                    Result = Attack(S, -2 - K, &Next, 1, Left);
+                }
+            } else if (Counter == 0) {
+                bool OpenFour = false;
+                ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
+                    OpenFour = CodeFrom(S.A, int16_t(QX), int16_t(QY), S.M, CodeOpenFour) ==
+                               CodeOpenFour;
+                    return OpenFour;
+                });
+                if (OpenFour) {
+                    Result = TThreatResult::Win;
+                } else if (Left > 0) {
+                    int16_t Next[32];
+                    int N = 0;
+                    ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
+                        if (CodeFrom(S.A, int16_t(QX), int16_t(QY), S.M, CodeFour) >= CodeFour)
+                            Next[N++] = int16_t(QX * BoardSize + QY);
+                        return false;
+                    });
+                    Result = Attack(S, X * BoardSize + Y, Next, N, Left);
+                }
+            }
+            if (Result == TThreatResult::Win && S.Line) S.Line->Add(F);
+            Flip(S, S.D, FX, FY);
+        }
+    }
+    Flip(S, S.A, X, Y);
+    if (Result == TThreatResult::Win && S.Line) S.Line->Add(X * BoardSize + Y);
+    return Result;
+}
+
+// The attacker's turn: the fours of Moves in order, Left of them allowed on this line. Last
+// names where they come from, for the table: the last four's square, −1 at the start, −2 − K
+// for the block at K.
+TThreatResult Attack(TMaskVcf& S, int Last, const int16_t* Moves, int Count, int Left) {
+    const uint64_t Key = NodeKey(S, Last);
+    if (const TThreatEntry* E = LookupThreat(Key)) {
+        if (E->Result > 0 && !S.Line) return TThreatResult::Win;
+        if (E->Result < 0 && E->Depth >= Left) return TThreatResult::Loss;
+    }
+    TThreatResult Result = TThreatResult::Loss;
+    for (int I = 0; I < Count; ++I) {
+        const TThreatResult R = Four(S, Moves[I] / BoardSize, Moves[I] % BoardSize, Left - 1);
+        if (R == TThreatResult::Win) {
+            RememberThreat(Key, R, Left, Moves[I]);
+            return R;
+        }
+        if (R == TThreatResult::Unknown) Result = R;
+    }
+    if (Result == TThreatResult::Loss) RememberThreat(Key, Result, Left, -1);
+    return Result;
+}
+
+} // namespace
+
+void TMaskLine::Add(int Square) {
+    if (Count < int(sizeof Squares / sizeof Squares[0])) Squares[Count++] = int16_t(Square);
+}
+
+TThreatResult FindNodeVcf(const TSearchBoard& B, int Attacker, int MaxDepth,
+                          TThreatBudget& Budget, TMaskLine* Line) {
+    const TCandidateList& Fours = *Lists.FourSquares[Attacker];
+    if (Fours.Count() == 0) return TThreatResult::Loss;
+    static TMaskVcf S; // the masks: off the stack
+    std::memcpy(&S.M, &B.Board().Masks, sizeof S.M);
+    S.A = Attacker;
+    S.D = 1 - Attacker;
+    S.Key = B.Key() ^ (B.Mover() == Attacker ? 0 : Zobrist().SideToMove);
+    S.Budget = &Budget;
+    S.Line = Line;
+    if (Line) Line->Count = 0;
+    int16_t Moves[BoardSize * BoardSize];
+    int N = 0;
+    for (int32_t I = 0; I < Fours.Count(); ++I)
+        Moves[N++] = int16_t(Fours.At(I)->X * BoardSize + Fours.At(I)->Y);
+    return Attack(S, -1, Moves, N, MaxDepth);
+}
+
+} // namespace zivor
