@@ -34,12 +34,44 @@ void Flip(TMaskVcf& S, int Ci, int X, int Y) {
     S.Key ^= Zobrist().Stone[Sides.SideOfColour[Ci]][X][Y];
 }
 
-// The five-squares of colour C on the lines through (X, Y): how many (at most two are
+// Whether the board square (X, Y) holds no stone.
+bool Empty(const TLineMasks& M, int X, int Y) {
+    return ((M.ByX(0)[X] | M.ByX(1)[X]) & CellBit(Y)) == 0;
+}
+
+// Calls Visit(QX, QY) for the empty board squares up to four steps from (X, Y) along the line
+// of direction Dir, with that line's colour-C code there (0 where it cannot reach Floor), in
+// the order of ScanLineNeighbours; stops when Visit returns true, and then returns true.
+template <int Dir, typename TVisit>
+bool ScanLine(const TLineMasks& M, int C, int X, int Y, uint8_t Floor, TVisit&& Visit) {
+    const uint32_t* Words = reinterpret_cast<const uint32_t*>(&M);
+    for (int I = 1; I <= 4; ++I)
+        for (int Sense = 1; Sense >= -1; Sense -= 2) {
+            const int QX = X + Sense * I * DirDX[Dir], QY = Y + Sense * I * DirDY[Dir];
+            if (!OnBoard(QX, QY) || !Empty(M, QX, QY)) continue;
+            const code_from::TLineAt L = code_from::LineAt<Dir>(QX, QY);
+            const uint8_t Code = C == 0 ? code_from::LineCodeAbove<Dir, 0>(Words, L, Floor)
+                                        : code_from::LineCodeAbove<Dir, 1>(Words, L, Floor);
+            if (Visit(QX, QY, Code)) return true;
+        }
+    return false;
+}
+
+// ScanLine over the four lines through (X, Y). A stone just placed at (X, Y) changes the codes
+// of the squares around it only in the line that joins them, so that line's code alone tells
+// what the stone made there.
+template <typename TVisit>
+bool ScanLines(const TLineMasks& M, int C, int X, int Y, uint8_t Floor, TVisit&& Visit) {
+    return ScanLine<0>(M, C, X, Y, Floor, Visit) || ScanLine<1>(M, C, X, Y, Floor, Visit) ||
+           ScanLine<2>(M, C, X, Y, Floor, Visit) || ScanLine<3>(M, C, X, Y, Floor, Visit);
+}
+
+// The five-squares of colour C that its stone at (X, Y) made: how many (at most two are
 // counted) and the last one found.
 int FivesAround(const TMaskVcf& S, int C, int X, int Y, int& Five) {
     int Count = 0;
-    ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-        if (CodeFrom(C, int16_t(QX), int16_t(QY), S.M, CodeFive) != CodeFive) return false;
+    ScanLines(S.M, C, X, Y, CodeFive, [&](int QX, int QY, uint8_t Code) {
+        if (Code != CodeFive) return false;
         Five = QX * BoardSize + QY;
         return ++Count >= 2;
     });
@@ -87,12 +119,9 @@ TThreatResult Four(TMaskVcf& S, int X, int Y, int Left) {
                     Result = Attack(S, -2 - K, &Next, 1, Left);
                 }
             } else if (Counter == 0) {
-                bool OpenFour = false;
-                ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-                    OpenFour = CodeFrom(S.A, int16_t(QX), int16_t(QY), S.M, CodeOpenFour) ==
-                               CodeOpenFour;
-                    return OpenFour;
-                });
+                const bool OpenFour = ScanLines(
+                    S.M, S.A, X, Y, CodeOpenFour,
+                    [](int, int, uint8_t Code) { return Code == CodeOpenFour; });
                 if (OpenFour) {
                     Result = TThreatResult::Win;
                 } else if (Left > 0) {
