@@ -71,6 +71,9 @@ struct TSearchRun {
     int64_t Nodes = 0;
     int64_t NextCheck = 0;
     bool Abort = false;
+    // Per ply: the opponent of the side to move there has no win by fours even if it moved
+    // next, so after any move of the side to move it has none either.
+    bool NoVcfAfter[FullMaxPly + 2] = {};
     int16_t Killers[FullMaxPly + 2][2];
     int32_t History[2][BoardSize * BoardSize];
     int16_t Pv[FullMaxPly + 2][FullMaxPly + 2];
@@ -228,7 +231,8 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
     }
 
     // A win by fours of the side to move, while the opponent has no threat pending.
-    if (Kind == TNodeKind::Quiet) {
+    R.NoVcfAfter[Ply] = false;
+    if (Kind == TNodeKind::Quiet && !R.NoVcfAfter[Ply - 1]) {
         TThreatBudget Budget{Depth <= 0 ? R.VcfBudget : R.VcfBudget * 2, 0};
         const bool Won = FindNodeVcf(B, S, 12, Budget, nullptr) == TThreatResult::Win;
         R.Nodes += Budget.Used;
@@ -258,9 +262,11 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
     // Would the opponent win by fours were it to move? Then only the squares of that line and
     // the mover's own fours are answers, and the node is not quiet.
     TMaskLine Line;
-    if (Kind == TNodeKind::Quiet && Lists.FourSquares[1 - S]->Count() > 0) {
+    if (Kind == TNodeKind::Quiet) {
         TThreatBudget Budget{R.VcfBudget, 0};
-        if (FindNodeVcf(B, 1 - S, 12, Budget, &Line) != TThreatResult::Win) Line.Count = 0;
+        const TThreatResult Threat = FindNodeVcf(B, 1 - S, 12, Budget, &Line);
+        if (Threat != TThreatResult::Win) Line.Count = 0;
+        R.NoVcfAfter[Ply] = Threat == TThreatResult::Loss;
         R.Nodes += Budget.Used;
     }
     const bool Defend = Line.Count > 0;
@@ -277,6 +283,17 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
     if (!PvNode && Kind == TNodeKind::Quiet && !Defend && Depth <= 4 &&
         std::abs(Beta) < FullWinBound && Static - StandMargin * Depth >= Beta)
         return Static;
+    // A pass that still holds beta, searched shallower: the opponent, moving twice, has no win
+    // by fours, so a move of the mover's can only do better.
+    if (!PvNode && Kind == TNodeKind::Quiet && !Defend && Depth >= 3 && Static >= Beta &&
+        std::abs(Beta) < FullWinBound && !B.IsNull(Ply - 1)) {
+        B.MakeNull();
+        ++R.Nodes;
+        const int32_t Score = -Search(R, Depth - 3 - Depth / 4, -Beta, -Beta + 1, false);
+        B.Unmake();
+        if (R.Abort) return 0;
+        if (Score >= Beta) return Score >= FullWinBound ? Beta : Score;
+    }
 
     TScoredMove Moves[MaxMoves];
     int N = Defend ? GenerateVcfDefences(B, Line.Squares, Line.Count, Moves) : GenerateMoves(B, Kind, Moves);
