@@ -127,9 +127,8 @@ TThreatResult Four(TMaskVcf& S, int X, int Y, int Left) {
                 } else if (Left > 0) {
                     int16_t Next[32];
                     int N = 0;
-                    ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
-                        if (CodeFrom(S.A, int16_t(QX), int16_t(QY), S.M, CodeFour) >= CodeFour)
-                            Next[N++] = int16_t(QX * BoardSize + QY);
+                    ScanLines(S.M, S.A, X, Y, CodeFour, [&](int QX, int QY, uint8_t Code) {
+                        if (Code >= CodeFour) Next[N++] = int16_t(QX * BoardSize + QY);
                         return false;
                     });
                     Result = Attack(S, X * BoardSize + Y, Next, N, Left);

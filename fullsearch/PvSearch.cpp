@@ -51,7 +51,7 @@ constexpr TReductions MakeReductions() {
         3.664, 3.689, 3.714, 3.738, 3.761, 3.784, 3.807, 3.829, 3.850, 3.871, 3.892, 3.912, 3.932,
         3.951, 3.970, 3.989, 4.007, 4.025, 4.043, 4.060, 4.078, 4.094, 4.111, 4.127, 4.143};
     for (int D = 1; D < 64; ++D)
-        for (int I = 1; I < 64; ++I) T.Plies[D][I] = int8_t(0.5 + Ln[D] * Ln[I] / 2.0);
+        for (int I = 1; I < 64; ++I) T.Plies[D][I] = int8_t(1.0 + Ln[D] * Ln[I] / 1.75);
     return T;
 }
 constexpr TReductions Reductions = MakeReductions();
@@ -114,7 +114,7 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
 // ordered list.
 int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t Alpha,
                     int32_t Beta, bool PvNode, TNodeKind Kind, int32_t* BestMoveOut,
-                    int32_t Static = FullNoScore) {
+                    int32_t Static = FullNoScore, bool Complete = true, bool Prune = true) {
     TSearchBoard& B = *R.B;
     const int Ply = B.Ply();
     const int S = B.Mover(), O = 1 - S;
@@ -134,9 +134,11 @@ int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t
         const bool Tactical = Moves[I].Score >= RankDoubleThree || Kind != TNodeKind::Quiet;
         // A threat of its own, or the stop of one of the opponent's.
         const bool Sharp = C.Best[S] >= 5 || C.Best[O] >= 5;
-        if (!Tactical && !Sharp && I > 0 && Best > -FullWinBound) {
-            if (Futile) continue;
-            if (!PvNode && Depth < 5 && I >= LateMoveCount[std::max(Depth, 1)]) continue;
+        if (Prune && !Tactical && !Sharp && I > 0 && Best > -FullWinBound) {
+            if (Futile || (!PvNode && Depth < 5 && I >= LateMoveCount[std::max(Depth, 1)])) {
+                Complete = false;
+                continue;
+            }
         }
         int NewDepth = Depth - 1 + (Forced ? 1 : 0);
         int Reduction = 0;
@@ -187,6 +189,9 @@ int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t
             }
         }
     }
+    // A loss among some of the moves only is no proof: it stands as a position just short of
+    // lost, so no line through it ends the deepening as a forced result.
+    if (!Complete && Best <= -FullWinBound) Best = -FullWinBound + 1;
     const TBound Bound = Best >= Beta     ? TBound::Lower
                          : Best > AlphaIn ? TBound::Exact
                                           : TBound::Upper;
@@ -297,7 +302,7 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
 
     TScoredMove Moves[MaxMoves];
     int N = Defend ? GenerateVcfDefences(B, Line.Squares, Line.Count, Moves) : GenerateMoves(B, Kind, Moves);
-    if (N == 0) return Kind == TNodeKind::DefendThree || Defend ? -WinIn(Ply + 4) : 0;
+    if (N == 0) return Defend ? -FullWinBound + 1 : Kind == TNodeKind::DefendThree ? -WinIn(Ply + 4) : 0;
     for (int I = 0; I < N; ++I) {
         const int M = Moves[I].Square;
         if (M == TableMove)
@@ -309,9 +314,23 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         Moves[I].Score += std::min(R.History[S][M] / 8, 20000);
     }
     SortMoves(Moves, N);
-    if (Kind == TNodeKind::Quiet && !Defend) N = std::min(N, QuietWidth(Depth));
-    return SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode,
-                       Defend ? TNodeKind::DefendThree : Kind, nullptr, Static);
+    // The moves searched are all there are where a four or an open three must be answered; the
+    // answers to a win by fours and the best of the quiet moves are a choice.
+    bool Complete = !Defend;
+    if (Kind == TNodeKind::Quiet && !Defend && N > QuietWidth(Depth)) {
+        N = QuietWidth(Depth);
+        Complete = false;
+    }
+    const int32_t Score = SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode,
+                                      Defend ? TNodeKind::DefendThree : Kind, nullptr, Static,
+                                      Complete);
+    // Every move searched lost, but a choice of moves was searched: before the node counts as
+    // lost, every quiet move gets its turn, none pruned.
+    if (R.Abort || Score != -FullWinBound + 1 || Depth < 1) return Score;
+    N = GenerateMoves(B, TNodeKind::Quiet, Moves);
+    SortMoves(Moves, N);
+    return SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode, TNodeKind::Quiet, nullptr,
+                       FullNoScore, true, false);
 }
 
 // The principal variation of the last completed iteration as text.
