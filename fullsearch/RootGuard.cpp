@@ -37,7 +37,7 @@ TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t
         TThreatBudget Pass{std::max<int64_t>(Budget / 4, 1), 0, Deadline};
         int32_t Move = -1;
         B.MakeNull();
-        TThreatResult R = SolveVct(B, GuardDepth, Pass, Move);
+        TThreatResult R = SolveVct(B, GuardDepth, Pass, Move, RootQuietMoves);
         if (R != TThreatResult::Win && ProofWins(B, ProofBudget, Report.Nodes))
             R = TThreatResult::Win;
         B.Unmake();
@@ -75,7 +75,7 @@ bool LosesToThreats(TSearchBoard& B, int Move, int64_t VctBudget, int32_t ProofB
     B.Make(Move / BoardSize, Move % BoardSize);
     TThreatBudget Check{std::max<int64_t>(VctBudget, 1), 0, Deadline};
     int32_t Win = -1;
-    bool Lost = SolveVct(B, GuardDepth, Check, Win) == TThreatResult::Win;
+    bool Lost = SolveVct(B, GuardDepth, Check, Win, RootQuietMoves) == TThreatResult::Win;
     Nodes += Check.Used;
     if (!Lost) Lost = ProofWins(B, ProofBudget, Nodes);
     B.Unmake();

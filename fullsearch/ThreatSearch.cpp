@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "board/Patterns.h"
 #include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
 #include "fullsearch/ThreatSpace.h"
@@ -51,11 +52,11 @@ bool OnLineWithin(int A, int B, int Reach) {
 
 // What a threat search is asked, mixed into the key: the kind of search and whose turn it is
 // (the attacker's, or the defender's after a threat).
-enum class TThreatNode : int { VcfAttack = 0, VctAttack = 1, VctDefence = 2 };
+enum class TThreatNode : int { VcfAttack = 0, VctAttack = 1, VctDefence = 2, QuietDefence = 3 };
 
 // Key words of the node kinds, so one position asked as different nodes keeps apart entries.
-constexpr uint64_t NodeTag[3] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
-                                 0x165667B19E3779F9ULL};
+constexpr uint64_t NodeTag[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
+                                 0x165667B19E3779F9ULL, 0x27D4EB2F165667C5ULL};
 
 // Entries of the table: a mebibyte.
 constexpr size_t ThreatTableSize = size_t{1} << 16;
@@ -74,11 +75,12 @@ uint64_t TagKey(const TSearchBoard& B, TThreatNode Node) {
 
 // The key of a node of the search by threats: its threes are looked for near the attacker's
 // last two stones, so those squares (−1: none, threes anywhere) are part of what it answers.
-uint64_t TagKey(const TSearchBoard& B, TThreatNode Node, int Last, int Before) {
+uint64_t TagKey(const TSearchBoard& B, TThreatNode Node, int Last, int Before, int Quiet = 0) {
     const uint64_t* Spare = &Zobrist().Stone[0][0][0]; // side code 0 keys no stone
     const uint64_t L = Last >= 0 ? Spare[Last] : 0x5851F42D4C957F2DULL;
     const uint64_t P = Before >= 0 ? Spare[Before] : 0x14057B7EF767814FULL;
-    return B.Key() ^ NodeTag[int(Node)] ^ L ^ (P << 1 | P >> 63);
+    return B.Key() ^ NodeTag[int(Node)] ^ L ^ (P << 1 | P >> 63) ^
+           (uint64_t(Quiet) * 0xD6E8FEB86659FD93ULL);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,6 +206,13 @@ struct TVctRun {
     int RootPly = 0;
     int64_t CounterBudget = 40;
     int16_t Attack[FullMaxPly + 2] = {};
+    // Quiet moves that threaten a win by fours are tried only before the first three or four
+    // of a line, and at most this many of them.
+    int QuietLeft = 0;
+    int Threats = 0;
+
+    // How many quiet moves the attacker may still try from here, part of what a node answers.
+    int QuietAllowed() const { return Threats == 0 ? QuietLeft : 0; }
 
     // The attacker's last two threats at or before ply From (−1 where there are fewer): the
     // lines its next threes come from. Blocks are passed over, so a counter-four of the
@@ -290,6 +299,51 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
     return TThreatResult::Win;
 }
 
+// The defender's level after a quiet move of the attacker's that threatens a win by fours:
+// every empty square within two of a stone (where every defence of a four and every four lies)
+// is an answer, and each must fail.
+TThreatResult VctQuiet(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budget) {
+    const int D = B.Mover();
+    if (Fives(D) > 0) return TThreatResult::Loss;
+    int Last, Before;
+    Run.Recent(B.Ply() - 1, Last, Before);
+    const uint64_t Key = TagKey(B, TThreatNode::QuietDefence, Last, Before, Run.QuietAllowed());
+    if (const TThreatEntry* E = LookupThreat(Key)) {
+        if (E->Result > 0) return TThreatResult::Win;
+        if (E->Depth >= Left) return TThreatResult::Loss;
+    }
+    {
+        TThreatBudget Counter{std::min(Run.CounterBudget, Budget.Nodes), 0, Budget.Deadline};
+        const TThreatResult R = VcfStep(B, 16, Counter, nullptr);
+        Budget.Nodes -= Counter.Used;
+        Budget.Used += Counter.Used;
+        if (R == TThreatResult::Win) {
+            RememberThreat(Key, TThreatResult::Loss, 127, -1);
+            return TThreatResult::Loss;
+        }
+    }
+    TSquares Moves;
+    const TBoard& Board = B.Board();
+    for (int X = std::max(0, Board.MinX - 2); X <= std::min(BoardSize - 1, Board.MaxX + 2); ++X)
+        for (int Y = std::max(0, Board.MinY - 2); Y <= std::min(BoardSize - 1, Board.MaxY + 2); ++Y)
+            if (B.Cell(X, Y).Content == SideNone && B.Near(X, Y))
+                Moves.Items[size_t(Moves.Count++)] = int16_t(X * BoardSize + Y);
+    OrderDefences(B, Moves, D);
+    for (int I = 0; I < Moves.Count; ++I) {
+        if (Budget.Spent()) return TThreatResult::Unknown;
+        const int M = Moves.Items[size_t(I)];
+        B.Make(M / BoardSize, M % BoardSize);
+        const TThreatResult R = VctOr(B, Run, Left, Budget, nullptr);
+        B.Unmake();
+        if (R != TThreatResult::Win) {
+            if (R == TThreatResult::Loss) RememberThreat(Key, R, Left, -1);
+            return R;
+        }
+    }
+    RememberThreat(Key, TThreatResult::Win, Left, -1);
+    return TThreatResult::Win;
+}
+
 // The attacker's level of the search by threats: fours anywhere, open threes anywhere for the
 // first two threats and then on the lines of the attacker's last two.
 TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budget,
@@ -328,7 +382,7 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
         }
     }
     if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
-    const uint64_t Key = TagKey(B, TThreatNode::VctAttack, Last, Before);
+    const uint64_t Key = TagKey(B, TThreatNode::VctAttack, Last, Before, Run.QuietAllowed());
     if (const TThreatEntry* E = LookupThreat(Key)) {
         if (E->Result > 0) {
             if (First) *First = E->Move;
@@ -343,15 +397,62 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
         const int M = Moves.Items[size_t(I)];
         // A block of the defender's four costs no depth: the attack goes on from before it.
         Run.Attack[Ply] = Block ? -1 : int16_t(M);
+        ++Run.Threats;
         B.Make(M / BoardSize, M % BoardSize);
         const TThreatResult R = VctAnd(B, Run, Block ? Left : Left - 1, Budget);
         B.Unmake();
+        --Run.Threats;
         if (R == TThreatResult::Win) {
             RememberThreat(Key, R, Left, M);
             if (First) *First = M;
             return R;
         }
         if (R == TThreatResult::Unknown) Result = R;
+    }
+    // Before the first threat of a line: the quiet moves after which the attacker, were it to
+    // move again, would win by fours.
+    if (Run.QuietAllowed() > 0 && !Block && Left >= 2 &&
+        Lists.OpenFourSquares[D]->Count() == 0) {
+        TSquares Quiet;
+        const TBoard& Board = B.Board();
+        for (int X = std::max(0, Board.MinX - 2); X <= std::min(BoardSize - 1, Board.MaxX + 2); ++X)
+            for (int Y = std::max(0, Board.MinY - 2); Y <= std::min(BoardSize - 1, Board.MaxY + 2);
+                 ++Y) {
+                const TCell& C = B.Cell(X, Y);
+                const int Q = X * BoardSize + Y;
+                if (C.Content != SideNone || C.Best[A] < CodeClosedTwo || C.Best[A] > CodeClosedThree)
+                    continue;
+                if (Last >= 0 && !OnLineWithin(Q, Last, 4) && !(Before >= 0 && OnLineWithin(Q, Before, 4)))
+                    continue;
+                if (Last < 0 && !B.Near(X, Y)) continue;
+                Quiet.Items[size_t(Quiet.Count++)] = int16_t(Q);
+            }
+        OrderAttacks(B, Quiet, A);
+        for (int I = 0; I < Quiet.Count; ++I) {
+            if (Budget.Spent()) return TThreatResult::Unknown;
+            const int M = Quiet.Items[size_t(I)];
+            B.Make(M / BoardSize, M % BoardSize);
+            TThreatBudget Probe{std::min<int64_t>(60, Budget.Nodes), 0, Budget.Deadline};
+            B.MakeNull();
+            const bool Threat = VcfStep(B, 12, Probe, nullptr) == TThreatResult::Win;
+            B.Unmake();
+            Budget.Nodes -= Probe.Used;
+            Budget.Used += Probe.Used;
+            TThreatResult R = TThreatResult::Loss;
+            if (Threat) {
+                Run.Attack[Ply] = int16_t(M);
+                --Run.QuietLeft;
+                R = VctQuiet(B, Run, Left - 1, Budget);
+                ++Run.QuietLeft;
+            }
+            B.Unmake();
+            if (R == TThreatResult::Win) {
+                RememberThreat(Key, R, Left, M);
+                if (First) *First = M;
+                return R;
+            }
+            if (R == TThreatResult::Unknown) Result = R;
+        }
     }
     if (Result == TThreatResult::Loss) RememberThreat(Key, Result, Left, -1);
     return Result;
@@ -363,9 +464,11 @@ TThreatResult SolveVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int
     return VcfStep(B, MaxDepth, Budget, &Move);
 }
 
-TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
+TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move,
+                       int QuietMoves) {
     TVctRun Run;
     Run.RootPly = B.Ply();
+    Run.QuietLeft = QuietMoves;
     // Deepening: short wins first, and the refutations of each depth serve the next.
     TThreatResult Result = TThreatResult::Loss;
     for (int Depth = 1; Depth <= MaxDepth; ++Depth) {
@@ -415,7 +518,7 @@ bool FindVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move
 }
 
 bool FindVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
-    return SolveVct(B, MaxDepth, Budget, Move) == TThreatResult::Win;
+    return SolveVct(B, MaxDepth, Budget, Move, RootQuietMoves) == TThreatResult::Win;
 }
 
 const TThreatEntry* LookupThreat(uint64_t Key) {

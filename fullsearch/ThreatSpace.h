@@ -35,9 +35,14 @@ TThreatResult SolveVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int
 
 // Whether the side to move wins by fours and open threes within MaxDepth attacking moves, every
 // defence of a three (the squares that stop it, the defender's own fours and its win by fours)
-// answered, so a win is a proof. Deepens one attacking move at a time; on a win the first
-// move goes to Move.
-TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move);
+// answered, so a win is a proof. Before its first three or four a line may also start with up
+// to QuietMoves quiet moves that threaten a win by fours, each answered by every square within
+// two of a stone. Deepens one attacking move at a time; on a win the first move goes to Move.
+TThreatResult SolveVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move,
+                       int QuietMoves = 0);
+
+// Quiet moves a line of the root's and the guard's searches by threats may start with.
+constexpr int RootQuietMoves = 1;
 
 // The squares of the win by fours of the side to move on B that the table holds once SolveVcf
 // has found it: the attacker's fours and the defender's blocks in order, into Line (room for

@@ -97,6 +97,7 @@ struct TThreatCase {
     bool Wins;      // whether the side to move wins
     int MinDepth;   // fewest attacking moves of a win (a shallower search finds none)
     int CheckDepth; // attacking moves within which the proof is checked against every reply, 0: none
+    int QuietMoves = 0; // quiet moves that threaten a win by fours a line may start with
 };
 
 // Scattered stones of o that take part in nothing.
@@ -144,6 +145,10 @@ const std::vector<TThreatCase>& Cases() {
         {"a lone open two", With({{9, 9, 'x'}, {10, 9, 'x'}}, QuietO), 0, true, false, 0, 0},
         {"a game's win by threats in the opening",
          GameStones("9,9 10,11 9,8 9,7 8,9 10,9 8,8 8,10"), 0, true, true, 2, 0},
+        // o's quiet 7,8 threatens a win by fours that no answer stops (a strong engine's win
+        // in nine plies).
+        {"a game's win that starts with a quiet move",
+         GameStones("6,4 7,5 8,4 8,6 6,6 8,5 9,5 9,7 9,6 8,7 10,9"), 1, true, true, 2, 0, 1},
     };
     return Table;
 }
@@ -159,7 +164,8 @@ TEST_F(ThreatSpaceTest, KnownPositions) {
         const uint64_t Key = B.Key();
         TThreatBudget Budget{200000, 0};
         int32_t Move = -1;
-        const TThreatResult R = C.Vct ? SolveVct(B, 12, Budget, Move) : SolveVcf(B, 12, Budget, Move);
+        const TThreatResult R = C.Vct ? SolveVct(B, 12, Budget, Move, C.QuietMoves)
+                                      : SolveVcf(B, 12, Budget, Move);
         EXPECT_EQ(R, C.Wins ? TThreatResult::Win : TThreatResult::Loss) << C.Name;
         if (!C.Vct) {
             // The node search on the masks sees the same, and names the squares of a win.
@@ -176,7 +182,7 @@ TEST_F(ThreatSpaceTest, KnownPositions) {
         if (C.MinDepth > 1) {
             Start(C.Stones, C.Mover);
             TThreatBudget Shallow{200000, 0};
-            EXPECT_NE(C.Vct ? SolveVct(B, C.MinDepth - 1, Shallow, Move)
+            EXPECT_NE(C.Vct ? SolveVct(B, C.MinDepth - 1, Shallow, Move, C.QuietMoves)
                             : SolveVcf(B, C.MinDepth - 1, Shallow, Move),
                       TThreatResult::Win)
                 << C.Name;
