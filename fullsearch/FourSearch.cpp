@@ -148,7 +148,7 @@ TThreatResult Four(TMaskVcf& S, int X, int Y, int Left) {
 // for the block at K.
 TThreatResult Attack(TMaskVcf& S, int Last, const int16_t* Moves, int Count, int Left) {
     const uint64_t Key = NodeKey(S, Last);
-    if (const TThreatEntry* E = LookupThreat(Key)) {
+    if (const TThreatEntry* E = NodeThreats().Lookup(Key)) {
         if (E->Result > 0 && !S.Line) return TThreatResult::Win;
         if (E->Result < 0 && E->Depth >= Left) return TThreatResult::Loss;
     }
@@ -156,12 +156,12 @@ TThreatResult Attack(TMaskVcf& S, int Last, const int16_t* Moves, int Count, int
     for (int I = 0; I < Count; ++I) {
         const TThreatResult R = Four(S, Moves[I] / BoardSize, Moves[I] % BoardSize, Left - 1);
         if (R == TThreatResult::Win) {
-            RememberThreat(Key, R, Left, Moves[I]);
+            NodeThreats().Remember(Key, R, Left, Moves[I]);
             return R;
         }
         if (R == TThreatResult::Unknown) Result = R;
     }
-    if (Result == TThreatResult::Loss) RememberThreat(Key, Result, Left, -1);
+    if (Result == TThreatResult::Loss) NodeThreats().Remember(Key, Result, Left, -1);
     return Result;
 }
 

@@ -89,6 +89,10 @@ public:
 
     // Looks Key up.
     TProbe Probe(uint64_t Key) const;
+    // Starts loading Key's bucket into the cache, for a probe soon after.
+    void Prefetch(uint64_t Key) const {
+        if (Table) __builtin_prefetch(&Table[Key % Buckets]);
+    }
     // Stores a result for Key; Move −1 keeps a move already stored for the same key.
     void Store(uint64_t Key, int32_t Score, int32_t Depth, TBound Bound, int32_t Move);
 

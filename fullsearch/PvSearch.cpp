@@ -152,6 +152,7 @@ int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t
             Reduction = std::clamp(Reduction, 0, NewDepth - 1);
         }
         B.Make(M / BoardSize, M % BoardSize);
+        R.Table->Prefetch(B.Key());
         ++R.Nodes;
         int32_t Score;
         if (I == 0) {

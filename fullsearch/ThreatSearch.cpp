@@ -58,17 +58,6 @@ enum class TThreatNode : int { VcfAttack = 0, VctAttack = 1, VctDefence = 2, Qui
 constexpr uint64_t NodeTag[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
                                  0x165667B19E3779F9ULL, 0x27D4EB2F165667C5ULL};
 
-// Entries of the table: a mebibyte.
-constexpr size_t ThreatTableSize = size_t{1} << 16;
-
-// The process's threat table, allocated once; a win stays true for its position forever, a
-// refutation only says that none was found within its depth.
-TThreatEntry* ThreatTable() {
-    static const std::unique_ptr<TThreatEntry[]> Table =
-        std::make_unique<TThreatEntry[]>(ThreatTableSize);
-    return Table.get();
-}
-
 uint64_t TagKey(const TSearchBoard& B, TThreatNode Node) {
     return B.Key() ^ NodeTag[int(Node)];
 }
@@ -162,7 +151,7 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
     }
     if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
     const uint64_t Key = TagKey(B, TThreatNode::VcfAttack);
-    if (const TThreatEntry* E = LookupThreat(Key)) {
+    if (const TThreatEntry* E = BoardThreats().Lookup(Key)) {
         if (E->Result > 0) {
             if (First) *First = E->Move;
             return TThreatResult::Win;
@@ -186,13 +175,13 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
         }
         B.Unmake();
         if (R == TThreatResult::Win) {
-            RememberThreat(Key, R, Left, M);
+            BoardThreats().Remember(Key, R, Left, M);
             if (First) *First = M;
             return R;
         }
         if (R == TThreatResult::Unknown) Result = R;
     }
-    if (Result == TThreatResult::Loss) RememberThreat(Key, Result, Left, -1);
+    if (Result == TThreatResult::Loss) BoardThreats().Remember(Key, Result, Left, -1);
     return Result;
 }
 
@@ -249,7 +238,7 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
         int Last, Before;
         Run.Recent(B.Ply() - 1, Last, Before);
         Key = TagKey(B, TThreatNode::VctDefence, Last, Before);
-        if (const TThreatEntry* E = LookupThreat(Key)) {
+        if (const TThreatEntry* E = BoardThreats().Lookup(Key)) {
             if (E->Result > 0) return TThreatResult::Win;
             if (E->Depth >= Left) return TThreatResult::Loss;
         }
@@ -260,7 +249,7 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
             Budget.Nodes -= Counter.Used;
             Budget.Used += Counter.Used;
             if (R == TThreatResult::Win) {
-                RememberThreat(Key, TThreatResult::Loss, 127, -1);
+                BoardThreats().Remember(Key, TThreatResult::Loss, 127, -1);
                 return TThreatResult::Loss;
             }
         }
@@ -291,11 +280,11 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
         const TThreatResult R = VctOr(B, Run, Left, Budget, nullptr);
         B.Unmake();
         if (R != TThreatResult::Win) {
-            if (Key && R == TThreatResult::Loss) RememberThreat(Key, R, Left, -1);
+            if (Key && R == TThreatResult::Loss) BoardThreats().Remember(Key, R, Left, -1);
             return R;
         }
     }
-    if (Key) RememberThreat(Key, TThreatResult::Win, Left, -1);
+    if (Key) BoardThreats().Remember(Key, TThreatResult::Win, Left, -1);
     return TThreatResult::Win;
 }
 
@@ -308,7 +297,7 @@ TThreatResult VctQuiet(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& B
     int Last, Before;
     Run.Recent(B.Ply() - 1, Last, Before);
     const uint64_t Key = TagKey(B, TThreatNode::QuietDefence, Last, Before, Run.QuietAllowed());
-    if (const TThreatEntry* E = LookupThreat(Key)) {
+    if (const TThreatEntry* E = BoardThreats().Lookup(Key)) {
         if (E->Result > 0) return TThreatResult::Win;
         if (E->Depth >= Left) return TThreatResult::Loss;
     }
@@ -318,7 +307,7 @@ TThreatResult VctQuiet(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& B
         Budget.Nodes -= Counter.Used;
         Budget.Used += Counter.Used;
         if (R == TThreatResult::Win) {
-            RememberThreat(Key, TThreatResult::Loss, 127, -1);
+            BoardThreats().Remember(Key, TThreatResult::Loss, 127, -1);
             return TThreatResult::Loss;
         }
     }
@@ -336,11 +325,11 @@ TThreatResult VctQuiet(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& B
         const TThreatResult R = VctOr(B, Run, Left, Budget, nullptr);
         B.Unmake();
         if (R != TThreatResult::Win) {
-            if (R == TThreatResult::Loss) RememberThreat(Key, R, Left, -1);
+            if (R == TThreatResult::Loss) BoardThreats().Remember(Key, R, Left, -1);
             return R;
         }
     }
-    RememberThreat(Key, TThreatResult::Win, Left, -1);
+    BoardThreats().Remember(Key, TThreatResult::Win, Left, -1);
     return TThreatResult::Win;
 }
 
@@ -383,7 +372,7 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
     }
     if (Left <= 0 || Moves.Count == 0) return TThreatResult::Loss;
     const uint64_t Key = TagKey(B, TThreatNode::VctAttack, Last, Before, Run.QuietAllowed());
-    if (const TThreatEntry* E = LookupThreat(Key)) {
+    if (const TThreatEntry* E = BoardThreats().Lookup(Key)) {
         if (E->Result > 0) {
             if (First) *First = E->Move;
             return TThreatResult::Win;
@@ -403,7 +392,7 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
         B.Unmake();
         --Run.Threats;
         if (R == TThreatResult::Win) {
-            RememberThreat(Key, R, Left, M);
+            BoardThreats().Remember(Key, R, Left, M);
             if (First) *First = M;
             return R;
         }
@@ -447,14 +436,14 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
             }
             B.Unmake();
             if (R == TThreatResult::Win) {
-                RememberThreat(Key, R, Left, M);
+                BoardThreats().Remember(Key, R, Left, M);
                 if (First) *First = M;
                 return R;
             }
             if (R == TThreatResult::Unknown) Result = R;
         }
     }
-    if (Result == TThreatResult::Loss) RememberThreat(Key, Result, Left, -1);
+    if (Result == TThreatResult::Loss) BoardThreats().Remember(Key, Result, Left, -1);
     return Result;
 }
 
@@ -493,7 +482,7 @@ int VcfLine(TSearchBoard& B, int16_t* Line, int Room) {
             Add(SquareOf(Lists.OpenFourSquares[A]->At(0)));
             break;
         }
-        const TThreatEntry* E = LookupThreat(TagKey(B, TThreatNode::VcfAttack));
+        const TThreatEntry* E = BoardThreats().Lookup(TagKey(B, TThreatNode::VcfAttack));
         int M = -1;
         if (Fives(D) == 1)
             M = SquareOf(FirstFive(D));
@@ -521,23 +510,6 @@ bool FindVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move
     return SolveVct(B, MaxDepth, Budget, Move, RootQuietMoves) == TThreatResult::Win;
 }
 
-const TThreatEntry* LookupThreat(uint64_t Key) {
-    const TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
-    return E.Key == Key && E.Result != 0 ? &E : nullptr;
-}
 
-void RememberThreat(uint64_t Key, TThreatResult Result, int Depth, int Move) {
-    TThreatEntry& E = ThreatTable()[Key & (ThreatTableSize - 1)];
-    // A win is worth more than a refutation of the same slot.
-    if (E.Key != Key && E.Result == 1 && Result != TThreatResult::Win) return;
-    E.Key = Key;
-    E.Result = Result == TThreatResult::Win ? 1 : -1;
-    E.Depth = int8_t(std::clamp(Depth, 0, 127));
-    E.Move = int16_t(Move);
-}
-
-void ClearThreatTable() {
-    std::fill_n(ThreatTable(), ThreatTableSize, TThreatEntry{});
-}
 
 } // namespace zivor

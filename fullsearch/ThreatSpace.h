@@ -3,7 +3,9 @@
 // three-valued answer and a table of their own, and the root threat guard that drops the root
 // moves after which the opponent wins by threats.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "fullsearch/FullSearch.h"
 
@@ -24,10 +26,30 @@ struct TThreatEntry {
 };
 static_assert(sizeof(TThreatEntry) == 16);
 
-// The table's entry of Key, or null.
-const TThreatEntry* LookupThreat(uint64_t Key);
-// Stores what a search showed for Key (Unknown is never stored).
-void RememberThreat(uint64_t Key, TThreatResult Result, int Depth, int Move);
+// A table of threat-search results, one entry per slot, allocated once. A win stays true for its
+// position forever and gives way to no refutation of another; a refutation only says that no
+// win was found within its depth.
+class TThreatTable {
+public:
+    // A table of Entries slots, a power of two.
+    explicit TThreatTable(size_t Entries);
+    // The entry of Key, or null.
+    const TThreatEntry* Lookup(uint64_t Key) const;
+    // Stores what a search showed for Key (Unknown is never stored).
+    void Remember(uint64_t Key, TThreatResult Result, int Depth, int Move);
+    // Empties every slot.
+    void Clear();
+
+private:
+    std::unique_ptr<TThreatEntry[]> Slots;
+    size_t Mask;
+};
+
+// The table of the searches on the search board (a mebibyte).
+TThreatTable& BoardThreats();
+// The table of the node search on the line masks: a quarter of a mebibyte, so that the search
+// asked at every node finds it in the nearer caches.
+TThreatTable& NodeThreats();
 
 // Whether the side to move wins by consecutive fours within MaxDepth attacking moves; on a win
 // the first move goes to Move (X·20 + Y). The board is left as it was.
@@ -66,7 +88,7 @@ struct TMaskLine {
 TThreatResult FindNodeVcf(const TSearchBoard& B, int Attacker, int MaxDepth,
                           TThreatBudget& Budget, TMaskLine* Line);
 
-// Empties the threat searches' table (for runs that must repeat exactly).
+// Empties both threat tables (for runs that must repeat exactly).
 void ClearThreatTable();
 
 // Attacking moves the guard's searches look ahead.
