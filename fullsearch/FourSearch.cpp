@@ -57,20 +57,43 @@ bool ScanLine(const TLineMasks& M, int C, int X, int Y, uint8_t Floor, TVisit&& 
     return false;
 }
 
-// ScanLine over the four lines through (X, Y). A stone just placed at (X, Y) changes the codes
-// of the squares around it only in the line that joins them, so that line's code alone tells
-// what the stone made there.
+// ScanLine over the lines through (X, Y) whose bits are set in Dirs. A stone just placed at
+// (X, Y) changes the codes of the squares around it only in the line that joins them, so that
+// line's code alone tells what the stone made there.
 template <typename TVisit>
-bool ScanLines(const TLineMasks& M, int C, int X, int Y, uint8_t Floor, TVisit&& Visit) {
-    return ScanLine<0>(M, C, X, Y, Floor, Visit) || ScanLine<1>(M, C, X, Y, Floor, Visit) ||
-           ScanLine<2>(M, C, X, Y, Floor, Visit) || ScanLine<3>(M, C, X, Y, Floor, Visit);
+bool ScanLines(const TLineMasks& M, int C, int X, int Y, uint8_t Floor, unsigned Dirs,
+               TVisit&& Visit) {
+    return ((Dirs & 1) && ScanLine<0>(M, C, X, Y, Floor, Visit)) ||
+           ((Dirs & 2) && ScanLine<1>(M, C, X, Y, Floor, Visit)) ||
+           ((Dirs & 4) && ScanLine<2>(M, C, X, Y, Floor, Visit)) ||
+           ((Dirs & 8) && ScanLine<3>(M, C, X, Y, Floor, Visit));
 }
 
-// The five-squares of colour C that its stone at (X, Y) made: how many (at most two are
-// counted) and the last one found.
-int FivesAround(const TMaskVcf& S, int C, int X, int Y, int& Five) {
+// The line codes of colour C at the empty square (X, Y) in the four directions, where they can
+// reach a closed three (0 where they cannot).
+template <int Dir> uint8_t DirCode(const TLineMasks& M, int C, int X, int Y) {
+    const uint32_t* Words = reinterpret_cast<const uint32_t*>(&M);
+    const code_from::TLineAt L = code_from::LineAt<Dir>(X, Y);
+    return C == 0 ? code_from::LineCodeAbove<Dir, 0>(Words, L, CodeClosedThree)
+                  : code_from::LineCodeAbove<Dir, 1>(Words, L, CodeClosedThree);
+}
+
+// The directions (bits 0 … 3) in which a stone of colour C at the empty square (X, Y) makes a
+// code from Low to High.
+unsigned DirsMaking(const TLineMasks& M, int C, int X, int Y, uint8_t Low, uint8_t High) {
+    const uint8_t Codes[4] = {DirCode<0>(M, C, X, Y), DirCode<1>(M, C, X, Y),
+                              DirCode<2>(M, C, X, Y), DirCode<3>(M, C, X, Y)};
+    unsigned Dirs = 0;
+    for (int D = 0; D < 4; ++D)
+        if (Codes[D] >= Low && Codes[D] <= High) Dirs |= 1u << D;
+    return Dirs;
+}
+
+// The five-squares of colour C that its stone at (X, Y) made in the lines of Dirs: how many (at
+// most two are counted) and the last one found.
+int FivesAround(const TMaskVcf& S, int C, int X, int Y, unsigned Dirs, int& Five) {
     int Count = 0;
-    ScanLines(S.M, C, X, Y, CodeFive, [&](int QX, int QY, uint8_t Code) {
+    ScanLines(S.M, C, X, Y, CodeFive, Dirs, [&](int QX, int QY, uint8_t Code) {
         if (Code != CodeFive) return false;
         Five = QX * BoardSize + QY;
         return ++Count >= 2;
@@ -94,19 +117,26 @@ TThreatResult Attack(TMaskVcf& S, int Last, const int16_t* Moves, int Count, int
 // counter-four answered by the attacker's block where that is a four too, and the next fours.
 TThreatResult Four(TMaskVcf& S, int X, int Y, int Left) {
     if (S.Budget->Spent()) return TThreatResult::Unknown;
+    // What the stone makes in each line, read before it is placed: the lines of its fours hold
+    // its five-squares, those of its threes its open fours, those of a closed three or more
+    // its next fours.
+    const unsigned FourDirs = DirsMaking(S.M, S.A, X, Y, CodeFour, CodeFive);
+    const unsigned ThreeDirs = DirsMaking(S.M, S.A, X, Y, CodeOpenThree, CodeStraightThree);
+    const unsigned ShapeDirs = DirsMaking(S.M, S.A, X, Y, CodeClosedThree, CodeFive);
     Flip(S, S.A, X, Y);
     TThreatResult Result = TThreatResult::Loss;
     int F = -1;
-    const int Fives = FivesAround(S, S.A, X, Y, F);
+    const int Fives = FivesAround(S, S.A, X, Y, FourDirs, F);
     if (Fives >= 2) {
         Result = TThreatResult::Win;
     } else if (Fives == 1) {
         const int FX = F / BoardSize, FY = F % BoardSize;
         // A block that makes five ends it; otherwise the defender's stone goes there.
         if (CodeFrom(S.D, int16_t(FX), int16_t(FY), S.M, CodeFive) != CodeFive) {
+            const unsigned CounterDirs = DirsMaking(S.M, S.D, FX, FY, CodeFour, CodeFive);
             Flip(S, S.D, FX, FY);
             int K = -1;
-            const int Counter = FivesAround(S, S.D, FX, FY, K);
+            const int Counter = FivesAround(S, S.D, FX, FY, CounterDirs, K);
             if (Counter == 1) {
                 // The defender's block is a four: the attacker must block it, and only a block
                 // that is a four itself goes on.
@@ -120,17 +150,18 @@ TThreatResult Four(TMaskVcf& S, int X, int Y, int Left) {
                 }
             } else if (Counter == 0) {
                 const bool OpenFour = ScanLines(
-                    S.M, S.A, X, Y, CodeOpenFour,
+                    S.M, S.A, X, Y, CodeOpenFour, ThreeDirs,
                     [](int, int, uint8_t Code) { return Code == CodeOpenFour; });
                 if (OpenFour) {
                     Result = TThreatResult::Win;
                 } else if (Left > 0) {
                     int16_t Next[32];
                     int N = 0;
-                    ScanLines(S.M, S.A, X, Y, CodeFour, [&](int QX, int QY, uint8_t Code) {
-                        if (Code >= CodeFour) Next[N++] = int16_t(QX * BoardSize + QY);
-                        return false;
-                    });
+                    ScanLines(S.M, S.A, X, Y, CodeFour, ShapeDirs,
+                              [&](int QX, int QY, uint8_t Code) {
+                                  if (Code >= CodeFour) Next[N++] = int16_t(QX * BoardSize + QY);
+                                  return false;
+                              });
                     Result = Attack(S, X * BoardSize + Y, Next, N, Left);
                 }
             }
