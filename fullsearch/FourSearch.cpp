@@ -149,9 +149,9 @@ TThreatResult Four(TMaskVcf& S, int X, int Y, int Left) {
                     Result = Attack(S, -2 - K, &Next, 1, Left);
                 }
             } else if (Counter == 0) {
-                const bool OpenFour = ScanLines(
-                    S.M, S.A, X, Y, CodeOpenFour, ThreeDirs,
-                    [](int, int, uint8_t Code) { return Code == CodeOpenFour; });
+                const bool OpenFour =
+                    ScanLines(S.M, S.A, X, Y, CodeOpenFour, ThreeDirs,
+                              [](int, int, uint8_t Code) { return Code == CodeOpenFour; });
                 if (OpenFour) {
                     Result = TThreatResult::Win;
                 } else if (Left > 0) {
@@ -202,8 +202,8 @@ void TMaskLine::Add(int Square) {
     if (Count < int(sizeof Squares / sizeof Squares[0])) Squares[Count++] = int16_t(Square);
 }
 
-TThreatResult FindNodeVcf(const TSearchBoard& B, int Attacker, int MaxDepth,
-                          TThreatBudget& Budget, TMaskLine* Line) {
+TThreatResult FindNodeVcf(const TSearchBoard& B, int Attacker, int MaxDepth, TThreatBudget& Budget,
+                          TMaskLine* Line) {
     const TCandidateList& Fours = *Lists.FourSquares[Attacker];
     if (Fours.Count() == 0) return TThreatResult::Loss;
     static TMaskVcf S; // the masks: off the stack

@@ -136,7 +136,7 @@ struct TUndoRecord {
     int32_t Box[4] = {};
     uint64_t Key = 0;
     int32_t Potential[2] = {};
-    int16_t Index[ChangedCells] = {}; // grid index of each saved cell
+    int16_t Index[ChangedCells] = {};             // grid index of each saved cell
     int32_t SavedPotential[ChangedCells][2] = {}; // each saved cell's potentials, colour 0 first
     TCell Saved[ChangedCells];
 };
@@ -308,10 +308,10 @@ struct TFullResult {
     int32_t Depth = 0; // last iteration completed
     int64_t Nodes = 0;
     int64_t Milliseconds = 0;
-    bool ThreatWin = false; // the threat search found a sure win (not a claim by itself)
+    bool ThreatWin = false;   // the threat search found a sure win (not a claim by itself)
     int32_t GuardChecked = 0; // root moves the threat guard checked
     int32_t GuardDropped = 0; // root moves it dropped as lost to the opponent's threats
-    std::string Pv;         // the principal variation, "X,Y X,Y …"
+    std::string Pv;           // the principal variation, "X,Y X,Y …"
 };
 
 // The process's full-time search state: the table and the search board. Created at first use.

@@ -302,8 +302,10 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
     }
 
     TScoredMove Moves[MaxMoves];
-    int N = Defend ? GenerateVcfDefences(B, Line.Squares, Line.Count, Moves) : GenerateMoves(B, Kind, Moves);
-    if (N == 0) return Defend ? -FullWinBound + 1 : Kind == TNodeKind::DefendThree ? -WinIn(Ply + 4) : 0;
+    int N = Defend ? GenerateVcfDefences(B, Line.Squares, Line.Count, Moves)
+                   : GenerateMoves(B, Kind, Moves);
+    if (N == 0)
+        return Defend ? -FullWinBound + 1 : Kind == TNodeKind::DefendThree ? -WinIn(Ply + 4) : 0;
     for (int I = 0; I < N; ++I) {
         const int M = Moves[I].Square;
         if (M == TableMove)
@@ -322,9 +324,9 @@ int32_t Search(TSearchRun& R, int Depth, int32_t Alpha, int32_t Beta, bool PvNod
         N = QuietWidth(Depth);
         Complete = false;
     }
-    const int32_t Score = SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode,
-                                      Defend ? TNodeKind::DefendThree : Kind, nullptr, Static,
-                                      Complete);
+    const int32_t Score =
+        SearchMoves(R, Moves, N, Depth, Alpha, Beta, PvNode, Defend ? TNodeKind::DefendThree : Kind,
+                    nullptr, Static, Complete);
     // Every move searched lost, but a choice of moves was searched: before the node counts as
     // lost, every quiet move gets its turn, none pruned.
     if (R.Abort || Score != -FullWinBound + 1 || Depth < 1) return Score;
@@ -439,9 +441,9 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
                                    : std::clamp<int64_t>(Limits.Time.TargetMs * 60, 5000, 600000);
         const int32_t ProofBudget = int32_t(std::clamp<int64_t>(
             NodeLimited ? Limits.NodeLimit / 40 : Limits.Time.TargetMs * 20, 200, MaxProofNodes));
-        const double Deadline =
-            NodeLimited ? 0
-                        : Limits.StartTime + double(Limits.Time.TargetMs) * 0.2 / MillisecondsPerDay;
+        const double Deadline = NodeLimited ? 0
+                                            : Limits.StartTime + double(Limits.Time.TargetMs) *
+                                                                     0.2 / MillisecondsPerDay;
         const TGuardReport Guard = GuardRootMoves(B, Moves, N, Budget, ProofBudget, Deadline);
         R.Nodes += Guard.Nodes;
         Result.Move = Moves[0].Square;
@@ -515,8 +517,7 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     // budget the deepening left; a lost move gives way to the next root move that holds.
     if (N > 1 && std::abs(Result.Score) < FullWinBound &&
         (Kind == TNodeKind::Quiet || Kind == TNodeKind::DefendThree)) {
-        const int64_t VctBudget =
-            NodeLimited ? Limits.NodeLimit / 10 : Limits.Time.TargetMs * 60;
+        const int64_t VctBudget = NodeLimited ? Limits.NodeLimit / 10 : Limits.Time.TargetMs * 60;
         const int32_t ProofBudget = int32_t(std::clamp<int64_t>(
             NodeLimited ? Limits.NodeLimit / 5 : Limits.Time.TargetMs * 160, 500, MaxProofNodes));
         const double Deadline =

@@ -43,7 +43,8 @@ int SquareOf(const TXY* Q) {
 
 // Whether two squares lie on one line within Reach steps of each other.
 bool OnLineWithin(int A, int B, int Reach) {
-    const int DX = std::abs(A / BoardSize - B / BoardSize), DY = std::abs(A % BoardSize - B % BoardSize);
+    const int DX = std::abs(A / BoardSize - B / BoardSize),
+              DY = std::abs(A % BoardSize - B % BoardSize);
     return DX <= Reach && DY <= Reach && (DX == 0 || DY == 0 || DX == DY);
 }
 
@@ -75,19 +76,12 @@ uint64_t TagKey(const TSearchBoard& B, TThreatNode Node, int Last, int Before, i
 // ---------------------------------------------------------------------------------------------
 // Ordering
 
-// Orders attacking moves: the strongest threats first, those on a line near the attacker's
-// last stone before others, then by the attacker's potential at the square.
-void OrderAttacks(const TSearchBoard& B, TSquares& Moves, int A) {
-    const int Last = B.Ply() >= 2 ? B.MoveAt(B.Ply() - 2) : -1;
-    std::array<int32_t, BoardSize * BoardSize> Key;
-    for (int I = 0; I < Moves.Count; ++I) {
-        const int M = Moves.Items[size_t(I)];
-        const TCell& C = B.Cell(M / BoardSize, M % BoardSize);
-        const int32_t Rank = ThreatRank(C.DirCodes, A);
-        Key[size_t(I)] = (Rank >= RankDoubleThree ? Rank / 64 : 0) + B.PotentialAt(M / BoardSize, M % BoardSize, A) +
-                         (Last >= 0 && OnLineWithin(M, Last, 4) ? 10000 : 0);
-    }
-    // Insertion sort: the lists are short.
+// The ordering keys of a list of squares, one per square.
+using TSquareKeys = std::array<int32_t, BoardSize * BoardSize>;
+
+// Sorts Moves by Key, largest first, keeping the order of equal keys: an insertion sort, as
+// the lists are short.
+void SortByKey(TSquares& Moves, TSquareKeys& Key) {
     for (int I = 1; I < Moves.Count; ++I) {
         const int16_t M = Moves.Items[size_t(I)];
         const int32_t K = Key[size_t(I)];
@@ -102,27 +96,58 @@ void OrderAttacks(const TSearchBoard& B, TSquares& Moves, int A) {
     }
 }
 
+// Orders attacking moves: the strongest threats first, those on a line near the attacker's
+// last stone before others, then by the attacker's potential at the square.
+void OrderAttacks(const TSearchBoard& B, TSquares& Moves, int A) {
+    const int Last = B.Ply() >= 2 ? B.MoveAt(B.Ply() - 2) : -1;
+    TSquareKeys Key;
+    for (int I = 0; I < Moves.Count; ++I) {
+        const int M = Moves.Items[size_t(I)];
+        const TCell& C = B.Cell(M / BoardSize, M % BoardSize);
+        const int32_t Rank = ThreatRank(C.DirCodes, A);
+        Key[size_t(I)] = (Rank >= RankDoubleThree ? Rank / 64 : 0) +
+                         B.PotentialAt(M / BoardSize, M % BoardSize, A) +
+                         (Last >= 0 && OnLineWithin(M, Last, 4) ? 10000 : 0);
+    }
+    SortByKey(Moves, Key);
+}
+
 // Orders the defender's answers: those that make threats of its own or stop most of the
 // attacker's first.
 void OrderDefences(const TSearchBoard& B, TSquares& Moves, int D) {
-    std::array<int32_t, BoardSize * BoardSize> Key;
+    TSquareKeys Key;
     for (int I = 0; I < Moves.Count; ++I) {
         const int M = Moves.Items[size_t(I)];
         Key[size_t(I)] = OrderScore(B.Cell(M / BoardSize, M % BoardSize), D);
     }
-    for (int I = 1; I < Moves.Count; ++I) {
-        const int16_t M = Moves.Items[size_t(I)];
-        const int32_t K = Key[size_t(I)];
-        int J = I - 1;
-        while (J >= 0 && Key[size_t(J)] < K) {
-            Moves.Items[size_t(J + 1)] = Moves.Items[size_t(J)];
-            Key[size_t(J + 1)] = Key[size_t(J)];
-            --J;
-        }
-        Moves.Items[size_t(J + 1)] = M;
-        Key[size_t(J + 1)] = K;
-    }
+    SortByKey(Moves, Key);
 }
+
+// What an attacker's node has shown so far over the moves it tried: a win ends it, and a move
+// that ran out of budget leaves it unknown rather than refuted. Kept in the table under Key.
+struct TAttackFold {
+    uint64_t Key;
+    int Left;
+    int32_t* First;
+    TThreatResult Result = TThreatResult::Loss;
+
+    // Takes the outcome R of move M; true when it won.
+    bool Take(TThreatResult R, int M) {
+        if (R == TThreatResult::Win) {
+            BoardThreats().Remember(Key, R, Left, M);
+            if (First) *First = M;
+            Result = R;
+            return true;
+        }
+        if (R == TThreatResult::Unknown) Result = R;
+        return false;
+    }
+    // The node's outcome once every move was tried.
+    TThreatResult Finish() {
+        if (Result == TThreatResult::Loss) BoardThreats().Remember(Key, Result, Left, -1);
+        return Result;
+    }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Wins by fours
@@ -159,7 +184,7 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
         if (E->Depth >= Left) return TThreatResult::Loss;
     }
     OrderAttacks(B, Moves, A);
-    TThreatResult Result = TThreatResult::Loss;
+    TAttackFold Fold{Key, Left, First};
     for (int I = 0; I < Moves.Count; ++I) {
         if (Budget.Spent()) return TThreatResult::Unknown;
         const int M = Moves.Items[size_t(I)];
@@ -174,15 +199,9 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
             B.Unmake();
         }
         B.Unmake();
-        if (R == TThreatResult::Win) {
-            BoardThreats().Remember(Key, R, Left, M);
-            if (First) *First = M;
-            return R;
-        }
-        if (R == TThreatResult::Unknown) Result = R;
+        if (Fold.Take(R, M)) return R;
     }
-    if (Result == TThreatResult::Loss) BoardThreats().Remember(Key, Result, Left, -1);
-    return Result;
+    return Fold.Finish();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,8 +239,45 @@ struct TVctRun {
     }
 };
 
-TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budget,
-                    int32_t* First);
+TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budget, int32_t* First);
+
+// What the table and the defender's own win by fours already tell of a defender's node of Key
+// with Left attacking moves to go: a win or a refutation, or Unknown when the answers must be
+// searched.
+TThreatResult DefenceShortcut(TSearchBoard& B, const TVctRun& Run, uint64_t Key, int Left,
+                              TThreatBudget& Budget) {
+    if (const TThreatEntry* E = BoardThreats().Lookup(Key)) {
+        if (E->Result > 0) return TThreatResult::Win;
+        if (E->Depth >= Left) return TThreatResult::Loss;
+    }
+    // A win of the defender's by fours comes before any threat of the attacker's but a four.
+    TThreatBudget Counter{std::min(Run.CounterBudget, Budget.Nodes), 0, Budget.Deadline};
+    const TThreatResult R = VcfStep(B, 16, Counter, nullptr);
+    Budget.Nodes -= Counter.Used;
+    Budget.Used += Counter.Used;
+    if (R != TThreatResult::Win) return TThreatResult::Unknown;
+    BoardThreats().Remember(Key, TThreatResult::Loss, 127, -1);
+    return TThreatResult::Loss;
+}
+
+// Tries every answer of Moves for the defender to move on B: the attacker wins only when each
+// fails. The outcome is kept under Key (0: not kept).
+TThreatResult EveryAnswerFails(TSearchBoard& B, TVctRun& Run, const TSquares& Moves, int Left,
+                               TThreatBudget& Budget, uint64_t Key) {
+    for (int I = 0; I < Moves.Count; ++I) {
+        if (Budget.Spent()) return TThreatResult::Unknown;
+        const int M = Moves.Items[size_t(I)];
+        B.Make(M / BoardSize, M % BoardSize);
+        const TThreatResult R = VctOr(B, Run, Left, Budget, nullptr);
+        B.Unmake();
+        if (R != TThreatResult::Win) {
+            if (Key && R == TThreatResult::Loss) BoardThreats().Remember(Key, R, Left, -1);
+            return R;
+        }
+    }
+    if (Key) BoardThreats().Remember(Key, TThreatResult::Win, Left, -1);
+    return TThreatResult::Win;
+}
 
 // The defender's level of the search by threats: the attacker has just moved, and every
 // answer of the defender must fail.
@@ -238,21 +294,8 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
         int Last, Before;
         Run.Recent(B.Ply() - 1, Last, Before);
         Key = TagKey(B, TThreatNode::VctDefence, Last, Before);
-        if (const TThreatEntry* E = BoardThreats().Lookup(Key)) {
-            if (E->Result > 0) return TThreatResult::Win;
-            if (E->Depth >= Left) return TThreatResult::Loss;
-        }
-        // A win of the defender's by fours comes before the attacker's open four.
-        {
-            TThreatBudget Counter{std::min(Run.CounterBudget, Budget.Nodes), 0, Budget.Deadline};
-            const TThreatResult R = VcfStep(B, 16, Counter, nullptr);
-            Budget.Nodes -= Counter.Used;
-            Budget.Used += Counter.Used;
-            if (R == TThreatResult::Win) {
-                BoardThreats().Remember(Key, TThreatResult::Loss, 127, -1);
-                return TThreatResult::Loss;
-            }
-        }
+        const TThreatResult Known = DefenceShortcut(B, Run, Key, Left, Budget);
+        if (Known != TThreatResult::Unknown) return Known;
         // The three is stopped only on a line through one of its open-four squares, on a
         // square where the attacker would make a four or more; the defender may also answer
         // with a four of his own, which the attacker must block first.
@@ -273,19 +316,7 @@ TThreatResult VctAnd(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Bud
     } else {
         return TThreatResult::Loss; // no threat stands: the defender is free
     }
-    for (int I = 0; I < Moves.Count; ++I) {
-        if (Budget.Spent()) return TThreatResult::Unknown;
-        const int M = Moves.Items[size_t(I)];
-        B.Make(M / BoardSize, M % BoardSize);
-        const TThreatResult R = VctOr(B, Run, Left, Budget, nullptr);
-        B.Unmake();
-        if (R != TThreatResult::Win) {
-            if (Key && R == TThreatResult::Loss) BoardThreats().Remember(Key, R, Left, -1);
-            return R;
-        }
-    }
-    if (Key) BoardThreats().Remember(Key, TThreatResult::Win, Left, -1);
-    return TThreatResult::Win;
+    return EveryAnswerFails(B, Run, Moves, Left, Budget, Key);
 }
 
 // The defender's level after a quiet move of the attacker's that threatens a win by fours:
@@ -297,20 +328,8 @@ TThreatResult VctQuiet(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& B
     int Last, Before;
     Run.Recent(B.Ply() - 1, Last, Before);
     const uint64_t Key = TagKey(B, TThreatNode::QuietDefence, Last, Before, Run.QuietAllowed());
-    if (const TThreatEntry* E = BoardThreats().Lookup(Key)) {
-        if (E->Result > 0) return TThreatResult::Win;
-        if (E->Depth >= Left) return TThreatResult::Loss;
-    }
-    {
-        TThreatBudget Counter{std::min(Run.CounterBudget, Budget.Nodes), 0, Budget.Deadline};
-        const TThreatResult R = VcfStep(B, 16, Counter, nullptr);
-        Budget.Nodes -= Counter.Used;
-        Budget.Used += Counter.Used;
-        if (R == TThreatResult::Win) {
-            BoardThreats().Remember(Key, TThreatResult::Loss, 127, -1);
-            return TThreatResult::Loss;
-        }
-    }
+    const TThreatResult Known = DefenceShortcut(B, Run, Key, Left, Budget);
+    if (Known != TThreatResult::Unknown) return Known;
     TSquares Moves;
     const TBoard& Board = B.Board();
     for (int X = std::max(0, Board.MinX - 2); X <= std::min(BoardSize - 1, Board.MaxX + 2); ++X)
@@ -318,19 +337,7 @@ TThreatResult VctQuiet(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& B
             if (B.Cell(X, Y).Content == SideNone && B.Near(X, Y))
                 Moves.Items[size_t(Moves.Count++)] = int16_t(X * BoardSize + Y);
     OrderDefences(B, Moves, D);
-    for (int I = 0; I < Moves.Count; ++I) {
-        if (Budget.Spent()) return TThreatResult::Unknown;
-        const int M = Moves.Items[size_t(I)];
-        B.Make(M / BoardSize, M % BoardSize);
-        const TThreatResult R = VctOr(B, Run, Left, Budget, nullptr);
-        B.Unmake();
-        if (R != TThreatResult::Win) {
-            if (R == TThreatResult::Loss) BoardThreats().Remember(Key, R, Left, -1);
-            return R;
-        }
-    }
-    BoardThreats().Remember(Key, TThreatResult::Win, Left, -1);
-    return TThreatResult::Win;
+    return EveryAnswerFails(B, Run, Moves, Left, Budget, Key);
 }
 
 // The attacker's level of the search by threats: fours anywhere, open threes anywhere for the
@@ -364,7 +371,8 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
         for (int32_t I = 0; I < Threes.Count(); ++I) {
             const TXY* T = Threes.At(I);
             const int Q = SquareOf(T);
-            if (Stop && !Lists.OpenFourSquares[D]->Contains(T) && !Lists.FourSquares[D]->Contains(T))
+            if (Stop && !Lists.OpenFourSquares[D]->Contains(T) &&
+                !Lists.FourSquares[D]->Contains(T))
                 continue;
             if (Before < 0 || OnLineWithin(Q, Last, 4) || OnLineWithin(Q, Before, 4))
                 Moves.Add(Q / BoardSize, Q % BoardSize);
@@ -380,7 +388,7 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
         if (E->Depth >= Left) return TThreatResult::Loss;
     }
     OrderAttacks(B, Moves, A);
-    TThreatResult Result = TThreatResult::Loss;
+    TAttackFold Fold{Key, Left, First};
     for (int I = 0; I < Moves.Count; ++I) {
         if (Budget.Spent()) return TThreatResult::Unknown;
         const int M = Moves.Items[size_t(I)];
@@ -391,17 +399,11 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
         const TThreatResult R = VctAnd(B, Run, Block ? Left : Left - 1, Budget);
         B.Unmake();
         --Run.Threats;
-        if (R == TThreatResult::Win) {
-            BoardThreats().Remember(Key, R, Left, M);
-            if (First) *First = M;
-            return R;
-        }
-        if (R == TThreatResult::Unknown) Result = R;
+        if (Fold.Take(R, M)) return R;
     }
     // Before the first threat of a line: the quiet moves after which the attacker, were it to
     // move again, would win by fours.
-    if (Run.QuietAllowed() > 0 && !Block && Left >= 2 &&
-        Lists.OpenFourSquares[D]->Count() == 0) {
+    if (Run.QuietAllowed() > 0 && !Block && Left >= 2 && Lists.OpenFourSquares[D]->Count() == 0) {
         TSquares Quiet;
         const TBoard& Board = B.Board();
         for (int X = std::max(0, Board.MinX - 2); X <= std::min(BoardSize - 1, Board.MaxX + 2); ++X)
@@ -409,9 +411,11 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
                  ++Y) {
                 const TCell& C = B.Cell(X, Y);
                 const int Q = X * BoardSize + Y;
-                if (C.Content != SideNone || C.Best[A] < CodeClosedTwo || C.Best[A] > CodeClosedThree)
+                if (C.Content != SideNone || C.Best[A] < CodeClosedTwo ||
+                    C.Best[A] > CodeClosedThree)
                     continue;
-                if (Last >= 0 && !OnLineWithin(Q, Last, 4) && !(Before >= 0 && OnLineWithin(Q, Before, 4)))
+                if (Last >= 0 && !OnLineWithin(Q, Last, 4) &&
+                    !(Before >= 0 && OnLineWithin(Q, Before, 4)))
                     continue;
                 if (Last < 0 && !B.Near(X, Y)) continue;
                 Quiet.Items[size_t(Quiet.Count++)] = int16_t(Q);
@@ -435,16 +439,10 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
                 ++Run.QuietLeft;
             }
             B.Unmake();
-            if (R == TThreatResult::Win) {
-                BoardThreats().Remember(Key, R, Left, M);
-                if (First) *First = M;
-                return R;
-            }
-            if (R == TThreatResult::Unknown) Result = R;
+            if (Fold.Take(R, M)) return R;
         }
     }
-    if (Result == TThreatResult::Loss) BoardThreats().Remember(Key, Result, Left, -1);
-    return Result;
+    return Fold.Finish();
 }
 
 } // namespace
@@ -509,7 +507,5 @@ bool FindVcf(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move
 bool FindVct(TSearchBoard& B, int MaxDepth, TThreatBudget& Budget, int32_t& Move) {
     return SolveVct(B, MaxDepth, Budget, Move, RootQuietMoves) == TThreatResult::Win;
 }
-
-
 
 } // namespace zivor

@@ -85,8 +85,8 @@ struct TMaskLine {
 // move on B (which must hold no five-square or open four of either side). Plays on a copy of
 // the line masks only, reading every code from the threat detector, so it is cheap enough for
 // every node of the search. With Line, a win's squares go there.
-TThreatResult FindNodeVcf(const TSearchBoard& B, int Attacker, int MaxDepth,
-                          TThreatBudget& Budget, TMaskLine* Line);
+TThreatResult FindNodeVcf(const TSearchBoard& B, int Attacker, int MaxDepth, TThreatBudget& Budget,
+                          TMaskLine* Line);
 
 // Empties both threat tables (for runs that must repeat exactly).
 void ClearThreatTable();
@@ -96,10 +96,10 @@ constexpr int GuardDepth = 16;
 
 // What the root threat guard did.
 struct TGuardReport {
-    int Checked = 0;           // root moves checked
-    int Dropped = 0;           // root moves dropped as lost
-    int64_t Nodes = 0;         // threat-search nodes spent
-    bool PassThreat = false;   // the opponent would win by threats if the side to move passed
+    int Checked = 0;         // root moves checked
+    int Dropped = 0;         // root moves dropped as lost
+    int64_t Nodes = 0;       // threat-search nodes spent
+    bool PassThreat = false; // the opponent would win by threats if the side to move passed
 };
 
 // Checks the N root moves of B (the side to move's, best first) against the opponent's win by

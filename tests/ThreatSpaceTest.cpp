@@ -73,8 +73,7 @@ bool HoldsAgainstEveryReply(TSearchBoard& B, int Left) {
             bool Near = false;
             for (int DX = -2; DX <= 2 && !Near; ++DX)
                 for (int DY = -2; DY <= 2 && !Near; ++DY)
-                    Near = OnBoard(X + DX, Y + DY) &&
-                           B.Cell(X + DX, Y + DY).Content != SideNone;
+                    Near = OnBoard(X + DX, Y + DY) && B.Cell(X + DX, Y + DY).Content != SideNone;
             if (!Near) continue;
             if (B.Cell(X, Y).Best[D] == CodeFive) {
                 Holds = false; // the defender completes five
@@ -92,11 +91,12 @@ bool HoldsAgainstEveryReply(TSearchBoard& B, int Left) {
 struct TThreatCase {
     const char* Name;
     std::vector<TStone> Stones;
-    int Mover;      // colour index to move: 0 x, 1 o
-    bool Vct;       // the search by threats, or else by fours
-    bool Wins;      // whether the side to move wins
-    int MinDepth;   // fewest attacking moves of a win (a shallower search finds none)
-    int CheckDepth; // attacking moves within which the proof is checked against every reply, 0: none
+    int Mover;          // colour index to move: 0 x, 1 o
+    bool Vct;           // the search by threats, or else by fours
+    bool Wins;          // whether the side to move wins
+    int MinDepth;       // fewest attacking moves of a win (a shallower search finds none)
+    int CheckDepth;     // attacking moves within which the proof is checked against every reply, 0:
+                        // none
     int QuietMoves = 0; // quiet moves that threaten a win by fours a line may start with
 };
 
@@ -121,27 +121,33 @@ const std::vector<TStone> DoubleThree =
     With({{9, 9, 'x'}, {10, 9, 'x'}, {11, 11, 'x'}, {11, 12, 'x'}}, QuietO);
 
 // o's double four at 3,6 far from x's stones: column 3 and row 6, each closed by x.
-const std::vector<TStone> FarDoubleFour = {{3, 2, 'x'}, {3, 3, 'o'},  {3, 4, 'o'}, {3, 5, 'o'},
-                                           {7, 6, 'x'}, {4, 6, 'o'},  {5, 6, 'o'}, {6, 6, 'o'},
+const std::vector<TStone> FarDoubleFour = {{3, 2, 'x'},   {3, 3, 'o'}, {3, 4, 'o'}, {3, 5, 'o'},
+                                           {7, 6, 'x'},   {4, 6, 'o'}, {5, 6, 'o'}, {6, 6, 'o'},
                                            {16, 16, 'o'}, {16, 3, 'o'}};
 
 const std::vector<TThreatCase>& Cases() {
     static const std::vector<TThreatCase> Table = {
         {"two fours at once",
-         With({{5, 9, 'o'}, {6, 9, 'x'}, {7, 9, 'x'}, {8, 9, 'x'}, {10, 5, 'o'}, {10, 6, 'x'},
-               {10, 7, 'x'}, {10, 8, 'x'}},
+         With({{5, 9, 'o'},
+               {6, 9, 'x'},
+               {7, 9, 'x'},
+               {8, 9, 'x'},
+               {10, 5, 'o'},
+               {10, 6, 'x'},
+               {10, 7, 'x'},
+               {10, 8, 'x'}},
               QuietO),
          0, false, true, 1, 0},
         {"a four, then an open four", FourThenOpenFour, 0, false, true, 1, 0},
-        {"the block of the four is a counter-four", With(FourThenOpenFour, CounterColumn), 0,
-         false, false, 0, 0},
+        {"the block of the four is a counter-four", With(FourThenOpenFour, CounterColumn), 0, false,
+         false, 0, 0},
         {"every four is blocked for good",
-         With({{4, 10, 'o'}, {5, 10, 'x'}, {6, 10, 'x'}, {7, 10, 'x'}}, QuietO), 0, false, false,
-         0, 0},
+         With({{4, 10, 'o'}, {5, 10, 'x'}, {6, 10, 'x'}, {7, 10, 'x'}}, QuietO), 0, false, false, 0,
+         0},
         {"a double three", DoubleThree, 0, true, true, 1, 2},
         {"a double three, no win by fours", DoubleThree, 0, false, false, 0, 0},
-        {"a double three against a win by fours", With(DoubleThree, FarDoubleFour), 0, true,
-         false, 0, 0},
+        {"a double three against a win by fours", With(DoubleThree, FarDoubleFour), 0, true, false,
+         0, 0},
         {"a lone open two", With({{9, 9, 'x'}, {10, 9, 'x'}}, QuietO), 0, true, false, 0, 0},
         {"a game's win by threats in the opening",
          GameStones("9,9 10,11 9,8 9,7 8,9 10,9 8,8 8,10"), 0, true, true, 2, 0},
@@ -164,8 +170,8 @@ TEST_F(ThreatSpaceTest, KnownPositions) {
         const uint64_t Key = B.Key();
         TThreatBudget Budget{200000, 0};
         int32_t Move = -1;
-        const TThreatResult R = C.Vct ? SolveVct(B, 12, Budget, Move, C.QuietMoves)
-                                      : SolveVcf(B, 12, Budget, Move);
+        const TThreatResult R =
+            C.Vct ? SolveVct(B, 12, Budget, Move, C.QuietMoves) : SolveVcf(B, 12, Budget, Move);
         EXPECT_EQ(R, C.Wins ? TThreatResult::Win : TThreatResult::Loss) << C.Name;
         if (!C.Vct) {
             // The node search on the masks sees the same, and names the squares of a win.
@@ -233,11 +239,11 @@ TEST_F(ThreatSpaceTest, ExhaustedBudgetIsNoRefutation) {
 TEST_F(ThreatSpaceTest, RootGuardDropsLostMovesButNeverAll) {
     auto Square = [](int X, int Y) { return int16_t(X * BoardSize + Y); };
     // o's open three on row 9 (6,9 7,9 8,9): only its defences hold.
-    const std::vector<TStone> OneThree = {{6, 9, 'o'}, {7, 9, 'o'},   {8, 9, 'o'},
+    const std::vector<TStone> OneThree = {{6, 9, 'o'},   {7, 9, 'o'},  {8, 9, 'o'},
                                           {12, 14, 'x'}, {14, 4, 'x'}, {4, 15, 'x'}};
     Start(OneThree, 0);
-    TScoredMove Moves[4] = {{Square(12, 12), 0}, {Square(9, 9), 0}, {Square(2, 2), 0},
-                            {Square(5, 9), 0}};
+    TScoredMove Moves[4] = {
+        {Square(12, 12), 0}, {Square(9, 9), 0}, {Square(2, 2), 0}, {Square(5, 9), 0}};
     int N = 4;
     TGuardReport Report = GuardRootMoves(B, Moves, N, 100000, 20000, 0);
     EXPECT_TRUE(Report.PassThreat);
