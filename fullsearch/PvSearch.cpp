@@ -37,7 +37,8 @@ constexpr int QuietWidth(int Depth) {
     return Depth >= 4 ? 20 : Depth >= 2 ? 16 : 12;
 }
 
-// Late-move reductions by remaining depth and move number: about log(depth) · log(number) / 2.
+// Late-move reductions by remaining depth and move number: about 1 + log(depth) · log(number)
+// / 1.75.
 struct TReductions {
     int8_t Plies[64][64];
 };
