@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "search/PlyState.h"
-
 namespace zivor {
 
 TSides Sides;
@@ -28,9 +26,7 @@ void SetupColourTables() {
 
 void SetupSides() {
     SetupColourTables();
-    Plies.Ply = 1;
     Sides.PlySide[1] = Sides.MySide;
-    Plies.PlyEval[0] = 0;
     for (int P = 1; P < MaxSidePly; ++P) Sides.PlySide[P + 1] = OpponentOf[Sides.PlySide[P]];
 }
 

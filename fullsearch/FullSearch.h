@@ -4,14 +4,16 @@
 // transposition table, threat searches (wins by fours, wins by threes and fours) and a time
 // manager that turns the turn's limits into a target time and a hard limit.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/ZivorTypes.h"
-#include "engine/Turn.h"
 #include "platform/Clock.h"
+#include "runwide/Turn.h"
 
 namespace zivor {
 
@@ -84,6 +86,8 @@ public:
     void Resize(int32_t MiB);
     // Empties every entry.
     void Clear();
+    // Gives the memory back: the table is empty and the next Resize allocates it afresh.
+    void Release();
     // Starts a new search generation: entries of older ones give way first.
     void NewSearch() { Generation = (Generation + 1) & 63; }
 
@@ -254,11 +258,13 @@ struct TThreatBudget {
     int64_t Nodes = 0;   // nodes left; the search gives up at 0
     int64_t Used = 0;    // nodes spent
     double Deadline = 0; // date-time in days at which the search gives up; 0: none
+    const std::atomic<bool>* Stop = nullptr; // set from another thread: give up now
     bool Spent() {
         if (Nodes <= 0) return true;
         --Nodes;
         ++Used;
         if (Deadline > 0 && (Used & 255) == 0 && NowDays() > Deadline) Nodes = 0;
+        if (Stop && (Used & 255) == 0 && Stop->load(std::memory_order_relaxed)) Nodes = 0;
         return false;
     }
 };
@@ -284,6 +290,8 @@ struct TTimePlan {
 
 // Thinking time of a game without limits.
 constexpr int64_t DefaultTurnMs = 5000;
+// The plan of a turn that thinks until it is stopped: some thirty years.
+constexpr int64_t UntilStoppedMs = int64_t{1} << 40;
 
 // The plan for a turn with the given limits. Margins cover start-up, output and a loaded
 // machine; the hard limit is never past the turn limit or the time left, and at least 1 ms.
@@ -292,6 +300,42 @@ TTimePlan PlanTime(const TClockLimits& Limits);
 // ---------------------------------------------------------------------------------------------
 // The search
 
+// One ranked root move of a completed iteration: the move, its score, its line and the nodes
+// its search took in that iteration.
+struct TFullLine {
+    int32_t Move = -1; // X·20 + Y
+    int32_t Score = 0;
+    std::string Pv; // "X,Y X,Y …", the move first
+    int64_t Nodes = 0;
+};
+
+// What an iteration of the deepening search found: its depth, the ranked root moves (best
+// first; as many as the observer asked for and the root has), the nodes of the whole search so
+// far and the milliseconds since the turn started.
+struct TFullIteration {
+    int32_t Depth = 0;
+    std::vector<TFullLine> Lines;
+    int64_t Nodes = 0;
+    int64_t Milliseconds = 0;
+};
+
+// Told how the full-time search progresses, on the searching thread, as it happens: analysis
+// GUIs show the root move being searched, the best so far and every completed iteration.
+class IFullObserver {
+public:
+    virtual ~IFullObserver() = default;
+    // An iteration of depth Depth begins.
+    virtual void OnIterationStart(int32_t Depth) = 0;
+    // The root move Move is about to be searched.
+    virtual void OnRootMove(int32_t Move) = 0;
+    // The root move Move was searched: Score is its value, or a bound beyond the search's
+    // window; Best tells that it became the best move of the iteration.
+    virtual void OnRootMoveDone(int32_t Move, int32_t Score, bool Best) = 0;
+    // An iteration was completed (also the one-move answers a search decides without
+    // iterating, as depth 1).
+    virtual void OnIteration(const TFullIteration& Iteration) = 0;
+};
+
 // How one search is bounded and what it may do.
 struct TFullLimits {
     TTimePlan Time;          // ignored when NodeLimit is set
@@ -299,6 +343,11 @@ struct TFullLimits {
     int32_t MaxDepth = 64;   // deepest iteration
     double StartTime = 0;    // date-time the turn started, in days
     bool ClearTable = false; // empty the table first (deterministic runs)
+    // A listening front end's hooks; none of them changes a search they do not stop.
+    const std::atomic<bool>* Stop = nullptr; // set from another thread: stop now
+    IFullObserver* Observer = nullptr;       // told of the root moves and the iterations
+    int32_t Lines = 1;    // ranked root moves per iteration for the observer (multi-PV)
+    int64_t MaxNodes = 0; // > 0: also stop after so many nodes, checked with the clock
 };
 
 // What the search found.
@@ -325,16 +374,5 @@ TFullSearchState& FullSearchState();
 // Searches the evaluated board Board (its squares filed in the run's candidate lists) for the
 // engine, colour index 0, to move.
 TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_t HashMiB);
-
-// The status text of a full-search move: depth, score, nodes, nodes per second and the
-// principal variation, short enough for one log line.
-std::string FullStatusText(const TFullResult& Result);
-
-// Chooses the engine's move on Board (the position as read) by the full-time search: the
-// first stone in the centre, the immediate decisions, a win by fours, the opening book, the
-// proof search at the root and then the deepening search. Sets the status text; false when the
-// board has no empty square.
-bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Limits,
-               int32_t HashMiB, int64_t NodeLimit);
 
 } // namespace zivor

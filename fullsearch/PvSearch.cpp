@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "board/RunLists.h"
-#include "engine/Settings.h"
 #include "fullsearch/FullSearch.h"
 #include "fullsearch/ThreatSpace.h"
 #include "platform/Clock.h"
 #include "proof/PNProof.h"
 #include "proof/ProofEntry.h"
+#include "runwide/Settings.h"
 
 namespace zivor {
 
@@ -83,6 +83,10 @@ struct TSearchRun {
     int32_t ProofBudget = 0; // proof nodes of the opponent's threat proof at ply 1; 0: none
     // Positions whose proof at this budget failed, so later iterations do not repeat it.
     uint64_t Disproved[ProofCacheSize];
+    // The observer's ranked lines: the root moves of the last reported iteration, best first,
+    // and whether the lines after the first are being searched (their moves are no best).
+    std::vector<int32_t> RankedMoves;
+    bool RankingOthers = false;
 
     // Whether the search must stop: the node limit, or (without one) the hard time limit.
     bool CheckStop() {
@@ -96,6 +100,12 @@ struct TSearchRun {
         // A clock that stands still (or a machine far faster than any seen) still ends the
         // search: no real search reaches this many nodes in its time.
         if (Nodes >= Limits.Time.HardMs * MaxNodesPerMs) {
+            Abort = true;
+            return true;
+        }
+        // A listening front end's stop, and a GUI's node bound.
+        if ((Limits.Stop && Limits.Stop->load(std::memory_order_relaxed)) ||
+            (Limits.MaxNodes > 0 && Nodes >= Limits.MaxNodes)) {
             Abort = true;
             return true;
         }
@@ -128,6 +138,7 @@ int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t
     const bool Futile = !PvNode && Kind == TNodeKind::Quiet && Static != FullNoScore &&
                         Depth <= 3 && std::abs(Alpha) < FullWinBound &&
                         Static + FutilityMargin * Depth <= Alpha;
+    IFullObserver* const Watcher = Ply == 0 ? R.Limits.Observer : nullptr;
     R.PvLength[Ply] = 0;
     for (int I = 0; I < N; ++I) {
         const int M = Moves[I].Square;
@@ -152,6 +163,7 @@ int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t
                 ++Reduction;
             Reduction = std::clamp(Reduction, 0, NewDepth - 1);
         }
+        if (Watcher) Watcher->OnRootMove(M);
         B.Make(M / BoardSize, M % BoardSize);
         R.Table->Prefetch(B.Key());
         ++R.Nodes;
@@ -167,6 +179,7 @@ int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t
         }
         B.Unmake();
         if (R.Abort) return 0;
+        if (Watcher) Watcher->OnRootMoveDone(M, Score, Score > Alpha && !R.RankingOthers);
         if (Score > Best) {
             Best = Score;
             BestMove = M;
@@ -347,6 +360,61 @@ std::string PvText(const int16_t* Pv, int Length) {
     return Text;
 }
 
+// Milliseconds since the turn of Limits started.
+int64_t TurnMilliseconds(const TFullLimits& Limits) {
+    return int64_t((NowDays() - Limits.StartTime) * MillisecondsPerDay + 0.5);
+}
+
+// Tells the observer of Limits, if any, of an answer found without iterating: one line of
+// depth 1.
+void ReportAnswer(const TFullLimits& Limits, const TFullResult& Result) {
+    if (!Limits.Observer) return;
+    TFullIteration Iteration;
+    Iteration.Depth = 1;
+    Iteration.Lines.push_back({Result.Move, Result.Score, Result.Pv, Result.Nodes});
+    Iteration.Nodes = Result.Nodes;
+    Iteration.Milliseconds = TurnMilliseconds(Limits);
+    Limits.Observer->OnIteration(Iteration);
+}
+
+// Completes an iteration whose best line First took FirstNodes for the observer: each further
+// line, up to the number asked for, is the best of the root moves not yet ranked, searched with
+// a full window (the previous iteration's move of that rank first); then the observer hears of
+// the iteration. False when the search was stopped meanwhile: the iteration is not reported.
+bool ReportIteration(TSearchRun& R, const TScoredMove* Moves, int N, int Depth, TNodeKind Kind,
+                     const TFullResult& First, int64_t FirstNodes) {
+    TFullIteration Iteration;
+    Iteration.Depth = Depth;
+    Iteration.Lines.push_back({First.Move, First.Score, First.Pv, FirstNodes});
+    const size_t Wanted = size_t(std::clamp(R.Limits.Lines, 1, N));
+    R.RankingOthers = true;
+    while (Iteration.Lines.size() < Wanted) {
+        TScoredMove Rest[MaxMoves];
+        int M = 0;
+        for (int I = 0; I < N; ++I)
+            if (std::none_of(Iteration.Lines.begin(), Iteration.Lines.end(),
+                             [&](const TFullLine& L) { return L.Move == Moves[I].Square; }))
+                Rest[M++] = Moves[I];
+        const size_t Rank = Iteration.Lines.size();
+        for (int I = 0; I < M && Rank < R.RankedMoves.size(); ++I)
+            if (Rest[I].Square == R.RankedMoves[Rank]) std::rotate(Rest, Rest + I, Rest + I + 1);
+        const int64_t Before = R.Nodes;
+        int32_t Move = Rest[0].Square;
+        const int32_t Score =
+            SearchMoves(R, Rest, M, Depth, -FullWinScore, FullWinScore, true, Kind, &Move);
+        if (R.Abort) break;
+        Iteration.Lines.push_back({Move, Score, PvText(R.Pv[0], R.PvLength[0]), R.Nodes - Before});
+    }
+    R.RankingOthers = false;
+    if (R.Abort) return false;
+    R.RankedMoves.clear();
+    for (const TFullLine& L : Iteration.Lines) R.RankedMoves.push_back(L.Move);
+    Iteration.Nodes = R.Nodes;
+    Iteration.Milliseconds = TurnMilliseconds(R.Limits);
+    R.Limits.Observer->OnIteration(Iteration);
+    return true;
+}
+
 } // namespace
 
 TFullSearchState& FullSearchState() {
@@ -389,6 +457,7 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         Result.ThreatWin = true;
         Result.Pv =
             std::to_string(Result.Move / BoardSize) + "," + std::to_string(Result.Move % BoardSize);
+        ReportAnswer(Limits, Result);
         return Result;
     }
     if (N == 0) return Result;
@@ -398,6 +467,7 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         Result.Depth = 1;
         Result.Pv =
             std::to_string(Result.Move / BoardSize) + "," + std::to_string(Result.Move % BoardSize);
+        ReportAnswer(Limits, Result);
         return Result;
     }
     // The root keeps a wider list than the interior.
@@ -413,12 +483,12 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
             Limits.NodeLimit > 0
                 ? 0
                 : Limits.StartTime + double(Limits.Time.TargetMs) * 0.3 / MillisecondsPerDay;
-        TThreatBudget Vcf{std::clamp<int64_t>(Scale, 2000, 200000), 0, Deadline};
+        TThreatBudget Vcf{std::clamp<int64_t>(Scale, 2000, 200000), 0, Deadline, Limits.Stop};
         int32_t Move = -1;
         bool Won = Kind == TNodeKind::Quiet && FindVcf(B, 30, Vcf, Move);
         R.Nodes += Vcf.Used;
         if (!Won && Kind == TNodeKind::Quiet) {
-            TThreatBudget Vct{std::clamp<int64_t>(Scale, 2000, 400000), 0, Deadline};
+            TThreatBudget Vct{std::clamp<int64_t>(Scale, 2000, 400000), 0, Deadline, Limits.Stop};
             Won = FindVct(B, 10, Vct, Move);
             R.Nodes += Vct.Used;
         }
@@ -428,6 +498,7 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
             Result.ThreatWin = true;
             Result.Nodes = R.Nodes;
             Result.Pv = std::to_string(Move / BoardSize) + "," + std::to_string(Move % BoardSize);
+            ReportAnswer(Limits, Result);
             return Result;
         }
     }
@@ -445,7 +516,8 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         const double Deadline = NodeLimited ? 0
                                             : Limits.StartTime + double(Limits.Time.TargetMs) *
                                                                      0.2 / MillisecondsPerDay;
-        const TGuardReport Guard = GuardRootMoves(B, Moves, N, Budget, ProofBudget, Deadline);
+        const TGuardReport Guard =
+            GuardRootMoves(B, Moves, N, Budget, ProofBudget, Deadline, Limits.Stop);
         R.Nodes += Guard.Nodes;
         Result.Move = Moves[0].Square;
         Result.GuardChecked = Guard.Checked;
@@ -461,6 +533,8 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     int32_t BestMove = Moves[0].Square;
     int Changes = 0;
     for (int Depth = 1; Depth <= Limits.MaxDepth; ++Depth) {
+        if (Limits.Observer) Limits.Observer->OnIterationStart(Depth);
+        const int64_t IterationNodes = R.Nodes;
         int32_t Delta = 60;
         int32_t Alpha = Depth >= 4 ? Previous - Delta : -FullWinScore;
         int32_t Beta = Depth >= 4 ? Previous + Delta : FullWinScore;
@@ -502,6 +576,9 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
         Result.Score = Score;
         Result.Depth = Depth;
         Result.Pv = PvText(R.Pv[0], R.PvLength[0]);
+        if (Limits.Observer &&
+            !ReportIteration(R, Moves, N, Depth, Kind, Result, R.Nodes - IterationNodes))
+            break;
         if (std::abs(Score) >= FullWinBound) break; // a forced result: deeper adds nothing
         if (Limits.NodeLimit > 0) continue;
         // Time: stop when the next iteration would likely overrun the target, given more time
@@ -518,7 +595,9 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
     // budget the deepening left; a lost move gives way to the next root move that holds.
     if (N > 1 && std::abs(Result.Score) < FullWinBound &&
         (Kind == TNodeKind::Quiet || Kind == TNodeKind::DefendThree)) {
-        const int64_t VctBudget = NodeLimited ? Limits.NodeLimit / 10 : Limits.Time.TargetMs * 60;
+        const int64_t VctBudget = NodeLimited
+                                      ? Limits.NodeLimit / 10
+                                      : std::min<int64_t>(Limits.Time.TargetMs * 60, 2000000);
         const int32_t ProofBudget = int32_t(std::clamp<int64_t>(
             NodeLimited ? Limits.NodeLimit / 5 : Limits.Time.TargetMs * 160, 500, MaxProofNodes));
         const double Deadline =
@@ -528,7 +607,9 @@ TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_
             if (Moves[I].Square == Result.Move) std::rotate(Moves, Moves + I, Moves + I + 1);
         for (int I = 0; I < N; ++I) {
             if (Deadline > 0 && NowDays() > Deadline) break;
-            if (!LosesToThreats(B, Moves[I].Square, VctBudget, ProofBudget, Deadline, R.Nodes)) {
+            if (Limits.Stop && Limits.Stop->load(std::memory_order_relaxed)) break;
+            if (!LosesToThreats(B, Moves[I].Square, VctBudget, ProofBudget, Deadline, R.Nodes,
+                                Limits.Stop)) {
                 if (Result.Move != Moves[I].Square) {
                     Result.Move = Moves[I].Square;
                     Result.Pv = std::to_string(Result.Move / BoardSize) + "," +

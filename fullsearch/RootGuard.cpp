@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "board/RunLists.h"
-#include "engine/Settings.h"
 #include "fullsearch/ThreatSpace.h"
 #include "platform/Clock.h"
 #include "proof/PNProof.h"
 #include "proof/ProofEntry.h"
+#include "runwide/Settings.h"
 
 namespace zivor {
 
@@ -29,12 +29,12 @@ bool ProofWins(const TSearchBoard& B, int32_t Budget, int64_t& Nodes) {
 } // namespace
 
 TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t Budget,
-                            int32_t ProofBudget, double Deadline) {
+                            int32_t ProofBudget, double Deadline, const std::atomic<bool>* Stop) {
     TGuardReport Report;
     if (N <= 1 || Budget <= 0) return Report;
     // The opponent's win after a pass: without one no stone of ours can lose to threats.
     {
-        TThreatBudget Pass{std::max<int64_t>(Budget / 4, 1), 0, Deadline};
+        TThreatBudget Pass{std::max<int64_t>(Budget / 4, 1), 0, Deadline, Stop};
         int32_t Move = -1;
         B.MakeNull();
         TThreatResult R = SolveVct(B, GuardDepth, Pass, Move, RootQuietMoves);
@@ -51,10 +51,12 @@ TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t
     bool Lost[BoardSize * BoardSize] = {};
     int LostCount = 0;
     for (int I = 0; I < N && Budget > 0; ++I) {
-        if (Deadline > 0 && NowDays() > Deadline) break;
+        if ((Deadline > 0 && NowDays() > Deadline) ||
+            (Stop && Stop->load(std::memory_order_relaxed)))
+            break;
         const int64_t Share = std::max<int64_t>(Budget / (N - I), 1);
         int64_t Used = 0;
-        Lost[I] = LosesToThreats(B, Moves[I].Square, Share, ProofBudget, Deadline, Used);
+        Lost[I] = LosesToThreats(B, Moves[I].Square, Share, ProofBudget, Deadline, Used, Stop);
         LostCount += Lost[I];
         Report.Nodes += Used;
         Budget -= std::min(Used, Share);
@@ -71,9 +73,9 @@ TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t
 }
 
 bool LosesToThreats(TSearchBoard& B, int Move, int64_t VctBudget, int32_t ProofBudget,
-                    double Deadline, int64_t& Nodes) {
+                    double Deadline, int64_t& Nodes, const std::atomic<bool>* Stop) {
     B.Make(Move / BoardSize, Move % BoardSize);
-    TThreatBudget Check{std::max<int64_t>(VctBudget, 1), 0, Deadline};
+    TThreatBudget Check{std::max<int64_t>(VctBudget, 1), 0, Deadline, Stop};
     int32_t Win = -1;
     bool Lost = SolveVct(B, GuardDepth, Check, Win, RootQuietMoves) == TThreatResult::Win;
     Nodes += Check.Used;

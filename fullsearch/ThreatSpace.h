@@ -3,6 +3,7 @@
 // three-valued answer and a table of their own, and the root threat guard that drops the root
 // moves after which the opponent wins by threats.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -105,17 +106,19 @@ struct TGuardReport {
 // Checks the N root moves of B (the side to move's, best first) against the opponent's win by
 // threats after each (LosesToThreats), within Budget threat-search nodes in all, ProofBudget
 // proof nodes per move and Deadline (a date-time in days, 0 for none), and removes from Moves
-// those after which the opponent wins, as long as another move remains; N is updated. When
+// those after which the opponent wins, as long as another move remains; N is updated (Stop, set
+// from another thread, ends the checks). When
 // the opponent has no such win even after a pass, no move is checked: a stone of the side to
 // move never helps the opponent.
 TGuardReport GuardRootMoves(TSearchBoard& B, TScoredMove* Moves, int& N, int64_t Budget,
-                            int32_t ProofBudget, double Deadline);
+                            int32_t ProofBudget, double Deadline,
+                            const std::atomic<bool>* Stop = nullptr);
 
 // Whether the opponent wins by threats after the side to move plays Move (X·20 + Y) on B: the
 // threat search within VctBudget nodes, then, when the move leaves the opponent free to
-// attack, the proof search within ProofBudget nodes. Nodes receives what both spent; B is left
-// as it was.
+// attack, the proof search within ProofBudget nodes; both give up at Deadline or when Stop is
+// set. Nodes receives what both spent; B is left as it was.
 bool LosesToThreats(TSearchBoard& B, int Move, int64_t VctBudget, int32_t ProofBudget,
-                    double Deadline, int64_t& Nodes);
+                    double Deadline, int64_t& Nodes, const std::atomic<bool>* Stop = nullptr);
 
 } // namespace zivor

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/RunState.h"
 #include "proof/PNProof.h"
+#include "turn/RunState.h"
 
 namespace zivor::fuzz {
 

@@ -10,8 +10,8 @@
 #include "board/Patterns.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
+#include "fours/SearchNode.h"
 #include "proof/PNProof.h"
-#include "search/SearchNode.h"
 
 namespace zivor {
 

@@ -13,9 +13,9 @@
 #include "board/Patterns.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
-#include "engine/Settings.h"
+#include "fours/SearchNode.h"
 #include "proof/PNProof.h"
-#include "search/SearchNode.h"
+#include "runwide/Settings.h"
 
 namespace zivor {
 

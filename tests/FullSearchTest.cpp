@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <set>
+#include <string>
+#include <thread>
 
+#include "turn/TurnDriver.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
-#include "engine/RunState.h"
 #include "fullsearch/FullSearch.h"
 #include "tests/SearchPositions.h"
+#include "turn/RunState.h"
 
 namespace zivor::test {
 
@@ -29,8 +35,9 @@ protected:
         return Position;
     }
 
-    // The engine's move for Stones by the turn path, node-limited.
-    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000) {
+    // A request of the full-time search for Stones, the side to move playing, after Nodes
+    // nodes (0: by its time limits).
+    TMoveRequest Request(const std::vector<TStone>& Stones, int64_t Nodes) const {
         TMoveRequest Request;
         Request.Search = TSearchKind::Full;
         Request.NodeLimit = Nodes;
@@ -42,7 +49,12 @@ protected:
         }
         Request.Position.MySide = Xs > Os ? SideO : SideX;
         Request.StartTime = Run.FixedClock.Days;
-        return Played(Request);
+        return Request;
+    }
+
+    // The engine's move for Stones by the turn path, node-limited.
+    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000) {
+        return Played(Request(Stones, Nodes));
     }
 
     // The turn path's answer; it makes the run objects of its own.
@@ -55,6 +67,29 @@ protected:
 };
 
 TBoard FullSearchTest::Position;
+
+// An observer that keeps what it hears: the root events in order ("start D", "pos M",
+// "done M", "best M") and every iteration.
+class TRecordingObserver final : public IFullObserver {
+public:
+    void OnIterationStart(int32_t Depth) override {
+        Events.push_back("start " + std::to_string(Depth));
+    }
+    void OnRootMove(int32_t Move) override { Events.push_back("pos " + std::to_string(Move)); }
+    void OnRootMoveDone(int32_t Move, int32_t, bool Best) override {
+        Events.push_back("done " + std::to_string(Move));
+        if (Best) Events.push_back("best " + std::to_string(Move));
+    }
+    void OnIteration(const TFullIteration& Iteration) override {
+        Events.push_back("iteration " + std::to_string(Iteration.Depth));
+        Iterations.push_back(Iteration);
+    }
+    std::vector<std::string> Events;
+    std::vector<TFullIteration> Iterations;
+};
+
+// An opening without threats, for the searches that must run a while.
+const std::vector<TStone> QuietStones = {{9, 9, 'x'}, {10, 10, 'o'}, {9, 10, 'x'}, {10, 9, 'o'}};
 
 // Whether two boards hold the same stones, line words, box and cell values.
 bool SameBoard(const TBoard& A, const TBoard& B) {
@@ -235,6 +270,12 @@ TEST(TimePlanTest, TargetAndHardLimitFromTheTurnsLimits) {
          1000,
          DefaultTurnMs},
         {"tiny turn", {30, std::nullopt, std::nullopt}, 1, 30, 1, 29},
+        {"until stopped",
+         {std::nullopt, std::nullopt, std::nullopt, true},
+         UntilStoppedMs,
+         UntilStoppedMs,
+         UntilStoppedMs,
+         UntilStoppedMs},
     };
     for (const TCase& C : Cases) {
         const TTimePlan Plan = PlanTime(C.Limits);
@@ -398,6 +439,96 @@ TEST_F(FullSearchTest, NodeLimitedRunsRepeatAndTinyBudgetsMove) {
     SetClock(nullptr);
     ASSERT_TRUE(C.Moved);
     EXPECT_EQ(Request.Position.Stones[C.X][C.Y], SideNone);
+}
+
+// An observer that asks for three lines hears of every iteration, in order of depth, with
+// three distinct root moves, each line starting with its move; every move searched at the root
+// is entered before it is done, and each iteration's first line was once its best.
+TEST_F(FullSearchTest, ObserverHearsTheRankedLinesOfEveryIteration) {
+    TRecordingObserver Observer;
+    TMoveRequest Asked = Request(QuietStones, 60000);
+    Asked.Control.Observer = &Observer;
+    Asked.Control.Lines = 3;
+    const TMoveAnswer A = Played(Asked);
+    ASSERT_TRUE(A.Moved);
+    ASSERT_GE(Observer.Iterations.size(), 3u) << A.Status;
+    for (size_t I = 0; I < Observer.Iterations.size(); ++I) {
+        const TFullIteration& It = Observer.Iterations[I];
+        EXPECT_EQ(It.Depth, int32_t(I + 1));
+        ASSERT_EQ(It.Lines.size(), 3u) << It.Depth;
+        std::set<int32_t> Moves;
+        for (const TFullLine& L : It.Lines) {
+            Moves.insert(L.Move);
+            ASSERT_TRUE(L.Move >= 0 && L.Move < BoardSize * BoardSize);
+            EXPECT_EQ(Asked.Position.Stones[L.Move / BoardSize][L.Move % BoardSize], SideNone);
+            const std::string First =
+                std::to_string(L.Move / BoardSize) + "," + std::to_string(L.Move % BoardSize);
+            EXPECT_EQ(L.Pv.substr(0, L.Pv.find(' ')), First) << L.Pv;
+        }
+        EXPECT_EQ(Moves.size(), 3u) << It.Depth;
+    }
+    std::string Entered;
+    bool FirstWasBest = false;
+    size_t Reported = 0;
+    for (const std::string& E : Observer.Events) {
+        if (E.rfind("pos ", 0) == 0) {
+            EXPECT_EQ(Entered, "") << "entered before " << Entered << " was done";
+            Entered = E.substr(4);
+        } else if (E.rfind("done ", 0) == 0) {
+            EXPECT_EQ(E.substr(5), Entered);
+            Entered.clear();
+        } else if (E.rfind("best ", 0) == 0) {
+            // The node limit cuts the last iteration short: it is never reported.
+            FirstWasBest =
+                FirstWasBest ||
+                (Reported < Observer.Iterations.size() &&
+                 E.substr(5) == std::to_string(Observer.Iterations[Reported].Lines[0].Move));
+        } else if (E.rfind("start ", 0) == 0) {
+            EXPECT_EQ(E, "start " + std::to_string(Reported + 1));
+            FirstWasBest = false;
+        } else {
+            EXPECT_TRUE(FirstWasBest) << E;
+            ++Reported;
+        }
+    }
+    EXPECT_EQ(Reported, Observer.Iterations.size());
+}
+
+// An observer of one line only listens: the search decides exactly as without it.
+TEST_F(FullSearchTest, AnObserverOfOneLineChangesNoDecision) {
+    for (const std::vector<TStone>& Stones : GamePositions()) {
+        const TMoveAnswer Plain = Play(Stones, 6000);
+        TRecordingObserver Observer;
+        TMoveRequest Asked = Request(Stones, 6000);
+        Asked.Control.Observer = &Observer;
+        const TMoveAnswer Watched = Played(Asked);
+        EXPECT_EQ(Watched.X, Plain.X);
+        EXPECT_EQ(Watched.Y, Plain.Y);
+        EXPECT_EQ(Watched.Status, Plain.Status);
+    }
+}
+
+// Thinking without a limit, on a clock that stands still, ends only when another thread sets
+// the stop flag; both searches then answer with a legal move. A flag already set answers at
+// once.
+TEST_F(FullSearchTest, TheStopFlagEndsASearchWithoutALimit) {
+    for (TSearchKind Kind : {TSearchKind::Full, TSearchKind::Staircase})
+        for (bool SetBefore : {true, false}) {
+            std::atomic<bool> Stop{SetBefore};
+            TMoveRequest Asked = Request(QuietStones, 0);
+            Asked.Search = Kind;
+            Asked.Budget = TTimeBudget{2147483647, 2000000};
+            Asked.Limits = TClockLimits{2000000, 100000000, 100000000, true};
+            Asked.Control.Stop = &Stop;
+            std::thread Stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                Stop = true;
+            });
+            const TMoveAnswer A = Played(Asked);
+            Stopper.join();
+            ASSERT_TRUE(A.Moved);
+            EXPECT_EQ(Asked.Position.Stones[A.X][A.Y], SideNone);
+        }
 }
 
 } // namespace zivor::test

@@ -12,10 +12,11 @@
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/RunLists.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "search/SearchNode.h"
+#include "fours/SearchNode.h"
+#include "runwide/Settings.h"
+#include "staircase/PlyState.h"
 #include "tests/TestSupport.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor::test {
 
@@ -29,6 +30,7 @@ public:
         SearchNode = std::make_unique<TSearchNode>();
         Sides.MySide = MySide;
         SetupSides();
+        SetupRootPly();
         SetClock(&FixedClock);
         TimeControl.StartTime = FixedClock.Days;
     }

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "claims/ClaimSample.h"
 #include "proof/PNProof.h"
-#include "tests/ClaimSample.h"
 #include "tests/TestSupport.h"
-#include "tests/WinChecker.h"
+#include "winchecker/WinChecker.h"
 
 namespace zivor {
 namespace {

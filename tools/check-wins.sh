@@ -11,7 +11,7 @@
 #       openings, a third random positions with a trap for the side to move (a four whose
 #       only block gives the opponent two fives)
 #   -s  seed of the positions (default 1)
-#   -j  checkers run in parallel (default 4)
+#   -j  checkers run in parallel, and build jobs (default ZIVOR_JOBS, or 4)
 #   -b  budgets in milliseconds (default 300,1000,5000)
 #   -o  also write every claim line of the checkers to FILE
 #   --frozen  stop the engine's clock: the budgets' search settings alone bound the work
@@ -22,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-positions=300 seed=1 jobs=4 budgets=300,1000,5000 frozen=() output= search=staircase
+positions=300 seed=1 jobs=${ZIVOR_JOBS:-4} budgets=300,1000,5000 frozen=() output= search=staircase
 while [ $# -gt 0 ]; do
     case "$1" in
     -n) positions=$2; shift 2 ;;

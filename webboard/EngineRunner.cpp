@@ -8,7 +8,7 @@
 #include "manager/Process.h"
 #include "manager/Rules.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -30,13 +30,9 @@ std::string FailureText(const manager::TPlayerMove& Move) {
 
 } // namespace
 
-const char* SearchName(TSearchChoice Search) {
-    return Search == TSearchChoice::Full ? "full" : "staircase";
-}
-
-std::optional<TSearchChoice> SearchByName(const std::string& Name) {
-    for (TSearchChoice Search : {TSearchChoice::Staircase, TSearchChoice::Full})
-        if (Name == SearchName(Search)) return Search;
+std::optional<TSearchKind> SearchByName(const std::string& Name) {
+    for (TSearchKind Search : {TSearchKind::Staircase, TSearchKind::Full})
+        if (Name == SearchKindName(Search)) return Search;
     return std::nullopt;
 }
 
@@ -86,26 +82,33 @@ TLine LongestLine(const TCells& Cells, int X, int Y) {
 
 TEngineRunner::TEngineRunner(const TEngineSettings& Settings)
     : Player(std::make_unique<manager::TEnginePlayer>(
-          Settings.Program, std::vector<std::string>{"--search", SearchName(Settings.Search)})) {
+          Settings.Program,
+          std::vector<std::string>{"--search", SearchKindName(Settings.Search)})) {
     Limits.MoveMillis = int64_t{Settings.MoveSeconds} * 1000;
     Limits.GraceMillis = Settings.GraceMillis;
 }
 
 TEngineRunner::~TEngineRunner() = default;
 
-TEngineMove TEngineRunner::Move(const TCells& Cells, char Side) {
+TEngineMove TEngineRunner::Move(const TCells& Cells, char Side, std::optional<int64_t> LeftMillis) {
     TEngineMove Result;
     if (!Player->Ready()) {
         Result.Error = "engine: its working folder could not be made";
         return Result;
     }
     const manager::TGameBoard Board = ManagerBoard(Cells);
-    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Limits});
+    manager::TMoveLimits Turn = Limits;
+    Turn.MatchLeftMillis = LeftMillis;
+    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Turn});
     Result.Millis = Move.Millis;
     Result.Log = Move.Log;
     Result.Status = LogStatusText(Move.Log);
     if (Move.Failure != manager::TMoveFailure::None) {
         Result.Error = FailureText(Move);
+        // Killed at its limit when that limit was the clock's, not the move's: out of time too.
+        Result.OutOfTime = Move.Failure == manager::TMoveFailure::MatchTimeUsed ||
+                           (Move.Failure == manager::TMoveFailure::TimedOut && LeftMillis &&
+                            *LeftMillis < Turn.MoveMillis);
         return Result;
     }
     Result.Played = true;
@@ -124,4 +127,4 @@ bool StopRequested() {
     return manager::InterruptRequested();
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

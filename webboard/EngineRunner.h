@@ -1,7 +1,8 @@
 #pragma once
-// The web board's one link to the game manager's code: the five-in-a-row rule the manager
-// applies, its exchange-file engine runner for each engine move, and its reaction to the
-// terminal's stop signals. Nothing else of the board calls manager code.
+// The web board's link to the game manager's code for play: the five-in-a-row rule the
+// manager applies, its exchange-file engine runner for each engine move, and its reaction to
+// the terminal's stop signals. Besides this, only the analysis (Analysis.cpp) calls manager
+// code: its child processes and working folders.
 
 #include <array>
 #include <cstdint>
@@ -10,12 +11,13 @@
 #include <string>
 
 #include "manager/Player.h"
+#include "runwide/SearchKind.h"
 
 namespace zivor::manager {
 class TEnginePlayer;
 }
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // Number of squares along each side of the board.
 constexpr int BoardSize = 20;
@@ -42,28 +44,24 @@ struct TLine {
 // The longest line, in any of the four directions, through the stone on (X, Y).
 TLine LongestLine(const TCells& Cells, int X, int Y);
 
-// The two ways the engine can choose its moves, passed to it as "--search NAME": the staircase
-// of fixed depths and node budgets by time (its default), or a search that uses the full time.
-enum class TSearchChoice { Staircase, Full };
-
-// The name of a way of choosing, as the engine's option and the API spell it.
-const char* SearchName(TSearchChoice Search);
-
-// The way of choosing with this name, or nothing for an unknown name.
-std::optional<TSearchChoice> SearchByName(const std::string& Name);
+// The engine's way of choosing its moves named exactly as SearchKindName writes it, as the API
+// takes it, or nothing for any other name.
+std::optional<TSearchKind> SearchByName(const std::string& Name);
 
 // How the engine of one game is run: the program, the whole seconds per move written to
-// "TimeOuts.dat", how long past that it may run before it is killed, and how it chooses.
+// "TimeOuts.dat", how long past that it may run before it is killed, how it chooses, and the
+// seconds each side has for the whole game (0: no game clock).
 struct TEngineSettings {
     std::string Program;
     int MoveSeconds = 1;
     int64_t GraceMillis = 1000;
-    TSearchChoice Search = TSearchChoice::Staircase;
+    TSearchKind Search = TSearchKind::Staircase; // passed to the engine as "--search NAME"
+    int GameSeconds = 0;
 };
 
-// What one engine run gave: a legal square (Played), or the reason it gave none (Error);
-// its wall-clock time, its log line as UTF-8 (the runner converts it from Windows-1250) and
-// the status text of that line.
+// What one engine run gave: a legal square (Played), or the reason it gave none (Error, with
+// OutOfTime when the game clock ran out); its wall-clock time, its log line as UTF-8 (the
+// runner converts it from Windows-1250) and the status text of that line.
 struct TEngineMove {
     bool Played = false;
     int X = -1, Y = -1;
@@ -71,6 +69,7 @@ struct TEngineMove {
     std::string Log;
     std::string Status;
     std::string Error;
+    bool OutOfTime = false;
 };
 
 // The status text of an engine's log line: what follows the stone count, the move and the
@@ -86,8 +85,11 @@ public:
     TEngineRunner(const TEngineRunner&) = delete;
     TEngineRunner& operator=(const TEngineRunner&) = delete;
 
-    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer.
-    TEngineMove Move(const TCells& Cells, char Side);
+    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer; LeftMillis,
+    // when given, is what is left on the side's game clock, which the engine is told and
+    // must not overrun.
+    TEngineMove Move(const TCells& Cells, char Side,
+                     std::optional<int64_t> LeftMillis = std::nullopt);
 
 private:
     std::unique_ptr<manager::TEnginePlayer> Player;
@@ -101,4 +103,4 @@ void InstallStopSignals();
 // True once one of those signals has arrived.
 bool StopRequested();
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -2,7 +2,7 @@
 
 #include "manager/Record.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::strin
     return Moves;
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // One move of a record: the square (from 0, as on the board) and the time it took.
 struct TPsqMove {
@@ -27,4 +27,4 @@ std::string WritePsq(const std::vector<TPsqMove>& Moves, const std::string& XNam
 // names the line.
 std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::string& Error);
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -6,10 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Clock.h"
+#include "webboard/AnalysisApi.h"
 #include "webboard/Page.h"
 #include "webboard/Psq.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -22,6 +23,9 @@ const httplib::Headers CommonHeaders = {
     {"Content-Security-Policy", "frame-ancestors 'none'"},
     {"X-Content-Type-Options", "nosniff"},
 };
+
+// Most seconds each side may have on a game clock: ten hours.
+constexpr int MaxGameSeconds = 36000;
 
 // Seconds a browser is told it may keep an idle connection open.
 constexpr time_t KeepAliveSeconds = 2;
@@ -62,6 +66,36 @@ std::string SideName(char Side) {
     return Side == 'x' ? "x" : Side == 'o' ? "o" : "none";
 }
 
+// The name of how a game ended, for the API.
+const char* EndName(TGameEnd End) {
+    switch (End) {
+    case TGameEnd::Full:
+        return "full";
+    case TGameEnd::Resigned:
+        return "resigned";
+    case TGameEnd::Time:
+        return "time";
+    case TGameEnd::Five:
+        break;
+    }
+    return "five";
+}
+
+// The result in a few words, e.g. "x wins with 5 in a row" or "o wins on time".
+std::string ResultText(const TBoardResult& Result) {
+    if (!Result.Winner) return "draw: the board is full";
+    const std::string Winner = SideName(*Result.Winner);
+    const std::string Loser = *Result.Winner == 'x' ? "o" : "x";
+    switch (Result.End) {
+    case TGameEnd::Resigned:
+        return Winner + " wins: " + Loser + " resigned";
+    case TGameEnd::Time:
+        return Winner + " wins on time: " + Loser + "'s clock ran out";
+    default:
+        return Winner + " wins with " + std::to_string(Result.Line.Length) + " in a row";
+    }
+}
+
 // The game as the page reads it.
 json StateJson(const TGameView& View) {
     json Moves = json::array();
@@ -83,22 +117,28 @@ json StateJson(const TGameView& View) {
             for (int I = 0; I < L.Length; ++I)
                 Line.push_back({L.FromX + I * StepX, L.FromY + I * StepY});
         }
-        std::string Text = View.Result->Winner ? SideName(*View.Result->Winner) + " wins with " +
-                                                     std::to_string(L.Length) + " in a row"
-                                               : "draw: the board is full";
         Result = {{"winner", View.Result->Winner ? json(SideName(*View.Result->Winner)) : json()},
-                  {"text", Text},
+                  {"end", EndName(View.Result->End)},
+                  {"text", ResultText(*View.Result)},
                   {"line", Line}};
     }
+    json Clock = nullptr;
+    if (View.Clock)
+        Clock = {
+            {"x", View.Clock->LeftX},
+            {"o", View.Clock->LeftO},
+            {"running", View.Clock->Running == '-' ? json() : json(SideName(View.Clock->Running))}};
     return {{"id", View.Id},
             {"engineSide", SideName(View.EngineSide)},
             {"moveSeconds", View.MoveSeconds},
-            {"search", SearchName(View.Search)},
+            {"search", SearchKindName(View.Search)},
             {"toMove", SideName(View.ToMove)},
             {"thinking", View.Thinking},
             {"version", View.Version},
             {"moves", Moves},
             {"result", Result},
+            {"gameSeconds", View.GameSeconds},
+            {"clock", Clock},
             {"engineError", View.EngineError.empty() ? json() : json(View.EngineError)}};
 }
 
@@ -145,6 +185,10 @@ const char* StatusText(int Status) {
         return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
     case 431:
         return "Request Header Fields Too Large";
     case 500:
@@ -165,6 +209,8 @@ std::string RefusalBytes(const TRequestError& Error) {
     std::string Text = "HTTP/1.1 " + std::to_string(Error.Status) + " " + StatusText(Error.Status) +
                        "\r\nConnection: close\r\nContent-Type: application/json\r\n" +
                        "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+    // A refused content coding names the one the board reads.
+    if (Error.Status == 415) Text += "Accept-Encoding: identity\r\n";
     for (const auto& [Name, Value] : CommonHeaders) Text += Name + ": " + Value + "\r\n";
     return Text + "\r\n" + Body;
 }
@@ -222,6 +268,8 @@ public:
 TBoardServer::TBoardServer(const TBoardOptions& BoardOptions)
     : Options(BoardOptions), Now(SteadyMillis), Http(std::make_unique<TRouter>()),
       Games(Options.Store, RandomIdSource()), Workers(Options.MaxThinking) {
+    if (!Options.BrainPath.empty())
+        Analyses = std::make_unique<TAnalyses>(Options.BrainPath, Options.Analysis, Now);
     // An idle connection lives at least as long as browsers are told, so none reuses one that
     // the board has just closed.
     Options.Http.HeadMillis = std::max<int64_t>(Options.Http.HeadMillis, KeepAliveSeconds * 1000);
@@ -278,8 +326,10 @@ void TBoardServer::Routes() {
     Http->Post(Game + "/moves", Bound(&TBoardServer::PlayMove));
     Http->Post(Game + "/engine-move", Bound(&TBoardServer::EngineMove));
     Http->Post(Game + "/takeback", Bound(&TBoardServer::TakeBack));
+    Http->Post(Game + "/resign", Bound(&TBoardServer::Resign));
     Http->Get(Game + "/psq", Bound(&TBoardServer::ExportPsq));
     Http->Post(Game + "/psq", Bound(&TBoardServer::ImportPsq));
+    AnalysisRoutes(Game);
 
     // Another web site open in the same browser must not drive the board: a request from a
     // page of another origin is refused, and so is one whose Host is none of the board's
@@ -315,6 +365,33 @@ void TBoardServer::Routes() {
         });
 }
 
+void TBoardServer::AnalysisRoutes(const std::string& Game) {
+    using TCall = std::function<TApiAnswer(const std::shared_ptr<TBoardGame>&, const json&)>;
+    auto Route = [this](TCall Call) {
+        return [this, Call](const httplib::Request& Req, httplib::Response& Res) {
+            std::shared_ptr<TBoardGame> Found = GameOf(Req, Res);
+            if (!Found) return;
+            std::optional<json> Body = BodyObject(Req, Res);
+            if (!Body) return;
+            TApiAnswer Answer = Call(Found, *Body);
+            Res.status = Answer.Status;
+            Res.set_content(Answer.Body.dump(), "application/json");
+        };
+    };
+    Http->Get(Game + "/analysis", Route([this](const auto& G, const json&) {
+                  return FetchAnalysis(Analyses.get(), G);
+              }));
+    Http->Post(Game + "/analysis", Route([this](const auto& G, const json& Body) {
+                   return StartAnalysis(Analyses.get(), G, Body, false);
+               }));
+    Http->Post(Game + "/analysis/stop", Route([this](const auto& G, const json&) {
+                   return StopAnalysis(Analyses.get(), G);
+               }));
+    Http->Post(Game + "/hint", Route([this](const auto& G, const json& Body) {
+                   return StartAnalysis(Analyses.get(), G, Body, true);
+               }));
+}
+
 std::shared_ptr<TBoardGame> TBoardServer::GameOf(const httplib::Request& Req,
                                                  httplib::Response& Res) {
     std::shared_ptr<TBoardGame> Game = Games.Find(Req.matches[1], Now());
@@ -324,17 +401,19 @@ std::shared_ptr<TBoardGame> TBoardServer::GameOf(const httplib::Request& Req,
 
 bool TBoardServer::StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res,
                                bool TakeSide) {
-    TCells Cells;
-    char Side = 'x';
-    if (TRefusal Why = Game->BeginEngineMove(Cells, Side, TakeSide); Why != TRefusal::None) {
+    TEngineTurn Turn;
+    if (TRefusal Why = Game->BeginEngineMove(Turn, Now(), TakeSide); Why != TRefusal::None) {
         Refuse(Res, Why);
         return false;
     }
-    bool Started = Workers.Start([this, Game, Cells, Side]() {
-        TEngineMove Move = Game->Engine().Move(Cells, Side);
+    bool Started = Workers.Start([this, Game, Turn]() {
+        TEngineMove Move = Game->Engine().Move(Turn.Cells, Turn.Side, Turn.LeftMillis);
         Game->EndEngineMove(Move, Now());
     });
-    if (!Started) {
+    if (!Started && TakeSide) {
+        // Refused with 429: the request changed nothing.
+        Game->CancelEngineMove();
+    } else if (!Started) {
         TEngineMove None;
         None.Error = "the server runs too many engines at once: ask for the engine's move again";
         Game->EndEngineMove(None, Now());
@@ -350,16 +429,23 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
         Side = It->is_string() ? It->get<std::string>() : "";
     if (Side != "x" && Side != "o" && Side != "none")
         return Fail(Res, 400, "bad_request", "\"engineSide\" must be \"x\", \"o\" or \"none\"");
-    std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 1);
+    std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 2);
     if (!Seconds) return;
-    std::optional<TSearchChoice> Search = TSearchChoice::Staircase;
+    std::optional<int> GameSeconds = IntField(*Body, "gameSeconds", 0, MaxGameSeconds, Res, 0);
+    if (!GameSeconds) return;
+    std::optional<TSearchKind> Search = TSearchKind::Full;
     if (auto It = Body->find("search"); It != Body->end())
         Search = It->is_string() ? SearchByName(It->get<std::string>()) : std::nullopt;
     if (!Search)
         return Fail(Res, 400, "bad_request", "\"search\" must be \"staircase\" or \"full\"");
-    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search};
-    std::shared_ptr<TBoardGame> Game = Games.Create(Side == "none" ? '-' : Side[0], Engine, Now());
-    if (!Game) return Fail(Res, 429, "too_many_games", "every game the server can hold is in use");
+    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search,
+                           *GameSeconds};
+    std::shared_ptr<TBoardGame> Game =
+        Games.Create(Side == "none" ? '-' : Side[0], Engine, Now(), ClientOf(Req.remote_addr));
+    if (!Game)
+        return Fail(Res, 429, "too_many_games",
+                    "every game the board can hold for you is in play: go on with one, or try "
+                    "again later");
     if (Game->EngineToMove()) StartEngine(Game, Res);
     Res.status = 201;
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
@@ -400,6 +486,13 @@ void TBoardServer::TakeBack(const httplib::Request& Req, httplib::Response& Res)
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
 }
 
+void TBoardServer::Resign(const httplib::Request& Req, httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
+    if (!Game) return;
+    if (TRefusal Why = Game->Resign(Now()); Why != TRefusal::None) return Refuse(Res, Why);
+    Res.set_content(StateJson(Game->View()).dump(), "application/json");
+}
+
 void TBoardServer::ExportPsq(const httplib::Request& Req, httplib::Response& Res) {
     std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
     if (!Game) return;
@@ -421,4 +514,4 @@ void TBoardServer::ImportPsq(const httplib::Request& Req, httplib::Response& Res
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -253,6 +253,19 @@ private:
     size_t Next = 0;
 };
 
+TEST(ManagerGameTest, TheMedianMoveTimeComesFromTheCountsOfEachTime) {
+    const std::vector<std::pair<TMillisCounts, int64_t>> Cases = {
+        {{}, 0},
+        {{{5, 1}}, 5},
+        {{{1, 1}, {3, 1}}, 2},
+        {{{1, 2}, {10, 1}}, 1},
+        {{{1, 1}, {2, 1}, {4, 1}, {100, 1}}, 3},
+        {{{7, 1000000}, {9, 1000000}}, 8},
+        {{{7, 1000000}, {9, 1000001}}, 9},
+    };
+    for (const auto& [Counts, Median] : Cases) EXPECT_EQ(MedianMillis(Counts), Median);
+}
+
 TEST(ManagerGameTest, AFilledBoardWithoutFiveIsADraw) {
     std::vector<TSquare> XSquares, OSquares;
     for (int Y = 0; Y < BoardSide; ++Y)
@@ -274,8 +287,9 @@ TEST(ManagerGameTest, AFilledBoardWithoutFiveIsADraw) {
 class ManagerRunTest : public ::testing::Test {
 protected:
     // Runs the manager with Args, Input on its standard input.
+    // Runs the manager; one that hangs for a minute is killed and fails.
     TManagerRun Run(const std::vector<std::string>& Args, const std::string& Input = "") {
-        return test::RunManager(Args, Input);
+        return test::RunManager(Args, Input, 60000);
     }
 
     // Writes an executable shell script Name with the given body; returns its full path.
@@ -388,6 +402,11 @@ TEST_F(ManagerRunTest, EveryKindOfEngineFailureLosesWithItsReason) {
         {"offboard", "printf '20,3\\r\\n' > Tah.dat\n", Quick,
          "move off the board, answered \"20,3\""},
         {"occupied", "printf '9,9\\r\\n' > Tah.dat\n", Quick, "occupied square, answered \"9,9\""},
+        // An answer file that is no regular file is no answer: a FIFO is not waited on, nor is
+        // a link followed.
+        {"fifo", "rm -f Tah.dat; mkfifo Tah.dat\n", Quick, "no answer, Tah.dat is no regular file"},
+        {"link", "printf '0,0\\r\\n' > answer; ln -sf \"$PWD/answer\" Tah.dat\n", Quick,
+         "no answer, Tah.dat is no regular file"},
         // 500 ms of a 300 ms match time: not killed (the grace is long), but out of time.
         {"slow",
          "sleep 0.5\nprintf '0,0\\r\\n' > Tah.dat\n",
@@ -444,6 +463,29 @@ TEST_F(ManagerRunTest, EnginesGetTheExchangeFilesAndTheirLogLinesAreShown) {
                          ") (o) wins: five in a row from 19,0 to 19,4"),
               std::string::npos)
         << R.Out;
+}
+
+TEST_F(ManagerRunTest, FifosAndLinksAnEngineLeavesForItsFilesNeitherHoldNorMisleadTheManager) {
+    // After each answer the engine makes its log and the board FIFOs, and its time file a link
+    // to a file of someone else's.
+    test::WriteFile("outside", "keep");
+    std::string Outside = Dir.Path() + "/outside";
+    std::string Tricky = Script("tricky", R"(n=$(cat count 2>/dev/null || echo 0)
+echo $((n+1)) > count
+printf '0,%d\r\n' $n > Tah.dat
+printf 'Ahoj\r\n' > msg.dat
+rm -f msg.dat Plocha.dat TimeOuts.dat
+mkfifo msg.dat Plocha.dat
+ln -s ")" + Outside + R"(" TimeOuts.dat
+)");
+    TManagerRun R = Run({"--move-time", "1", Tricky, CountingEngine("plain", 19)});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(
+        R.Out.find("Result of game 1: 1 (" + Tricky + ") (x) wins: five in a row from 0,0 to 0,4"),
+        std::string::npos)
+        << R.Out;
+    EXPECT_EQ(R.Out.find("Ahoj\n"), std::string::npos) << "a FIFO is no log";
+    EXPECT_EQ(test::ReadFile("outside"), "keep");
 }
 
 TEST_F(ManagerRunTest, AMatchAlternatesColoursAndKeepsTheScore) {
