@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "turn/TurnDriver.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
 #include "tests/SearchPositions.h"
 #include "turn/RunState.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor::test {
 
@@ -296,20 +296,8 @@ TEST(TimePlanTest, TargetAndHardLimitFromTheTurnsLimits) {
 // The threat searches find the wins of small positions, and no win where the defender holds.
 TEST_F(FullSearchTest, ThreatSearchesFindWinsByFoursAndByThrees) {
     TSearchBoard B;
-    // Fours only: x has 6,9 7,9 8,9 (closed at 5,9) and 10,6 10,7 10,8 (closed at 10,5);
-    // 10,9 makes two fours at once.
-    Evaluated({{5, 9, 'o'},
-               {6, 9, 'x'},
-               {7, 9, 'x'},
-               {8, 9, 'x'},
-               {10, 5, 'o'},
-               {10, 6, 'x'},
-               {10, 7, 'x'},
-               {10, 8, 'x'},
-               {3, 3, 'o'},
-               {15, 15, 'o'},
-               {3, 15, 'o'},
-               {15, 3, 'o'}});
+    // Fours only: 10,9 makes two fours at once.
+    Evaluated(TwoFoursAtOnce);
     B.Start(Position, 0);
     TThreatBudget Budget{10000, 0};
     int32_t Move = -1;

@@ -127,17 +127,7 @@ const std::vector<TStone> FarDoubleFour = {{3, 2, 'x'},   {3, 3, 'o'}, {3, 4, 'o
 
 const std::vector<TThreatCase>& Cases() {
     static const std::vector<TThreatCase> Table = {
-        {"two fours at once",
-         With({{5, 9, 'o'},
-               {6, 9, 'x'},
-               {7, 9, 'x'},
-               {8, 9, 'x'},
-               {10, 5, 'o'},
-               {10, 6, 'x'},
-               {10, 7, 'x'},
-               {10, 8, 'x'}},
-              QuietO),
-         0, false, true, 1, 0},
+        {"two fours at once", TwoFoursAtOnce, 0, false, true, 1, 0},
         {"a four, then an open four", FourThenOpenFour, 0, false, true, 1, 0},
         {"the block of the four is a counter-four", With(FourThenOpenFour, CounterColumn), 0, false,
          false, 0, 0},
