@@ -154,12 +154,13 @@ private:
             Send(Line);
     }
 
-    // YXBOARD sets a middle game without an answer; YXNBEST 3 without a time limit reports
-    // ranked groups and REALTIME lines until YXSTOP, then answers a move of the position,
-    // which it leaves as it was: TAKEBACK of the answer is refused.
+    // YXBOARD sets a middle game without an answer (a five-stone opening that a strong engine
+    // rates even, where no forced win cuts the thinking short); YXNBEST 3 without a time limit
+    // reports ranked groups and REALTIME lines until YXSTOP, then answers a move of the
+    // position, which it leaves as it was: TAKEBACK of the answer is refused.
     void NBestStoppedByYxStop() {
         const std::vector<std::vector<int>> Stones = {
-            {9, 9, 2}, {10, 10, 1}, {9, 10, 2}, {10, 9, 1}, {8, 11, 2}, {11, 8, 1}, {12, 7, 2}};
+            {13, 12, 2}, {12, 11, 1}, {10, 9, 2}, {10, 8, 1}, {12, 7, 2}};
         TBoardCodes Board(20, std::vector<int>(20, 0));
         Send("YXBOARD");
         for (const std::vector<int>& S : Stones) {

@@ -93,6 +93,10 @@ public:
 
     // Looks Key up.
     TProbe Probe(uint64_t Key) const;
+    // Starts loading Key's bucket into the cache, for a probe soon after.
+    void Prefetch(uint64_t Key) const {
+        if (Table) __builtin_prefetch(&Table[Key % Buckets]);
+    }
     // Stores a result for Key; Move −1 keeps a move already stored for the same key.
     void Store(uint64_t Key, int32_t Score, int32_t Depth, TBound Bound, int32_t Move);
 
@@ -139,7 +143,8 @@ struct TUndoRecord {
     int32_t Box[4] = {};
     uint64_t Key = 0;
     int32_t Potential[2] = {};
-    int16_t Index[ChangedCells] = {}; // grid index of each saved cell
+    int16_t Index[ChangedCells] = {};             // grid index of each saved cell
+    int32_t SavedPotential[ChangedCells][2] = {}; // each saved cell's potentials, colour 0 first
     TCell Saved[ChangedCells];
 };
 
@@ -154,8 +159,12 @@ public:
 
     // Plays a stone of the side to move on the empty board square (X, Y) and passes the move.
     void Make(int X, int Y);
-    // Takes the last move back.
+    // Takes the last move back (a pass too).
     void Unmake();
+    // Passes: the other side is to move, no stone is placed. Taken back by Unmake.
+    void MakeNull();
+    // Whether the move at ply P since Start was a pass.
+    bool IsNull(int P) const { return History[P] < 0; }
 
     const TBoard& Board() const { return *Work; }
     const TCell& Cell(int X, int Y) const { return Work->Cell(X, Y); }
@@ -167,9 +176,13 @@ public:
     int32_t Evaluate() const;
     // The potential total of colour index C (the evaluation's raw material).
     int32_t Potential(int C) const { return Pot[C]; }
+    // CellPotential of the board square (X, Y) for colour index C, as kept current.
+    int32_t PotentialAt(int X, int Y, int C) const {
+        return CellPot[(X + GridPadding) * GridSize + Y + GridPadding][C];
+    }
     // Whether (X, Y) has a stone within two squares (the search's move area).
     bool Near(int X, int Y) const { return NearCount[X][Y] > 0; }
-    // The moves played since Start, X·20 + Y each.
+    // The moves played since Start, X·20 + Y each, −1 for a pass.
     int32_t MoveAt(int P) const { return History[P]; }
 
 private:
@@ -181,6 +194,9 @@ private:
     int32_t Depth = 0;
     int32_t StoneCount = 0;
     uint8_t NearCount[BoardSize][BoardSize] = {};
+    // The potentials of every cell for both colours, by grid index: a cell's potential changes
+    // only with its line codes, so a move recomputes it only where those changed.
+    int32_t CellPot[GridSize * GridSize][2] = {};
     int16_t History[FullMaxPly + 2] = {};
     std::unique_ptr<TUndoRecord[]> Undo = std::make_unique<TUndoRecord[]>(FullMaxPly + 2);
 
@@ -191,8 +207,12 @@ private:
     void RecheckFarSquares(int X, int Y, int Reach, int& N, TSave& SaveCell);
 };
 
-// The potential of one empty cell for both colours from its line codes: low half colour 0,
-// high half colour 1.
+// Sets or clears the line bits of a stone of colour index Ci at the board square (X, Y).
+void FlipStoneBits(int Ci, int X, int Y, TLineMasks& M);
+
+// The potential of one empty cell for colour index Colour: what a stone there would be worth.
+// A function of the cell's content and line codes (DirCodes) alone, 0 on a stone; the search
+// board recomputes it only where those change.
 int32_t CellPotential(const TCell& Cell, int Colour);
 
 // ---------------------------------------------------------------------------------------------
@@ -231,6 +251,11 @@ TNodeKind ClassifyNode(int Mover);
 // The moves of a node of kind Kind (BlockFour, DefendThree or Quiet) with their scores, into
 // Moves (room for 400); returns their number.
 int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves);
+// The moves of a node where the opponent, were it to move, would win by fours along Line (its
+// fours and the blocks, LineCount squares): the empty squares of the line and the mover's own
+// fours, with their scores, into Moves (room for 400); returns their number.
+int GenerateVcfDefences(const TSearchBoard& B, const int16_t* Line, int LineCount,
+                        TScoredMove* Moves);
 // Sorts by score, best first, keeping the order of equal scores.
 void SortMoves(TScoredMove* Moves, int N);
 
@@ -341,8 +366,10 @@ struct TFullResult {
     int32_t Depth = 0; // last iteration completed
     int64_t Nodes = 0;
     int64_t Milliseconds = 0;
-    bool ThreatWin = false; // the threat search found a sure win (not a claim by itself)
-    std::string Pv;         // the principal variation, "X,Y X,Y …"
+    bool ThreatWin = false;   // the threat search found a sure win (not a claim by itself)
+    int32_t GuardChecked = 0; // root moves the threat guard checked
+    int32_t GuardDropped = 0; // root moves it dropped as lost to the opponent's threats
+    std::string Pv;           // the principal variation, "X,Y X,Y …"
 };
 
 // The process's full-time search state: the table and the search board. Created at first use.

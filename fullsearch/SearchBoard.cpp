@@ -41,15 +41,14 @@ inline void BothPotentials(const TCell& Cell, int32_t& P0, int32_t& P1) {
     P1 = CellPotential(Cell, 1);
 }
 
-// Sets or clears the line bits of a stone of colour Ci at (X, Y).
+} // namespace
+
 void FlipStoneBits(int Ci, int X, int Y, TLineMasks& M) {
     M.ByX(Ci)[X] ^= CellBit(Y);
     M.ByY(Ci)[Y] ^= CellBit(X);
-    M.Diag(Ci)[X - Y + 19] ^= CellBit(Y);
+    M.Diag(Ci)[X - Y + BoardSize - 1] ^= CellBit(Y);
     M.AntiDiag(Ci)[X + Y] ^= CellBit(Y);
 }
-
-} // namespace
 
 int32_t CellPotential(const TCell& Cell, int Colour) {
     if (Cell.Content != SideNone) return 0;
@@ -92,12 +91,11 @@ void TSearchBoard::Start(const TBoard& Board, int Mover) {
                 for (int DX = -2; DX <= 2; ++DX)
                     for (int DY = -2; DY <= 2; ++DY)
                         if (OnBoard(X + DX, Y + DY)) ++NearCount[X + DX][Y + DY];
-            } else {
-                int32_t P0, P1;
-                BothPotentials(C, P0, P1);
-                Pot[0] += P0;
-                Pot[1] += P1;
             }
+            int32_t* P = CellPot[GridIndex(X, Y)];
+            BothPotentials(C, P[0], P[1]);
+            Pot[0] += P[0];
+            Pot[1] += P[1];
         }
     CurrentKey = ComputeKey(*Work, Mover);
 }
@@ -127,21 +125,23 @@ void TSearchBoard::Make(int X, int Y) {
     U.Potential[0] = Pot[0];
     U.Potential[1] = Pot[1];
 
-    // Saves the cell at grid index I in the undo record and takes its potential off the totals.
+    // Saves the cell at grid index I and its potentials in the undo record.
     int N = 0;
     auto SaveCell = [&](int I) -> TCell& {
         TCell& C = CellAt(*Work, I);
         U.Index[N] = int16_t(I);
+        U.SavedPotential[N][0] = CellPot[I][0];
+        U.SavedPotential[N][1] = CellPot[I][1];
         U.Saved[N++] = C;
-        int32_t P0, P1;
-        BothPotentials(C, P0, P1);
-        Pot[0] -= P0;
-        Pot[1] -= P1;
         return C;
     };
     // The square itself: saved, its potential gone, then the stone.
     {
-        TCell& C = SaveCell(GridIndex(X, Y));
+        const int I = GridIndex(X, Y);
+        TCell& C = SaveCell(I);
+        Pot[0] -= CellPot[I][0];
+        Pot[1] -= CellPot[I][1];
+        CellPot[I][0] = CellPot[I][1] = 0;
         const TCodePair Before = CodePairOf(C.Best);
         PlaceStone(Sides.SideOfColour[Ci], int8_t(X), int8_t(Y), *Work);
         UpdateCandidates(X, Y, Before, TCodePair{{0, 0}});
@@ -156,11 +156,15 @@ void TSearchBoard::Make(int X, int Y) {
                 const int I = GridIndex(QX, QY);
                 if (CellAt(*Work, I).Content != SideNone) continue;
                 TCell& C = SaveCell(I);
+                const uint32_t Codes = C.DirCodes;
                 EvaluateSquare(int16_t(D), int16_t(QX), int16_t(QY), *Work, true);
-                int32_t P0, P1;
-                BothPotentials(C, P0, P1);
-                Pot[0] += P0;
-                Pot[1] += P1;
+                if (C.DirCodes == Codes) continue; // the same codes: the same potentials
+                int32_t* P = CellPot[I];
+                Pot[0] -= P[0];
+                Pot[1] -= P[1];
+                BothPotentials(C, P[0], P[1]);
+                Pot[0] += P[0];
+                Pot[1] += P[1];
             }
     if (GameRules.Rule == TRule::Renju) RecheckFarSquares(X, Y, Reach, N, SaveCell);
     U.Count = uint8_t(N);
@@ -191,19 +195,38 @@ void TSearchBoard::RecheckFarSquares(int X, int Y, int Reach, int& N, TSave& Sav
             if (Forbidden == ((C.RenjuMark & RenjuForbidden) != 0)) continue;
             // The undo record has room for a few such squares; no position seen had more.
             if (N >= ChangedCells) return;
-            TCell& Saved = SaveCell(GridIndex(QX, QY));
+            const int I = GridIndex(QX, QY);
+            TCell& Saved = SaveCell(I);
             EvaluateSquare(-1, int16_t(QX), int16_t(QY), *Work, true);
-            int32_t P0, P1;
-            BothPotentials(Saved, P0, P1);
-            Pot[0] += P0;
-            Pot[1] += P1;
+            int32_t* P = CellPot[I];
+            Pot[0] -= P[0];
+            Pot[1] -= P[1];
+            BothPotentials(Saved, P[0], P[1]);
+            Pot[0] += P[0];
+            Pot[1] += P[1];
         }
+}
+
+void TSearchBoard::MakeNull() {
+    TUndoRecord& U = Undo[Depth];
+    U.X = -1;
+    U.Colour = uint8_t(SideToMove);
+    U.Count = 0;
+    CurrentKey ^= Zobrist().SideToMove;
+    History[Depth] = -1;
+    ++Depth;
+    SideToMove = 1 - SideToMove;
 }
 
 void TSearchBoard::Unmake() {
     --Depth;
     const TUndoRecord& U = Undo[Depth];
     const int X = U.X, Y = U.Y;
+    if (X < 0) {
+        CurrentKey ^= Zobrist().SideToMove;
+        SideToMove = U.Colour;
+        return;
+    }
     // Cells back in reverse order, each change reported to the candidate lists.
     for (int N = U.Count - 1; N >= 0; --N) {
         TCell& C = CellAt(*Work, U.Index[N]);
@@ -211,6 +234,8 @@ void TSearchBoard::Unmake() {
         const TCodePair Now = N == 0 ? TCodePair{{0, 0}} : CodePairOf(C.Best);
         const TCodePair Then = CodePairOf(Old.Best);
         C = Old;
+        CellPot[U.Index[N]][0] = U.SavedPotential[N][0];
+        CellPot[U.Index[N]][1] = U.SavedPotential[N][1];
         if (Now.Code[0] != Then.Code[0] || Now.Code[1] != Then.Code[1])
             UpdateCandidates(Old.X, Old.Y, Now, Then);
     }

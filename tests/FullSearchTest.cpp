@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "turn/TurnDriver.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
 #include "tests/SearchPositions.h"
 #include "turn/RunState.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor::test {
 
@@ -126,10 +126,10 @@ void FromScratch(const TBoard& Board, TBoard& Fresh) {
 
 } // namespace
 
-// After every move of random sequences the incremental key, cell values, candidate lists and
-// potentials equal those computed from scratch; taking every move back restores the start. So
-// under every rule and on a smaller board, where renju's forbidden squares also change through
-// stones off their lines.
+// After every move of random sequences (passes among them) the incremental key, cell values,
+// candidate lists and potentials, of every cell and in total, equal those computed from scratch;
+// taking every move back restores the start. So under every rule and on a smaller board, where
+// renju's forbidden squares also change through stones off their lines.
 TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
     const TGameRules Games[] = {{},
                                 {15, 15, TRule::Standard},
@@ -152,6 +152,8 @@ TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
                 const bool Back = B.Ply() > 0 && (B.Ply() >= 24 || R.Next(3) == 0);
                 if (Back) {
                     B.Unmake();
+                } else if (R.Next(8) == 0) {
+                    B.MakeNull();
                 } else {
                     // The 20 × 20 freestyle walk keeps off the edge; the others reach it.
                     const bool Default = Game == TGameRules{};
@@ -175,6 +177,11 @@ TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
                 Scratch.Start(Fresh, B.Mover());
                 ASSERT_EQ(B.Potential(0), Scratch.Potential(0));
                 ASSERT_EQ(B.Potential(1), Scratch.Potential(1));
+                for (int X = 0; X < Game.Width; ++X)
+                    for (int Y = 0; Y < Game.Height; ++Y)
+                        for (int C = 0; C < 2; ++C)
+                            ASSERT_EQ(B.PotentialAt(X, Y, C), CellPotential(Fresh.Cell(X, Y), C))
+                                << Where << " square " << X << "," << Y;
                 // The lists of a fresh evaluation are the same sets, so the walk goes on with them.
                 FromScratch(B.Board(), Fresh);
             }
@@ -336,20 +343,8 @@ TEST(TimePlanTest, TargetAndHardLimitFromTheTurnsLimits) {
 // The threat searches find the wins of small positions, and no win where the defender holds.
 TEST_F(FullSearchTest, ThreatSearchesFindWinsByFoursAndByThrees) {
     TSearchBoard B;
-    // Fours only: x has 6,9 7,9 8,9 (closed at 5,9) and 10,6 10,7 10,8 (closed at 10,5);
-    // 10,9 makes two fours at once.
-    Evaluated({{5, 9, 'o'},
-               {6, 9, 'x'},
-               {7, 9, 'x'},
-               {8, 9, 'x'},
-               {10, 5, 'o'},
-               {10, 6, 'x'},
-               {10, 7, 'x'},
-               {10, 8, 'x'},
-               {3, 3, 'o'},
-               {15, 15, 'o'},
-               {3, 15, 'o'},
-               {15, 3, 'o'}});
+    // Fours only: 10,9 makes two fours at once.
+    Evaluated(TwoFoursAtOnce);
     B.Start(Position, 0);
     TThreatBudget Budget{10000, 0};
     int32_t Move = -1;

@@ -137,6 +137,9 @@ std::string FullStatusText(const TFullResult& Result) {
                   static_cast<long long>(Nps / 1000));
     std::string Status = Text;
     if (Result.ThreatWin) Status += " threats";
+    if (Result.GuardChecked > 0)
+        Status += " guard " + std::to_string(Result.GuardDropped) + "/" +
+                  std::to_string(Result.GuardChecked);
     if (!Result.Pv.empty()) Status += " pv " + Result.Pv;
     return Status;
 }
