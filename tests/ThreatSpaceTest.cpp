@@ -216,6 +216,63 @@ TEST_F(ThreatSpaceTest, NodeSearchWinsAreWinsByFours) {
     EXPECT_GT(Wins, 0) << "the random positions hold some wins by fours";
 }
 
+// Wins by fours that the rule decides: each position once under freestyle and once under the
+// other rule, searched by fours and by threats, on the board and on the line masks.
+TEST_F(ThreatSpaceTest, TheRuleDecidesWhatWins) {
+    struct TRuleCase {
+        const char* Name;
+        std::vector<TStone> Stones;
+        int Mover;
+        TRule Rule;
+        bool WinsUnderRule, WinsInFreestyle;
+        int FirstMove; // X·20 + Y of the win under the rule, −1: any
+    };
+    // x's four on row 8 and three on column 9 meet at 9,8: two fours at once.
+    const std::vector<TStone> DoubleFour = With({{5, 8, 'o'},
+                                                 {6, 8, 'x'},
+                                                 {7, 8, 'x'},
+                                                 {8, 8, 'x'},
+                                                 {9, 4, 'o'},
+                                                 {9, 5, 'x'},
+                                                 {9, 6, 'x'},
+                                                 {9, 7, 'x'}},
+                                                QuietO);
+    // x's threes on row 9 and column 9 make 9,9 a double three; o's closed three on the
+    // diagonal makes its five-square there after 13,13.
+    const std::vector<TStone> BlockOnADoubleThree = {
+        {7, 9, 'x'},   {8, 9, 'x'},   {9, 7, 'x'},   {9, 8, 'x'}, {8, 8, 'x'}, {14, 14, 'x'},
+        {10, 10, 'o'}, {11, 11, 'o'}, {12, 12, 'o'}, {3, 3, 'o'}, {16, 3, 'o'}};
+    const std::vector<TRuleCase> Table = {
+        // An x stone at 9,10 turns the column's five into six, which wins only in freestyle.
+        {"a double four whose second five is six", With(DoubleFour, {{9, 10, 'x'}, {16, 16, 'o'}}),
+         0, TRule::Standard, false, true, -1},
+        {"renju's black may not make two fours", DoubleFour, 0, TRule::Renju, false, true, -1},
+        {"renju's white fours where black may not block", BlockOnADoubleThree, 1, TRule::Renju,
+         true, false, 13 * BoardSize + 13},
+    };
+    for (const TRuleCase& C : Table)
+        for (const bool UnderRule : {true, false}) {
+            GameRules = TGameRules{20, 20, UnderRule ? C.Rule : TRule::Freestyle};
+            const bool Wins = UnderRule ? C.WinsUnderRule : C.WinsInFreestyle;
+            const std::string Name = std::string(C.Name) + (UnderRule ? " (rule)" : " (freestyle)");
+            Start(C.Stones, C.Mover);
+            TThreatBudget Budget{200000, 0};
+            int32_t Move = -1;
+            EXPECT_EQ(SolveVcf(B, 12, Budget, Move) == TThreatResult::Win, Wins) << Name;
+            if (Wins && UnderRule && C.FirstMove >= 0) EXPECT_EQ(Move, C.FirstMove) << Name;
+            TThreatBudget Node{200000, 0};
+            EXPECT_EQ(FindNodeVcf(B, C.Mover, 12, Node, nullptr) == TThreatResult::Win, Wins)
+                << Name;
+            Start(C.Stones, C.Mover);
+            // x has a longer win by threats in the first two positions; one attacking move
+            // shows the rule.
+            TThreatBudget Threats{200000, 0};
+            EXPECT_EQ(SolveVct(B, 1, Threats, Move, 0) == TThreatResult::Win, Wins) << Name;
+            EXPECT_EQ(B.Ply(), 0) << Name;
+        }
+    GameRules = TGameRules{};
+}
+
 // A search that runs out of budget says so instead of claiming a refutation.
 TEST_F(ThreatSpaceTest, ExhaustedBudgetIsNoRefutation) {
     Start(GameStones("9,9 10,11 9,8 9,7 8,9 10,9 8,8 8,10"), 0);
