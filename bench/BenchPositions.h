@@ -1,6 +1,7 @@
 #pragma once
 // The portable pieces shared by the bench programs: the usage text and positions written from
-// game records. Header-only, so each bench stays one source file.
+// game records, as exchange files or as the brain's BOARD command. Header-only, so each bench stays
+// one source file.
 
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +44,18 @@ inline bool WriteGamePosition(const std::filesystem::path& Dir, const std::strin
     for (const std::string& Row : Rows) Board << Row << "\r\n";
     std::ofstream(Dir / "Tah.dat", std::ios::binary) << (StoneCount % 2 ? "o" : "x");
     return true;
+}
+
+// The BOARD command of the brain protocol for the position after the moves of Line ("X,Y X,Y
+// ...", 'x' first), the side to move being the engine's (code 1).
+inline std::string BrainBoardCommand(const std::string& Line) {
+    std::vector<std::string> Moves;
+    std::istringstream In(Line);
+    for (std::string Move; In >> Move;) Moves.push_back(Move);
+    std::string Text = "BOARD\n";
+    for (size_t K = 0; K < Moves.size(); ++K)
+        Text += Moves[K] + ((Moves.size() - K) % 2 == 0 ? ",1\n" : ",2\n");
+    return Text + "DONE\n";
 }
 
 // The non-empty lines of a positions file that are not comments.

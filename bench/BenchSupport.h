@@ -47,7 +47,10 @@ inline double TimedRun(const std::string& Path, const std::filesystem::path& Dir
 class TPipedProgram {
 public:
     // Starts Path with no arguments; Started() tells whether that worked.
-    explicit TPipedProgram(const std::string& Path);
+    explicit TPipedProgram(const std::string& Path)
+        : TPipedProgram(std::vector<std::string>{Path}) {}
+    // Starts the program Argv[0] (a path, not searched for) with the arguments after it.
+    explicit TPipedProgram(const std::vector<std::string>& Argv);
     TPipedProgram(const TPipedProgram&) = delete;
     TPipedProgram& operator=(const TPipedProgram&) = delete;
     // Closes the pipes and waits for the program (killing it if it is still running).
@@ -78,7 +81,8 @@ private:
     std::string Buffered;
 };
 
-inline TPipedProgram::TPipedProgram(const std::string& Path) {
+inline TPipedProgram::TPipedProgram(const std::vector<std::string>& Argv) {
+    if (Argv.empty()) return;
     int In[2], Out[2];
     if (pipe(In) != 0) return;
     if (pipe(Out) != 0) {
@@ -101,9 +105,11 @@ inline TPipedProgram::TPipedProgram(const std::string& Path) {
     sigaddset(&Default, SIGPIPE);
     posix_spawnattr_setsigdefault(&Attributes, &Default);
     posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGDEF);
-    char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
+    std::vector<char*> Words;
+    for (const std::string& Word : Argv) Words.push_back(const_cast<char*>(Word.c_str()));
+    Words.push_back(nullptr);
     pid_t Child = 0;
-    int Rc = posix_spawn(&Child, Path.c_str(), &Actions, &Attributes, Argv, environ);
+    int Rc = posix_spawn(&Child, Argv[0].c_str(), &Actions, &Attributes, Words.data(), environ);
     posix_spawnattr_destroy(&Attributes);
     posix_spawn_file_actions_destroy(&Actions);
     close(In[0]);

@@ -14,7 +14,7 @@
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
-#include "engine/Turn.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor {
 namespace {

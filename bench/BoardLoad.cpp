@@ -1,7 +1,9 @@
 // Runs zivor-board and measures it as a hostile network would use it: the answer time of a
 // normal request with no other client and with slow clients connected (silent, or sending a
 // byte at a time), the server's memory before and after a client sends an endless chunked
-// body, and the time from SIGTERM to its exit with the slow clients still connected.
+// body, and before and after bodies that decode to gigabytes and requests of thousands of
+// ranges (one client, then many at once), and the time from SIGTERM to its exit with the slow
+// clients still connected.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,18 +25,28 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/Bombs.h"
 
 namespace {
 
 // What --help prints.
 constexpr const char* UsageText =
-    "Usage: zivor-board-bench [slow clients] [body MiB] [board path]\n"
+    "Usage: zivor-board-bench [slow clients] [body MiB] [board path] [attackers]\n"
     "Starts the web board (default: the one built with this bench) on a free port of\n"
     "127.0.0.1 and prints: the answer time of GET /api/games/ID (median and worst of 200, each\n"
     "on a new connection) alone and with the slow clients (default 40) connected, half of them\n"
     "silent and half sending a byte every 100 ms; the board's resident memory (VmRSS) and peak\n"
-    "(VmHWM) before and after a chunked body of the given size (default 64 MiB); and the time\n"
-    "from SIGTERM to the board's exit with the slow clients still connected.\n";
+    "(VmHWM) before and after a chunked body of the given size (default 64 MiB); the same\n"
+    "before and after each memory attack (the peak reset before it), from one connection and\n"
+    "then from the attackers (default 64) at once: a POST body of 809 bytes of brotli that\n"
+    "decodes to 1 GiB, one of 60 KiB of gzip that decodes to 60 MiB, and a GET of /board.js\n"
+    "asking for 2600 ranges;\n"
+    "and the time from SIGTERM to the board's exit with the slow clients still connected.\n"
+    "The exit status is 1 when the board's resident memory after an attack, or its peak\n"
+    "during it, is more than 8 MiB above its start.\n";
+
+// Growth of the board's resident memory over an attack that counts as flat.
+constexpr long FlatKiB = 8 * 1024;
 
 using TClock = std::chrono::steady_clock;
 
@@ -43,9 +55,19 @@ double MillisSince(TClock::time_point Start) {
     return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
 }
 
-// A connection to the board on 127.0.0.1; -1 when it cannot connect.
-int Connect(int Port) {
+// A connection to the board on 127.0.0.1, from the loopback address From when one is given;
+// -1 when it cannot connect.
+int Connect(int Port, const char* From = nullptr) {
     int Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (From) {
+        sockaddr_in Local{};
+        Local.sin_family = AF_INET;
+        inet_pton(AF_INET, From, &Local.sin_addr);
+        if (bind(Fd, reinterpret_cast<sockaddr*>(&Local), sizeof Local) != 0) {
+            close(Fd);
+            return -1;
+        }
+    }
     sockaddr_in Address{};
     Address.sin_family = AF_INET;
     Address.sin_port = htons(static_cast<uint16_t>(Port));
@@ -127,6 +149,65 @@ void ReportGets(const char* Label, int Port, const std::string& Path, int Runs) 
                 Times[Times.size() / 2], Times.back(), Good, Runs);
 }
 
+// Sends the attack's bytes on Count connections at once (from 127.0.0.2, beside the slow
+// clients' 127.0.0.1), reads every answer and closes them; prints the first answer's status
+// line with the board's resident memory before and after and its peak over the attack. False
+// when the memory after, or its peak, went more than FlatKiB above the memory before.
+bool ReportAttack(pid_t Board, int Port, const std::string& Name, const std::string& Bytes,
+                  int Count) {
+    // The peak starts again from the resident memory now, so it shows this attack's own.
+    std::ofstream(("/proc/" + std::to_string(Board) + "/clear_refs").c_str()) << "5\n";
+    long RssBefore = StatusKiB(Board, "VmRSS"), PeakBefore = StatusKiB(Board, "VmHWM");
+    std::vector<int> Fds;
+    for (int I = 0; I < Count; ++I) Fds.push_back(Connect(Port, "127.0.0.2"));
+    std::vector<std::thread> Senders;
+    for (int Fd : Fds)
+        if (Fd >= 0) Senders.emplace_back([Fd, &Bytes] { SendAll(Fd, Bytes); });
+    std::vector<std::string> Answers;
+    size_t Largest = 0;
+    for (int Fd : Fds) {
+        Answers.push_back(Fd >= 0 ? ReadAnswer(Fd) : std::string());
+        Largest = std::max(Largest, Answers.back().size());
+    }
+    for (std::thread& T : Senders) T.join();
+    for (int Fd : Fds)
+        if (Fd >= 0) close(Fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    long RssAfter = StatusKiB(Board, "VmRSS"), PeakAfter = StatusKiB(Board, "VmHWM");
+    std::string Label =
+        Name + (Count == 1 ? ", 1 client" : ", " + std::to_string(Count) + " at once");
+    std::string First = Answers.empty() ? "" : Answers[0].substr(0, Answers[0].find('\r'));
+    bool Flat = RssAfter - RssBefore <= FlatKiB && PeakAfter - RssBefore <= FlatKiB;
+    std::printf("%-32s \"%s\" (%zu bytes sent, largest answer %zu bytes)\n", Label.c_str(),
+                First.c_str(), Bytes.size(), Largest);
+    std::printf("%-32s RSS %ld KiB -> %ld KiB   peak %ld KiB -> %ld KiB   %s\n", "", RssBefore,
+                RssAfter, PeakBefore, PeakAfter, Flat ? "flat" : "GREW");
+    return Flat;
+}
+
+// Every memory attack, from one client and then from Count at once; false when the board's
+// memory grew in any.
+bool ReportAttacks(pid_t Board, int Port, int Count) {
+    auto Post = [](const std::string& Coding, const std::string& Body) {
+        return "POST /api/games HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+               "application/json\r\nContent-Encoding: " +
+               Coding + "\r\nContent-Length: " + std::to_string(Body.size()) + "\r\n\r\n" + Body;
+    };
+    std::string Ranges = "bytes=0-";
+    for (int I = 0; I < 2600; ++I) Ranges += ",0-";
+    const std::vector<std::pair<std::string, std::string>> Attacks = {
+        {"brotli body (1 GiB)", Post("br", zivor::bench::BrotliBomb(1024))},
+        {"gzip body (60 MiB)", Post("gzip", zivor::bench::GzipBomb(60))},
+        {"2600 ranges",
+         "GET /board.js HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + Ranges + "\r\n\r\n"},
+    };
+    bool Flat = true;
+    for (const auto& [Name, Bytes] : Attacks)
+        for (int Clients : {1, Count})
+            Flat = ReportAttack(Board, Port, Name, Bytes, Clients) && Flat;
+    return Flat;
+}
+
 // The board as a child process, stopped on destruction.
 struct TBoard {
     pid_t Pid = -1;
@@ -177,6 +258,7 @@ int main(int Argc, char** Argv) {
     int SlowCount = Argc > 1 ? std::max(0, std::atoi(Argv[1])) : 40;
     long BodyMiB = Argc > 2 ? std::max(1L, std::atol(Argv[2])) : 64;
     std::string Path = Argc > 3 ? Argv[3] : ZIVOR_BOARD_PATH;
+    int Attackers = Argc > 4 ? std::max(1, std::atoi(Argv[4])) : 64;
     TBoard Board(Path);
     if (Board.Port <= 0) {
         std::fprintf(stderr, "zivor-board-bench: cannot start %s\n", Path.c_str());
@@ -249,11 +331,13 @@ int main(int Argc, char** Argv) {
     std::printf("%-28s RSS %ld KiB -> %ld KiB   peak %ld KiB -> %ld KiB\n", "board memory",
                 RssBefore, RssAfter, PeakBefore, PeakAfter);
 
+    bool Flat = ReportAttacks(Board.Pid, Board.Port, Attackers);
+
     double StopMillis = Board.Stop();
     Done = true;
     Trickle.join();
     for (int S : Slow) close(S);
     std::printf("%-28s %.1f ms with %d slow clients connected\n", "SIGTERM to exit", StopMillis,
                 SlowCount);
-    return 0;
+    return Flat ? 0 : 1;
 }

@@ -17,9 +17,9 @@
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
 #include "book/CompactBook.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
 #include "platform/Files.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
 
 namespace zivor {
 namespace {

@@ -9,27 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
-
-namespace {
-
-// The BOARD command for the position after the moves of Line, the side to move being the
-// engine's (code 1).
-std::string BoardCommand(const std::string& Line) {
-    std::vector<std::string> Moves;
-    std::istringstream In(Line);
-    for (std::string Move; In >> Move;) Moves.push_back(Move);
-    std::string Text = "BOARD\n";
-    for (size_t K = 0; K < Moves.size(); ++K)
-        Text += Moves[K] + ((Moves.size() - K) % 2 == 0 ? ",1\n" : ",2\n");
-    return Text + "DONE\n";
-}
-
-} // namespace
 
 int main(int Argc, char** Argv) {
     std::string PositionsPath = Argc > 1 ? Argv[1] : ZIVOR_BENCH_POSITIONS;
@@ -52,7 +35,8 @@ int main(int Argc, char** Argv) {
         std::vector<double> Times;
         size_t WorstIndex = 0;
         for (size_t I = 0; I < Lines.size(); ++I) {
-            const std::string Command = "INFO time_left 2147483647\n" + BoardCommand(Lines[I]);
+            const std::string Command =
+                "INFO time_left 2147483647\n" + zivor::bench::BrainBoardCommand(Lines[I]);
             auto Start = std::chrono::steady_clock::now();
             Brain.Send(Command);
             std::string Answer = Brain.ReadLine();

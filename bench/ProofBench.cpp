@@ -10,11 +10,11 @@
 #include "board/Board.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "fours/SearchNode.h"
 #include "platform/Clock.h"
 #include "proof/PNProof.h"
-#include "search/SearchNode.h"
+#include "runwide/Settings.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor {
 namespace {

@@ -14,14 +14,14 @@
 #include "board/Candidates.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "fours/SearchNode.h"
 #include "fullsearch/FullSearch.h"
 #include "platform/Clock.h"
-#include "search/MoveList.h"
-#include "search/PlyState.h"
-#include "search/SearchMoves.h"
-#include "search/SearchNode.h"
+#include "runwide/Settings.h"
+#include "staircase/MoveList.h"
+#include "staircase/PlyState.h"
+#include "staircase/SearchMoves.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor {
 namespace {
@@ -33,6 +33,7 @@ struct TBenchRun {
         SearchNode = std::make_unique<TSearchNode>();
         Sides.MySide = SideX;
         SetupSides();
+        SetupRootPly();
         TimeControl.StartTime = NowDays();
     }
     ~TBenchRun() {

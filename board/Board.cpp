@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "search/PlyState.h"
-
 namespace zivor {
 
 TSides Sides;
@@ -28,11 +26,23 @@ void SetupColourTables() {
 
 void SetupSides() {
     SetupColourTables();
-    Plies.Ply = 1;
     Sides.PlySide[1] = Sides.MySide;
-    Plies.PlyEval[0] = 0;
     for (int P = 1; P < MaxSidePly; ++P) Sides.PlySide[P + 1] = OpponentOf[Sides.PlySide[P]];
 }
+
+namespace {
+
+// The off-board word of the line whose position K is the square (X0 + K·DX, Y0 + K·DY): the
+// bit of every position −5 … 24 whose square is not on the game's board. The positions beyond
+// the record's 20 squares are always off; on a smaller board so are the squares past its edge.
+uint32_t EdgeWordOf(int X0, int Y0, int DX, int DY) {
+    uint32_t Word = 0;
+    for (int K = -GridPadding; K < BoardSize + GridPadding; ++K)
+        if (!OnBoard(X0 + K * DX, Y0 + K * DY)) Word |= CellBit(K);
+    return Word;
+}
+
+} // namespace
 
 void ResetBoard(TBoard& Board) {
     for (int X = -GridPadding; X < BoardSize + GridPadding; ++X)
@@ -43,6 +53,7 @@ void ResetBoard(TBoard& Board) {
                 continue;
             }
             C.Content = SideNone;
+            C.RenjuMark = 0;
             C.Value[0] = C.Value[1] = 0;
             C.Sum[0] = C.Sum[1] = 0;
             C.Best[0] = C.Best[1] = 0;
@@ -55,15 +66,13 @@ void ResetBoard(TBoard& Board) {
         M.Straight[Ci] = TStraightWords{};
         M.Diagonal[Ci] = TDiagonalWords{};
     }
-    for (int I = 0; I < BoardSize; ++I) M.EdgeByX[I] = M.EdgeByY[I] = StraightEdgeWord;
-    // Each step away from the main diagonal loses one square of the line, from the centre out.
-    M.EdgeDiag[19] = StraightEdgeWord;
-    M.EdgeAntiDiag[19] = StraightEdgeWord;
-    for (int I = 1; I <= 19; ++I) {
-        M.EdgeDiag[19 + I] = M.EdgeDiag[18 + I] | CellBit(20 - I);
-        M.EdgeDiag[19 - I] = M.EdgeDiag[20 - I] | CellBit(I - 1);
-        M.EdgeAntiDiag[19 + I] = M.EdgeAntiDiag[18 + I] | CellBit(I - 1);
-        M.EdgeAntiDiag[19 - I] = M.EdgeAntiDiag[20 - I] | CellBit(20 - I);
+    for (int I = 0; I < BoardSize; ++I) {
+        M.EdgeByX[I] = EdgeWordOf(I, 0, 0, 1);
+        M.EdgeByY[I] = EdgeWordOf(0, I, 1, 0);
+    }
+    for (int I = 0; I < 2 * BoardSize - 1; ++I) {
+        M.EdgeDiag[I] = EdgeWordOf(I - (BoardSize - 1), 0, 1, 1);
+        M.EdgeAntiDiag[I] = EdgeWordOf(I, 0, -1, 1);
     }
 
     Board.MinX = Board.MinY = 50;
@@ -128,6 +137,7 @@ bool PlaceStone(uint8_t Side, int8_t X, int8_t Y, TBoard& Board) {
     C.Value[0] = C.Value[1] = -10000;
     C.Sum[0] = C.Sum[1] = -10000;
     C.Content = Side;
+    C.RenjuMark = 0;
     C.Best[0] = C.Best[1] = 0;
     SetStoneBits(Sides.ColourIndex[Side & 3], X, Y, Board.Masks);
     Board.MinX = std::min<int32_t>(Board.MinX, X);

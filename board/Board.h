@@ -29,8 +29,8 @@ extern TSides Sides;
 // position reader runs them before placing any stone.
 void SetupColourTables();
 
-// Fixes the side tables of the run from MySide, including the side of every search ply, and
-// puts the search at ply 1.
+// Fixes the side tables of the run from MySide, including the side of every search ply. The
+// search's own first ply is set up by the turn path (SetupRootPly).
 void SetupSides();
 
 // Puts a zero-filled board record into the empty-position state.

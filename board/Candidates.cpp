@@ -1,5 +1,6 @@
 #include "board/Candidates.h"
 
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 
 namespace zivor {
@@ -103,7 +104,7 @@ void UpdateFourCandidates(int32_t X, int32_t Y, TCodePair Before, TCodePair Afte
 
 void UpdateCandidatesAround(int32_t X, int32_t Y, const TBoard& FromGrid, const TBoard& ToGrid) {
     // From farther out no square of the walk reaches the board.
-    if (X < -4 || X > BoardSize + 3 || Y < -4 || Y > BoardSize + 3) return;
+    if (X < -5 || X > BoardSize + 4 || Y < -5 || Y > BoardSize + 4) return;
     // Squares off the board are in no list, so their cells are never read; this also keeps a
     // walk from a far-off square inside the grid.
     auto Visit = [&](int32_t SX, int32_t SY) {
@@ -112,7 +113,8 @@ void UpdateCandidatesAround(int32_t X, int32_t Y, const TBoard& FromGrid, const 
                          CodePairOf(ToGrid.Cell(SX, SY).Best));
     };
     Visit(X, Y);
-    for (int32_t I = 1; I <= 4; ++I)
+    const int32_t Reach = LineReach();
+    for (int32_t I = 1; I <= Reach; ++I)
         for (int D = 0; D < 4; ++D) {
             Visit(X + I * DirDX[D], Y + I * DirDY[D]);
             Visit(X - I * DirDX[D], Y - I * DirDY[D]);

@@ -88,8 +88,8 @@ inline bool ChangesFourLists(TCodePair Before, TCodePair After) {
 }
 
 // Reports the code changes between two positions of the square of a move at (X, Y) and of the
-// squares up to four steps from it along the four directions. Only the best-code bytes of the
-// two boards' cells are read.
+// squares up to four steps from it along the four directions (five under the exact-five rules).
+// Only the best-code bytes of the two boards' cells are read.
 void UpdateCandidatesAround(int32_t X, int32_t Y, const TBoard& FromGrid, const TBoard& ToGrid);
 
 } // namespace zivor

@@ -5,6 +5,7 @@
 
 #include "board/Candidates.h"
 #include "board/Patterns.h"
+#include "board/RuleCodes.h"
 
 namespace zivor {
 
@@ -43,6 +44,15 @@ constexpr TByteWeights ByteWeights = [] {
 
 static_assert(4 * CodeWeights[9] < 65536, "four weights must fit a half-word");
 
+// The line codes of the empty square (X, Y) under a rule other than freestyle, with the cell's
+// mark of a square forbidden to renju's black.
+uint32_t RuleCodes(int X, int Y, TBoard& Board) {
+    uint8_t Mark = 0;
+    const uint32_t Codes = RuleDirCodes(Board.Masks, X, Y, Mark);
+    Board.Cell(X, Y).RenjuMark = Mark;
+    return Codes;
+}
+
 // EvaluateSquare for one direction (0 … 3) or for all four (Dir = −1). Each kind is a routine
 // of its own, so the one-direction evaluations of the search run a short path.
 template <int Dir>
@@ -58,7 +68,11 @@ __attribute__((noinline)) void EvaluateIn(int X, int Y, TBoard& Board, bool Upda
     std::memcpy(&OldBest, Cell.Best, sizeof OldBest);
 
     uint32_t Codes = Cell.DirCodes;
-    if constexpr (Dir >= 0) {
+    if (!FreestyleRule()) [[unlikely]] {
+        // Another rule's codes: all four lines at once, as renju's forbidden squares depend on
+        // every line through the square and on the squares beyond.
+        Codes = RuleCodes(X, Y, Board);
+    } else if constexpr (Dir >= 0) {
         StoreDirection<Dir>(X, Y, Board.Masks, Codes);
     } else {
         StoreDirection<0>(X, Y, Board.Masks, Codes);
@@ -102,7 +116,10 @@ template <int Dir> void RefreshIn(int X, int Y, TBoard& Board) {
     TCell& Cell = Board.Cell(X, Y);
     if (Cell.Content == SideX || Cell.Content == SideO) return;
     uint32_t Codes = Cell.DirCodes;
-    StoreDirection<Dir>(X, Y, Board.Masks, Codes);
+    if (!FreestyleRule()) [[unlikely]]
+        Codes = RuleCodes(X, Y, Board);
+    else
+        StoreDirection<Dir>(X, Y, Board.Masks, Codes);
     Cell.DirCodes = Codes;
     uint32_t Bits = 0;
     for (int D = 0; D < 4; ++D) Bits |= ByteWeights.CodeBits[(Codes >> (8 * D)) & 0xFF];

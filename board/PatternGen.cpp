@@ -1,10 +1,12 @@
 // Build-time generator of the pattern tables. For every pair of 9-bit windows (own stones,
 // blockers) it classifies what a stone of the examined colour on the centre square makes in
 // that line and where the resulting threat is completed or stopped, and writes both tables as
-// a C++ source file that the engine compiles in. It can also print how often each line code
-// occurs, as a check of the rule.
+// a C++ source file that the engine compiles in. It does so twice: for the freestyle rule, where
+// five or more in a row win, and for the exact-five rule, where only five win, which also looks
+// at whether an own stone stands on each of the two squares just beyond the window. It can also
+// print how often each line code occurs, as a check of the rule.
 //
-// Usage: zivor-patterns --stats
+// Usage: zivor-patterns --stats | --exact-stats
 //        zivor-patterns --emit <output file>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,50 +63,89 @@ constexpr uint32_t FourEnds(int S) {
     return (uint32_t{1} << S) | (uint32_t{1} << (S + 5));
 }
 
+// Own stones on the two squares just beyond the window, as the exact-five rule reads them: bit
+// 0 the square before cell 0, bit 1 the one after cell 8. Blockers there change nothing.
+constexpr uint32_t OuterBefore = 1, OuterAfter = 2;
+constexpr int OuterStates = 4;
+
 // Classifies cell patterns by the line-code rule, remembering every pattern it has seen so
 // each one is worked out once. A pattern is keyed by its stone bits and its blocker bits,
-// with blockers taking precedence over stones on the same cell.
+// with blockers taking precedence over stones on the same cell, and for the exact-five rule
+// by the own stones just beyond the window. Under that rule five stones in a row are a five
+// only when no own stone adjoins them, and a stone that makes more than five makes nothing.
 class TClassifier {
 public:
-    // The classification of the pattern with stones Stones and blockers Blocked.
-    const TPattern& Classify(uint32_t Stones, uint32_t Blocked) {
+    explicit TClassifier(bool AExact)
+        : Exact(AExact), Memo(Exact ? OuterStates * TableSize : TableSize) {}
+
+    // The classification of the pattern with stones Stones and blockers Blocked (and, under
+    // the exact-five rule, the own stones Outer beyond the window).
+    const TPattern& Classify(uint32_t Stones, uint32_t Blocked, uint32_t Outer = 0) {
         Stones &= ~Blocked & AllCells;
         Blocked &= AllCells;
-        TPattern& Slot = Memo[(Stones << 9) | Blocked];
-        if (Slot.Code < 0) Slot = Compute(Stones, Blocked);
+        Outer = Exact ? Outer & 3 : 0;
+        TPattern& Slot = Memo[(Outer << 18) | (Stones << 9) | Blocked];
+        if (Slot.Code < 0) Slot = Compute(Stones, Blocked, Outer);
         return Slot;
     }
 
+    // Under the exact-five rule, whether the centre lies in a run of six or more own stones
+    // once it is played.
+    static bool Overline(uint32_t Stones, uint32_t Outer) {
+        // Cells −1 … 9 as bits 0 … 10, the centre counted as a stone.
+        const uint32_t Line = (Outer & OuterBefore) | ((Stones | (1u << Centre)) << 1) |
+                              ((Outer & OuterAfter) ? 1u << 10 : 0);
+        int Run = 1;
+        for (int C = Centre; C >= 0 && ((Line >> C) & 1); --C) ++Run;
+        for (int C = Centre + 2; C <= 10 && ((Line >> C) & 1); ++C) ++Run;
+        return Run >= 6;
+    }
+
 private:
-    std::array<TPattern, TableSize> Memo{};
+    bool Exact;
+    std::vector<TPattern> Memo;
+
+    // Whether own stones adjoin the five-window starting at S on either side, so that filling
+    // it makes more than five in a row: never under the freestyle rule.
+    bool Adjoined(int S, uint32_t Stones, uint32_t Outer) const {
+        if (!Exact) return false;
+        const bool Before = S == 0 ? (Outer & OuterBefore) != 0 : ((Stones >> (S - 1)) & 1) != 0;
+        const bool After = S == 4 ? (Outer & OuterAfter) != 0 : ((Stones >> (S + 5)) & 1) != 0;
+        return Before || After;
+    }
 
     // Applies the ordered tests of the rule to one pattern.
-    TPattern Compute(uint32_t Stones, uint32_t Blocked) {
+    TPattern Compute(uint32_t Stones, uint32_t Blocked, uint32_t Outer) {
         TPattern P;
         const uint32_t Empty = AllCells & ~Stones & ~Blocked;
         auto IsFree = [&](int S) { return (Blocked & FiveWindow(S)) == 0; };
         auto StonesIn = [&](int S) { return __builtin_popcount(Stones & FiveWindow(S)); };
 
-        // Test 1: a blocked centre or no room for five through it.
+        // Test 1: a blocked centre or no room for five through it; under the exact-five rule
+        // also a stone that makes six or more, which no later stone can turn into a five.
         bool AnyFree = false;
         for (int S = 0; S <= 4; ++S) AnyFree |= IsFree(S);
-        if ((Blocked & (1u << Centre)) != 0 || !AnyFree) {
+        if ((Blocked & (1u << Centre)) != 0 || !AnyFree || (Exact && Overline(Stones, Outer))) {
             P.Code = CodeDead;
             return P;
         }
-        // Test 2: five in a free five-window (an overline holds one too).
+        // Test 2: five in a free five-window (under the freestyle rule an overline holds one
+        // too).
         for (int S = 0; S <= 4; ++S) {
-            if (IsFree(S) && StonesIn(S) == 5) return Make(CodeFive, S);
+            if (IsFree(S) && StonesIn(S) == 5 && !Adjoined(S, Stones, Outer))
+                return Make(CodeFive, S);
         }
-        // Test 3: four consecutive stones with both ends empty.
+        // Test 3: four consecutive stones with both ends empty, each end making five.
         for (int S = 0; S <= 3; ++S) {
-            if ((Stones & FourRun(S)) == FourRun(S) && (Empty & FourEnds(S)) == FourEnds(S)) {
+            if ((Stones & FourRun(S)) == FourRun(S) && (Empty & FourEnds(S)) == FourEnds(S) &&
+                !Adjoined(S, Stones, Outer) && !Adjoined(S + 1, Stones, Outer)) {
                 return Make(CodeOpenFour, S, 0, 5);
             }
         }
-        // Test 4: four stones in a free five-window; the reply is its one empty cell.
+        // Test 4: four stones in a free five-window that its one empty cell makes a five; the
+        // reply is that cell.
         for (int S = 0; S <= 4; ++S) {
-            if (IsFree(S) && StonesIn(S) == 4) {
+            if (IsFree(S) && StonesIn(S) == 4 && !Adjoined(S, Stones, Outer)) {
                 const int Gap = __builtin_ctz(Empty & FiveWindow(S));
                 return Make(CodeFour, S, Gap - S);
             }
@@ -115,7 +157,7 @@ private:
         int FourBase = 99, ThreeBase = 99, ClosedThreeBase = 99;
         for (int E = 0; E < WindowCells; ++E) {
             if ((Empty & (1u << E)) == 0) continue;
-            const TPattern& Next = Classify(Stones | (1u << E), Blocked);
+            const TPattern& Next = Classify(Stones | (1u << E), Blocked, Outer);
             switch (Next.Code) {
             case CodeOpenFour:
                 ++OpenFours;
@@ -193,13 +235,26 @@ int32_t ReplyWord(const TPattern& P) {
 constexpr int CompactSide = 6561;
 constexpr int CompactSize = 2 * CompactSide;
 
-// Both tables, filled for the entries that are read and 0 elsewhere, and their compact forms.
+// Entries of each exact-five table: the compact entries once for every state of the own
+// stones just beyond the window.
+constexpr int ExactSize = OuterStates * CompactSize;
+
+// Flags of an exact-five entry that renju's forbidden moves are told by: the stone makes six or
+// more in a row, and the line holds two fours through it (two squares that each make five,
+// other than the two ends of an open four).
+constexpr uint8_t FlagOverline = 1, FlagTwoFours = 2;
+
+// Both tables, filled for the entries that are read and 0 elsewhere, and their compact forms;
+// the exact-five rule's compact tables and flags.
 struct TTables {
     std::array<uint8_t, TableSize> Codes{};
     std::array<int32_t, TableSize> Words{};
     std::array<uint8_t, CompactSize> CompactCodes{};
     std::array<int32_t, CompactSize> CompactWords{};
     std::array<uint8_t, 512> OwnWindowBest{};
+    std::array<uint8_t, ExactSize> ExactCodes{};
+    std::array<int32_t, ExactSize> ExactWords{};
+    std::array<uint8_t, ExactSize> ExactFlags{};
 };
 
 // The base-3 value of the cells of a window other than its centre, a set bit counting 1, as
@@ -232,28 +287,59 @@ void BuildOwnWindowBest(TTables& Tables) {
 // Fills the compact tables: entry C × 6561 + R classifies the window whose centre is an own
 // stone (C = 0) or blocked (C = 1) and whose other cells read the base-3 digits of R from the
 // lowest cell up, 0 empty, 1 own stone, 2 blocker.
+// The window of compact entry Index: its stones and its blockers.
+void CompactWindow(int Index, uint32_t& Stones, uint32_t& Blocked) {
+    Stones = Index < CompactSide ? 1u << Centre : 0;
+    Blocked = Index < CompactSide ? 0 : 1u << Centre;
+    int Rest = Index % CompactSide;
+    for (int Cell = 0; Cell < WindowCells; ++Cell) {
+        if (Cell == Centre) continue;
+        const int Digit = Rest % 3;
+        Rest /= 3;
+        if (Digit == 1) Stones |= 1u << Cell;
+        if (Digit == 2) Blocked |= 1u << Cell;
+    }
+}
+
 void BuildCompactTables(TTables& Tables, TClassifier& Classifier) {
     for (int Index = 0; Index < CompactSize; ++Index) {
-        uint32_t Stones = Index < CompactSide ? 1u << Centre : 0;
-        uint32_t Blocked = Index < CompactSide ? 0 : 1u << Centre;
-        int Rest = Index % CompactSide;
-        for (int Cell = 0; Cell < WindowCells; ++Cell) {
-            if (Cell == Centre) continue;
-            const int Digit = Rest % 3;
-            Rest /= 3;
-            if (Digit == 1) Stones |= 1u << Cell;
-            if (Digit == 2) Blocked |= 1u << Cell;
-        }
+        uint32_t Stones, Blocked;
+        CompactWindow(Index, Stones, Blocked);
         const TPattern& P = Classifier.Classify(Stones, Blocked);
         Tables.CompactCodes[Index] = uint8_t(P.Code);
         Tables.CompactWords[Index] = ReplyWord(P);
     }
 }
 
+// Fills the exact-five tables: entry O × 13122 + C is the compact entry C with the own stones
+// O beyond the window (bit 0 before it, bit 1 after it).
+void BuildExactTables(TTables& Tables) {
+    static TClassifier Classifier(true); // large; kept out of the stack
+    for (int Index = 0; Index < ExactSize; ++Index) {
+        const uint32_t Outer = uint32_t(Index / CompactSize);
+        uint32_t Stones, Blocked;
+        CompactWindow(Index % CompactSize, Stones, Blocked);
+        const TPattern& P = Classifier.Classify(Stones, Blocked, Outer);
+        Tables.ExactCodes[size_t(Index)] = uint8_t(P.Code);
+        Tables.ExactWords[size_t(Index)] = ReplyWord(P);
+        if (Blocked & (1u << Centre)) continue;
+        uint8_t Flags = TClassifier::Overline(Stones, Outer) ? FlagOverline : 0;
+        int Completions = 0;
+        for (int E = 0; E < WindowCells; ++E) {
+            if (((Stones | Blocked) >> E) & 1) continue;
+            Completions += Classifier.Classify(Stones | (1u << E), Blocked, Outer).Code == CodeFive;
+        }
+        // An open four is one four with two ends; any other line with two fives to make holds
+        // two fours.
+        if (Completions >= (P.Code == CodeOpenFour ? 3 : 2)) Flags |= FlagTwoFours;
+        Tables.ExactFlags[size_t(Index)] = Flags;
+    }
+}
+
 // Fills both tables from the rule: entry A × 512 + K classifies the window whose own stones
 // are A and whose blockers are K.
 void BuildTables(TTables& Tables) {
-    static TClassifier Classifier; // large; kept out of the stack
+    static TClassifier Classifier(false); // large; kept out of the stack
     for (int Index = 0; Index < TableSize; ++Index) {
         if ((Index & CentreIndexBit) == 0) continue;
         const TPattern& P = Classifier.Classify(uint32_t(Index) >> 9, uint32_t(Index) & AllCells);
@@ -262,13 +348,19 @@ void BuildTables(TTables& Tables) {
     }
     BuildCompactTables(Tables, Classifier);
     BuildOwnWindowBest(Tables);
+    BuildExactTables(Tables);
 }
 
-// Prints how often each line code occurs among the entries that are read.
-void PrintStats(const TTables& Tables) {
+// Prints how often each line code occurs among the entries that are read, or with Exact among
+// the exact-five entries whose centre is an own stone.
+void PrintStats(const TTables& Tables, bool Exact) {
     long Counts[10] = {};
-    for (int Index = 0; Index < TableSize; ++Index) {
-        if ((Index & CentreIndexBit) != 0) ++Counts[Tables.Codes[Index]];
+    if (Exact) {
+        for (int Index = 0; Index < ExactSize; ++Index)
+            if (Index % CompactSize < CompactSide) ++Counts[Tables.ExactCodes[size_t(Index)]];
+    } else {
+        for (int Index = 0; Index < TableSize; ++Index)
+            if ((Index & CentreIndexBit) != 0) ++Counts[Tables.Codes[Index]];
     }
     for (int Code = 0; Code <= CodeFive; ++Code) std::printf("code %d: %ld\n", Code, Counts[Code]);
 }
@@ -286,24 +378,28 @@ void AppendList(std::string& Out, const std::array<T, Size>& Table) {
     Out += "}";
 }
 
-// Writes both tables as a C++ source file; returns whether the file was written whole.
+// Writes the tables as a C++ source file; returns whether the file was written whole.
 bool EmitSource(const TTables& Tables, const char* Path) {
     std::string Out;
     Out.reserve(1 << 21);
     Out += "// Generated by zivor-patterns when the engine is built; do not edit.\n"
            "#include \"board/Patterns.h\"\n\n"
-           "namespace zivor {\n\n"
-           "alignas(64) const uint8_t LineCodeTable[262144] = ";
-    AppendList(Out, Tables.Codes);
-    Out += ";\n\nalignas(64) const int32_t ReplyWordTable[262144] = ";
-    AppendList(Out, Tables.Words);
-    Out += ";\n\nalignas(64) const uint8_t CompactLineCodeTable[13122] = ";
-    AppendList(Out, Tables.CompactCodes);
-    Out += ";\n\nalignas(64) const int32_t CompactReplyWordTable[13122] = ";
-    AppendList(Out, Tables.CompactWords);
-    Out += ";\n\nalignas(64) const uint8_t OwnWindowBestCode[512] = ";
-    AppendList(Out, Tables.OwnWindowBest);
-    Out += ";\n\n} // namespace zivor\n";
+           "namespace zivor {\n";
+    // One definition: its type and name with the entry count, then the entries.
+    auto Define = [&Out](const char* Declaration, const auto& Table) {
+        Out += std::string("\nalignas(64) const ") + Declaration + " = ";
+        AppendList(Out, Table);
+        Out += ";\n";
+    };
+    Define("uint8_t LineCodeTable[262144]", Tables.Codes);
+    Define("int32_t ReplyWordTable[262144]", Tables.Words);
+    Define("uint8_t CompactLineCodeTable[13122]", Tables.CompactCodes);
+    Define("int32_t CompactReplyWordTable[13122]", Tables.CompactWords);
+    Define("uint8_t OwnWindowBestCode[512]", Tables.OwnWindowBest);
+    Define("uint8_t ExactLineCodeTable[52488]", Tables.ExactCodes);
+    Define("int32_t ExactReplyWordTable[52488]", Tables.ExactWords);
+    Define("uint8_t ExactLineFlags[52488]", Tables.ExactFlags);
+    Out += "\n} // namespace zivor\n";
 
     std::FILE* File = std::fopen(Path, "wb");
     if (File == nullptr) return false;
@@ -316,9 +412,10 @@ bool EmitSource(const TTables& Tables, const char* Path) {
 // Runs the generator in the mode named on the command line.
 int main(int Argc, char** Argv) {
     static TTables Tables;
-    if (Argc == 2 && std::strcmp(Argv[1], "--stats") == 0) {
+    if (Argc == 2 &&
+        (std::strcmp(Argv[1], "--stats") == 0 || std::strcmp(Argv[1], "--exact-stats") == 0)) {
         BuildTables(Tables);
-        PrintStats(Tables);
+        PrintStats(Tables, Argv[1][2] == 'e');
         return 0;
     }
     if (Argc == 3 && std::strcmp(Argv[1], "--emit") == 0) {
@@ -327,6 +424,6 @@ int main(int Argc, char** Argv) {
         std::fprintf(stderr, "zivor-patterns: cannot write %s\n", Argv[2]);
         return 1;
     }
-    std::fprintf(stderr, "usage: zivor-patterns --stats | --emit <output file>\n");
+    std::fprintf(stderr, "usage: zivor-patterns --stats | --exact-stats | --emit <output file>\n");
     return 2;
 }

@@ -1,5 +1,5 @@
 # The pattern tables are generated when the engine is built: zivor-patterns writes them as a
-# C++ source into the build tree, and that source is compiled into the core library, so the
+# C++ source into the build tree, and that source is compiled into the board library, so the
 # engine only reads constant data at run time.
 if(CMAKE_CROSSCOMPILING)
     # A cross build cannot run its own programs: the generator is built a second time, for the
@@ -14,7 +14,9 @@ if(CMAKE_CROSSCOMPILING)
         BUILD_ALWAYS ON
         BUILD_BYPRODUCTS ${ZIVOR_HOST_PATTERNS_DIR}/zivor-patterns)
     set(ZIVOR_PATTERN_GENERATOR ${ZIVOR_HOST_PATTERNS_DIR}/zivor-patterns)
-    set(ZIVOR_PATTERN_GENERATOR_TARGET zivor_host_patterns)
+    # The external project is only ordered before the tables; naming its program as well makes
+    # a rebuilt generator write the tables again.
+    set(ZIVOR_PATTERN_GENERATOR_TARGET zivor_host_patterns ${ZIVOR_PATTERN_GENERATOR})
 else()
     add_executable(zivor-patterns ${CMAKE_CURRENT_SOURCE_DIR}/PatternGen.cpp)
     set(ZIVOR_PATTERN_GENERATOR zivor-patterns)
@@ -29,7 +31,7 @@ add_custom_command(
     DEPENDS ${ZIVOR_PATTERN_GENERATOR_TARGET}
     COMMENT "Generating the pattern tables"
     VERBATIM)
-# The core library is declared in another folder, so the rule is tied to it through a target.
+# The rule is tied to the board library through a target of its own.
 add_custom_target(zivor_pattern_tables DEPENDS ${ZIVOR_PATTERN_TABLES})
-target_sources(zivor_core PRIVATE ${ZIVOR_PATTERN_TABLES})
-add_dependencies(zivor_core zivor_pattern_tables)
+target_sources(zivor_board PRIVATE ${ZIVOR_PATTERN_TABLES})
+add_dependencies(zivor_board zivor_pattern_tables)

@@ -33,6 +33,25 @@ extern const int32_t CompactReplyWordTable[CompactTableSize];
 // table gives it: a line whose own window is below a code there never reaches it.
 extern const uint8_t OwnWindowBestCode[512];
 
+// Entries of each exact-five table: the compact entries once for each of the four states of the
+// two squares just beyond the window (an own stone there or not). Under the exact-five rule
+// five in a row win only when no own stone adjoins them, so those two squares count too.
+constexpr int ExactTableSize = 4 * CompactTableSize;
+
+// Line code of every window under the exact-five rule, by exact index: a stone that makes six
+// or more in a row makes nothing (code 0), and a line whose only completions make six is no
+// four or three.
+extern const uint8_t ExactLineCodeTable[ExactTableSize];
+// Reply-square word of every window under the exact-five rule, by exact index.
+extern const int32_t ExactReplyWordTable[ExactTableSize];
+// Flags of every window under the exact-five rule, by exact index, for renju's forbidden moves.
+extern const uint8_t ExactLineFlags[ExactTableSize];
+// The stone on the centre makes six or more in a row.
+constexpr uint8_t LineFlagOverline = 1;
+// The line holds two fours through the centre: two squares that each make five with it, other
+// than the two ends of one open four.
+constexpr uint8_t LineFlagTwoFours = 2;
+
 // Line codes, from nothing to a five in a row.
 constexpr uint8_t CodeDead = 0;
 constexpr uint8_t CodeOne = 1;
@@ -88,6 +107,19 @@ inline uint32_t CompactIndex(uint32_t OwnWindow, uint32_t BlockerWindow) {
 // cases are left out. Every index it forms lies in the table even where that does not hold.
 inline uint32_t EmptySquareIndex(uint32_t OwnWindow, uint32_t BlockerWindow) {
     return TernaryDigits.Of[OwnWindow] + 2 * TernaryDigits.Of[BlockerWindow];
+}
+
+// The 11-bit window of a line word centred on line position Pos: bit j stands for line position
+// Pos − 5 + j, so bit 5 is the square itself and bits 1 … 9 are its 9-bit window.
+inline uint32_t WideWindow(uint32_t Word, int Pos) {
+    return (Word >> Pos) & 0x7FF;
+}
+
+// The exact index of an empty square's windows: the own 11-bit window (the centre free) and the
+// 9-bit blocker window. Only the own stones of the two outer squares count there.
+inline uint32_t ExactSquareIndex(uint32_t OwnWide, uint32_t BlockerWindow) {
+    const uint32_t Outer = (OwnWide & 1) | ((OwnWide >> 9) & 2);
+    return Outer * CompactTableSize + EmptySquareIndex((OwnWide >> 1) & 0x1FF, BlockerWindow);
 }
 
 // Both colours' line codes of a square at position Pos of a line: each code tells what a

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/Patterns.h"
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 
 namespace zivor {
@@ -33,6 +34,17 @@ inline void CodesIn(const TLineMasks& Masks, int X, int Y, uint8_t (&Code)[2][4]
     const uint32_t E = Window(L.Edge, L.Pos);
     Code[0][Dir] = CompactLineCodeTable[EmptySquareIndex(C0, C1 | E)];
     Code[1][Dir] = CompactLineCodeTable[EmptySquareIndex(C1, C0 | E)];
+}
+
+// The line codes of both colours in every direction through the empty square (X, Y) under a
+// rule other than freestyle, black's all 0 on a square forbidden to it.
+void RuleCodesIn(const TLineMasks& Masks, int X, int Y, uint8_t (&Code)[2][4]) {
+    uint8_t Mark = 0;
+    const uint32_t Codes = RuleDirCodes(Masks, X, Y, Mark);
+    for (int D = 0; D < 4; ++D) {
+        Code[0][D] = uint8_t((Codes >> (8 * D)) & 15);
+        Code[1][D] = uint8_t((Codes >> (8 * D + 4)) & 15);
+    }
 }
 
 // The directions of the strongest and the second strongest code of Code (one per direction),
@@ -66,10 +78,15 @@ void FindThreat(uint8_t Side, int16_t X, int16_t Y, const TLineMasks& Masks, uin
     // codes alone: those come from the four lookups pairs straight away, and the ranking of
     // the directions is worked out only when reply squares are asked for.
     uint8_t Code[2][4];
-    CodesIn<0>(Masks, X, Y, Code);
-    CodesIn<1>(Masks, X, Y, Code);
-    CodesIn<2>(Masks, X, Y, Code);
-    CodesIn<3>(Masks, X, Y, Code);
+    const bool Freestyle = FreestyleRule();
+    if (Freestyle) [[likely]] {
+        CodesIn<0>(Masks, X, Y, Code);
+        CodesIn<1>(Masks, X, Y, Code);
+        CodesIn<2>(Masks, X, Y, Code);
+        CodesIn<3>(Masks, X, Y, Code);
+    } else {
+        RuleCodesIn(Masks, X, Y, Code);
+    }
     for (int K = 0; K < 2; ++K)
         Codes[K] = std::max(std::max(Code[K][0], Code[K][1]), std::max(Code[K][2], Code[K][3]));
 
@@ -86,6 +103,7 @@ void FindThreat(uint8_t Side, int16_t X, int16_t Y, const TLineMasks& Masks, uin
         int BestDir, SecondDir;
         RankDirections(Code[S], BestDir, SecondDir);
         auto ReplyWord = [&](int D) {
+            if (!Freestyle) return RuleReplyWord(Masks, D, X, Y, S);
             const TLineWords L = LineWordsAt(Masks, D, X, Y);
             return LookupReplyWord(D, L.Pos, L.Colour[S], L.Colour[1 - S], L.Edge);
         };

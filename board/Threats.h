@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/Patterns.h"
+#include "board/RuleCodes.h"
 #include "board/ZivorTypes.h"
 
 namespace zivor {
@@ -57,6 +58,7 @@ template <int Dir, int K> inline uint8_t LineCode(const uint32_t* Words, TLineAt
 
 // The colour-K code in direction Dir where its own stones can reach Floor, and 0 where they
 // cannot: CodeFrom's read of a single line, for callers that compare positions line by line.
+// Freestyle codes only: under another rule a square's code is not a matter of one line.
 template <int Dir, int K>
 inline uint8_t LineCodeAbove(const uint32_t* Words, TLineAt L, uint8_t Floor) {
     const uint32_t Own = OwnWindow<Dir, K>(Words, L);
@@ -100,6 +102,8 @@ template <int K>
 [[gnu::always_inline]] inline uint8_t CodeFrom(int Colour, int16_t X, int16_t Y,
                                                const TLineMasks& Masks, uint8_t Floor) {
     if (Floor > CodeFive || !OnBoard(X, Y)) return 0;
+    if (!FreestyleRule()) [[unlikely]]
+        return RuleBestCode(Masks, X, Y, Colour == 0 ? 0 : 1, Floor);
     if (((Masks.ByX(0)[X] | Masks.ByX(1)[X]) & CellBit(Y)) != 0) return 0;
     return Colour == 0 ? code_from::CodeFromFor<0>(X, Y, Masks, Floor)
                        : code_from::CodeFromFor<1>(X, Y, Masks, Floor);

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/GameRules.h"
 #include "platform/List.h"
 
 namespace zivor {
 
-// Squares per side of the board.
-constexpr int BoardSize = 20;
+// Squares per side of the board record: the largest board played. A smaller board of the game
+// leaves the record's squares beyond it as off-board cells.
+constexpr int BoardSize = LargestBoardSide;
 // Off-board cells kept on each side of the grid, so a walk of four steps never leaves it.
 constexpr int GridPadding = 5;
 // Cells per side of the padded grid.
@@ -36,13 +38,10 @@ constexpr uint32_t CellBit(int K) {
     return uint32_t{1} << (K + 5);
 }
 
-// Edge word of every straight line and of the two main diagonals: positions −5 … −1 and
-// 20 … 24 are off the board.
-constexpr uint32_t StraightEdgeWord = 0x3E00001F;
-
-// Whether (X, Y) is a square of the board.
-constexpr bool OnBoard(int X, int Y) {
-    return X >= 0 && X < BoardSize && Y >= 0 && Y < BoardSize;
+// Whether (X, Y) is a square of the game's board (GameRules' width and height), which lies in
+// the record's 20 × 20 squares.
+inline bool OnBoard(int X, int Y) {
+    return unsigned(X) < unsigned(GameRules.Width) && unsigned(Y) < unsigned(GameRules.Height);
 }
 
 // One square of the padded grid: its stone, its evaluation values and its line codes. The move
@@ -51,7 +50,7 @@ struct TCell {
     int8_t X;              // the square's X (board squares only)
     int8_t Y;              // the square's Y (board squares only)
     uint8_t Content;       // side code; 3 off the board
-    uint8_t Reserved0;     // always 0
+    uint8_t RenjuMark;     // renju only: RenjuForbidden, RenjuFarReach; 0 in any other game
     int32_t Value[2];      // evaluation value per colour index; −10000 on a stone
     int32_t Sum[2];        // weight sum per colour index; −10000 on a stone
     uint8_t Best[2];       // best line code per colour index; 0 on a stone
@@ -63,7 +62,13 @@ struct TCell {
 
 static_assert(sizeof(TCell) == 48);
 static_assert(offsetof(TCell, X) == 0 && offsetof(TCell, Y) == 1);
-static_assert(offsetof(TCell, Content) == 2);
+static_assert(offsetof(TCell, Content) == 2 && offsetof(TCell, RenjuMark) == 3);
+
+// Bits of a cell's renju mark: a black stone on the square is a forbidden move; and whether it
+// is depends on squares off its lines (it makes two threes, each real only if a square that
+// makes it a straight four is not forbidden itself).
+constexpr uint8_t RenjuForbidden = 1;
+constexpr uint8_t RenjuFarReach = 2;
 static_assert(offsetof(TCell, Value) == 4 && offsetof(TCell, Sum) == 12);
 static_assert(offsetof(TCell, Best) == 20 && offsetof(TCell, DirCodes) == 40);
 

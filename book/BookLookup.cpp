@@ -8,13 +8,16 @@
 #include "board/Board.h"
 #include "book/CompactBook.h"
 #include "book/Opennings.h"
-#include "engine/EnginePaths.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "runwide/EnginePaths.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
 
 namespace zivor {
 
 namespace {
+
+// Ordering value of a square that the book phase rules out.
+constexpr int32_t RuledOutValue = -123456;
 
 // Most stones one list of a stored record can hold: the file keeps the count in a signed byte.
 constexpr int32_t MaxStonesPerSide = 127;
@@ -90,6 +93,18 @@ bool BookLookup(TBoard& Board, int32_t Bonus) {
             C.Value[0] = WeighReply(C.Value[0], R.PlusCount, R.MinusCount, Threshold);
         }
     return Found;
+}
+
+void PrepareBookValues(const TCell& E, TBoard& Board) {
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y) {
+            TCell& C = Board.Cell(X, Y);
+            if (E.Best[1] == 8) {
+                if (C.Best[0] < 7 && C.Best[1] < 7) C.Value[0] = RuledOutValue;
+            } else if (C.Value[0] == 0) {
+                C.Value[0] = 20;
+            }
+        }
 }
 
 } // namespace zivor

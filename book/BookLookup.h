@@ -32,4 +32,10 @@ int32_t BookThreshold(int32_t StoneCount);
 // occupied. Returns whether any entry matched.
 bool BookLookup(TBoard& Board, int32_t Bonus);
 
+// Lowers the ordering values of Board before the book lookup, given the best root square E:
+// when E stops an open three of the opponent, every square that neither makes nor stops a
+// four loses all interest; otherwise squares of value 0 get a small value so the book can
+// still raise them.
+void PrepareBookValues(const TCell& E, TBoard& Board);
+
 } // namespace zivor

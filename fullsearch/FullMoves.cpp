@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "fullsearch/FullSearch.h"
 
@@ -15,14 +16,11 @@ namespace {
 constexpr int32_t CodeOrder[16] = {0,    1,     3,     12,    14,    70,    80,    90,
                                    2000, 10000, 10000, 10000, 10000, 10000, 10000, 10000};
 
-} // namespace
-
-int32_t ThreatRank(uint32_t DirCodes, int Colour) {
-    const int Shift = Colour == 0 ? 0 : 4;
+// The threat rank of four line codes (0 … 9 each), from scratch.
+int32_t RankOfCodes(const int (&Codes)[4]) {
     int Fives = 0, OpenFours = 0, Fours = 0, Threes = 0;
     int32_t Total = 0;
-    for (int D = 0; D < 4; ++D) {
-        const int Code = (DirCodes >> (8 * D + Shift)) & 15;
+    for (const int Code : Codes) {
         Total += CodeOrder[Code];
         Fives += Code >= 9;
         OpenFours += Code == 8;
@@ -34,6 +32,34 @@ int32_t ThreatRank(uint32_t DirCodes, int Colour) {
     if (Fours && Threes >= 2) return RankFourThree;
     if (Threes >= 2) return RankDoubleThree;
     return Total;
+}
+
+// The threat rank of every set of four line codes, by the codes as the digits of a decimal
+// number: the move ordering asks it for every square of every node.
+struct TRankTable {
+    int32_t Of[10000];
+};
+const TRankTable& Ranks() {
+    static const TRankTable Table = [] {
+        TRankTable T{};
+        for (int I = 0; I < 10000; ++I) {
+            const int Codes[4] = {I % 10, I / 10 % 10, I / 100 % 10, I / 1000};
+            T.Of[I] = RankOfCodes(Codes);
+        }
+        return T;
+    }();
+    return Table;
+}
+
+} // namespace
+
+int32_t ThreatRank(uint32_t DirCodes, int Colour) {
+    const uint32_t C = Colour == 0 ? DirCodes : DirCodes >> 4;
+    const uint32_t C0 = C & 15, C1 = (C >> 8) & 15, C2 = (C >> 16) & 15, C3 = (C >> 24) & 15;
+    // Codes above 9 never occur; the bound keeps the index in the table whatever the cell holds.
+    const uint32_t Index =
+        std::min(C0, 9u) + 10 * std::min(C1, 9u) + 100 * std::min(C2, 9u) + 1000 * std::min(C3, 9u);
+    return Ranks().Of[Index];
 }
 
 int32_t OrderScore(const TCell& Cell, int Mover) {
@@ -55,6 +81,8 @@ TNodeKind ClassifyNode(int Mover) {
 
 int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves) {
     const int S = B.Mover(), O = 1 - S;
+    // Renju's black never plays a forbidden square.
+    const bool Renju = RenjuBlack(S);
     int N = 0;
     auto AddList = [&](const TCandidateList& List) {
         for (int32_t I = 0; I < List.Count(); ++I) {
@@ -62,7 +90,8 @@ int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves) {
             const int16_t Sq = int16_t(Q->X * BoardSize + Q->Y);
             bool Seen = false;
             for (int J = 0; J < N && !Seen; ++J) Seen = Moves[J].Square == Sq;
-            if (!Seen) Moves[N++] = TScoredMove{Sq, OrderScore(B.Cell(Q->X, Q->Y), S)};
+            if (Seen || (Renju && !MayPlay(B.Board(), S, Q->X, Q->Y))) continue;
+            Moves[N++] = TScoredMove{Sq, OrderScore(B.Cell(Q->X, Q->Y), S)};
         }
     };
     if (Kind == TNodeKind::BlockFour) {
@@ -84,14 +113,40 @@ int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves) {
         for (int Y = FromY; Y <= ToY; ++Y) {
             const TCell& C = Board.Cell(X, Y);
             if (C.Content != SideNone || !B.Near(X, Y)) continue;
+            if (Renju && !MayPlay(Board, S, X, Y)) continue;
             Moves[N++] = TScoredMove{int16_t(X * BoardSize + Y), OrderScore(C, S)};
         }
     return N;
 }
 
+int GenerateVcfDefences(const TSearchBoard& B, const int16_t* Line, int LineCount,
+                        TScoredMove* Moves) {
+    const int S = B.Mover();
+    int N = 0;
+    auto Add = [&](int X, int Y) {
+        const int16_t Sq = int16_t(X * BoardSize + Y);
+        if (B.Cell(X, Y).Content != SideNone || !MayPlay(B.Board(), S, X, Y)) return;
+        for (int J = 0; J < N; ++J)
+            if (Moves[J].Square == Sq) return;
+        Moves[N++] = TScoredMove{Sq, OrderScore(B.Cell(X, Y), S)};
+    };
+    for (int I = 0; I < LineCount; ++I) Add(Line[I] / BoardSize, Line[I] % BoardSize);
+    const TCandidateList& Fours = *Lists.FourSquares[S];
+    for (int32_t I = 0; I < Fours.Count(); ++I) Add(Fours.At(I)->X, Fours.At(I)->Y);
+    return N;
+}
+
 void SortMoves(TScoredMove* Moves, int N) {
-    std::stable_sort(Moves, Moves + N,
-                     [](const TScoredMove& A, const TScoredMove& B) { return A.Score > B.Score; });
+    // Insertion sort: stable, in place, and quick for the few dozen moves of a node.
+    for (int I = 1; I < N; ++I) {
+        const TScoredMove M = Moves[I];
+        int J = I - 1;
+        while (J >= 0 && Moves[J].Score < M.Score) {
+            Moves[J + 1] = Moves[J];
+            --J;
+        }
+        Moves[J + 1] = M;
+    }
 }
 
 } // namespace zivor

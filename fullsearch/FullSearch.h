@@ -5,14 +5,16 @@
 // manager that turns the turn's limits into a target time and a hard limit.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/ZivorTypes.h"
-#include "engine/Turn.h"
 #include "platform/Clock.h"
+#include "runwide/Turn.h"
 
 namespace zivor {
 
@@ -85,11 +87,17 @@ public:
     void Resize(int32_t MiB);
     // Empties every entry.
     void Clear();
+    // Gives the memory back: the table is empty and the next Resize allocates it afresh.
+    void Release();
     // Starts a new search generation: entries of older ones give way first.
     void NewSearch() { Generation = (Generation + 1) & 63; }
 
     // Looks Key up.
     TProbe Probe(uint64_t Key) const;
+    // Starts loading Key's bucket into the cache, for a probe soon after.
+    void Prefetch(uint64_t Key) const {
+        if (Table) __builtin_prefetch(&Table[Key % Buckets]);
+    }
     // Stores a result for Key; Move −1 keeps a move already stored for the same key.
     void Store(uint64_t Key, int32_t Score, int32_t Depth, TBound Bound, int32_t Move);
 
@@ -123,6 +131,8 @@ int32_t ScoreFromTable(int32_t Score, int32_t Ply);
 // four line codes there (the code set: which directions they lie in does not count) and by the
 // colour's role, the side to move's or the other side's. The weights are fitted to the results
 // of the engine's own games by zivor-fit and built into a table from fullsearch/EvalWeights.txt.
+// The codes are those of the game's rule as the cells hold them (none for renju's black on a
+// forbidden square); the weights were fitted on freestyle games on the 20 × 20 board.
 //
 // Score scale: EvalScale points are one unit of the fitted log-odds that the side to move wins,
 // so +100 stands for about a 62 % chance and +300 for about 82 %; the evaluation stays within
@@ -154,8 +164,10 @@ inline int CodeDigits(uint32_t DirCodes, int Colour) {
     return int((C & 15) + 10 * ((C >> 8) & 15) + 100 * ((C >> 16) & 15) + 1000 * ((C >> 24) & 15));
 }
 
-// The weights of colour index Colour's code set in an empty cell.
-inline const TCodeWeights& CellWeights(const TCell& Cell, int Colour) {
+// The weights of colour index Colour's code set in a cell: those of its line codes on an empty
+// square, none on a stone or off the board.
+inline TCodeWeights CellWeights(const TCell& Cell, int Colour) {
+    if (Cell.Content != SideNone) return TCodeWeights{0, 0};
     return CodeWeightTable[size_t(CodeDigits(Cell.DirCodes, Colour))];
 }
 
@@ -179,10 +191,19 @@ int32_t EvaluateFromScratch(const TBoard& Board, int Mover);
 // ---------------------------------------------------------------------------------------------
 // The search board
 
-// Cells one move changes: the square itself and the 32 squares of its four lines.
-constexpr int ChangedCells = 33;
+// Cells one move changes: the square itself and the squares of its four lines, four on each side
+// (five under the exact-five rules, where a stone just beyond a five makes it six), and under
+// renju a few squares off those lines whose double three turned real or false.
+constexpr int LineCells = 1 + 8 * 5;
+constexpr int ChangedCells = LineCells + 24;
 // Deepest ply of the search, threat searches included.
 constexpr int FullMaxPly = 128;
+
+// Both colours' learned weights of one cell in both roles, as the search board keeps them.
+struct TCellWeights {
+    TCodeWeights Of[2]; // [colour index]
+};
+static_assert(sizeof(TCellWeights) == 8);
 
 // What a move changed, to be taken back: the cells as they were, the bounding box, the key and
 // the evaluation totals.
@@ -193,7 +214,8 @@ struct TUndoRecord {
     int32_t Box[4] = {};
     uint64_t Key = 0;
     int32_t Potential[2][2] = {};
-    int16_t Index[ChangedCells] = {}; // grid index of each saved cell
+    int16_t Index[ChangedCells] = {};        // grid index of each saved cell
+    TCellWeights SavedWeights[ChangedCells]; // each saved cell's weights
     TCell Saved[ChangedCells];
 };
 
@@ -208,8 +230,12 @@ public:
 
     // Plays a stone of the side to move on the empty board square (X, Y) and passes the move.
     void Make(int X, int Y);
-    // Takes the last move back.
+    // Takes the last move back (a pass too).
     void Unmake();
+    // Passes: the other side is to move, no stone is placed. Taken back by Unmake.
+    void MakeNull();
+    // Whether the move at ply P since Start was a pass.
+    bool IsNull(int P) const { return History[P] < 0; }
 
     const TBoard& Board() const { return *Work; }
     const TCell& Cell(int X, int Y) const { return Work->Cell(X, Y); }
@@ -222,9 +248,18 @@ public:
     // The weights of colour index C's code sets in the role Role, added up over every empty
     // square: the evaluation's raw material.
     int32_t Potential(int C, int Role) const { return Pot[C][Role]; }
+    // CellPotential of the board square (X, Y) for colour index C, as kept current: the move
+    // order's measure of what a stone of C there is worth.
+    int32_t PotentialAt(int X, int Y, int C) const {
+        return CellWeight[(X + GridPadding) * GridSize + Y + GridPadding].Of[C].Mover;
+    }
+    // The learned weights of the board square (X, Y), as kept current.
+    const TCellWeights& WeightsAt(int X, int Y) const {
+        return CellWeight[(X + GridPadding) * GridSize + Y + GridPadding];
+    }
     // Whether (X, Y) has a stone within two squares (the search's move area).
     bool Near(int X, int Y) const { return NearCount[X][Y] > 0; }
-    // The moves played since Start, X·20 + Y each.
+    // The moves played since Start, X·20 + Y each, −1 for a pass.
     int32_t MoveAt(int P) const { return History[P]; }
 
 private:
@@ -236,13 +271,34 @@ private:
     int32_t Depth = 0;
     int32_t StoneCount = 0;
     uint8_t NearCount[BoardSize][BoardSize] = {};
+    // The learned weights of every cell, by grid index: they change only with its content and
+    // line codes, so a move looks them up again only where those changed.
+    TCellWeights CellWeight[GridSize * GridSize] = {};
     int16_t History[FullMaxPly + 2] = {};
     std::unique_ptr<TUndoRecord[]> Undo = std::make_unique<TUndoRecord[]>(FullMaxPly + 2);
+
+    // Looks up the weights of the cell Cell at grid index I again, its new ones in the totals
+    // for the old.
+    void Reweigh(int I, const TCell& Cell);
+    // Under renju, after a stone on (X, Y): evaluates again, saved through SaveCell into the
+    // move's undo record (N cells so far), the squares off the stone's lines whose double three
+    // the stone turned real or false.
+    template <typename TSave>
+    void RecheckFarSquares(int X, int Y, int Reach, int& N, TSave& SaveCell);
 };
 
-// What an empty cell is worth to colour index Colour when that colour is to move: the learned
-// weight of its code set; 0 for a square with a stone.
+// Sets or clears the line bits of a stone of colour index Ci at the board square (X, Y).
+void FlipStoneBits(int Ci, int X, int Y, TLineMasks& M);
+
+// The potential of one empty cell for colour index Colour: what a stone there would be worth,
+// the learned weight of its code set with Colour to move. A function of the cell's content and
+// line codes (DirCodes) alone, 0 on a stone; the search board recomputes it only where those
+// change.
 int32_t CellPotential(const TCell& Cell, int Colour);
+// Both colours' learned weights of a cell in both roles.
+inline TCellWeights CellWeightsOf(const TCell& Cell) {
+    return TCellWeights{{CellWeights(Cell, 0), CellWeights(Cell, 1)}};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Moves and their order
@@ -280,6 +336,11 @@ TNodeKind ClassifyNode(int Mover);
 // The moves of a node of kind Kind (BlockFour, DefendThree or Quiet) with their scores, into
 // Moves (room for 400); returns their number.
 int GenerateMoves(const TSearchBoard& B, TNodeKind Kind, TScoredMove* Moves);
+// The moves of a node where the opponent, were it to move, would win by fours along Line (its
+// fours and the blocks, LineCount squares): the empty squares of the line and the mover's own
+// fours, with their scores, into Moves (room for 400); returns their number.
+int GenerateVcfDefences(const TSearchBoard& B, const int16_t* Line, int LineCount,
+                        TScoredMove* Moves);
 // Sorts by score, best first, keeping the order of equal scores.
 void SortMoves(TScoredMove* Moves, int N);
 
@@ -291,11 +352,13 @@ struct TThreatBudget {
     int64_t Nodes = 0;   // nodes left; the search gives up at 0
     int64_t Used = 0;    // nodes spent
     double Deadline = 0; // date-time in days at which the search gives up; 0: none
+    const std::atomic<bool>* Stop = nullptr; // set from another thread: give up now
     bool Spent() {
         if (Nodes <= 0) return true;
         --Nodes;
         ++Used;
         if (Deadline > 0 && (Used & 255) == 0 && NowDays() > Deadline) Nodes = 0;
+        if (Stop && (Used & 255) == 0 && Stop->load(std::memory_order_relaxed)) Nodes = 0;
         return false;
     }
 };
@@ -321,6 +384,8 @@ struct TTimePlan {
 
 // Thinking time of a game without limits.
 constexpr int64_t DefaultTurnMs = 5000;
+// The plan of a turn that thinks until it is stopped: some thirty years.
+constexpr int64_t UntilStoppedMs = int64_t{1} << 40;
 
 // The plan for a turn with the given limits. Margins cover start-up, output and a loaded
 // machine; the hard limit is never past the turn limit or the time left, and at least 1 ms.
@@ -329,6 +394,42 @@ TTimePlan PlanTime(const TClockLimits& Limits);
 // ---------------------------------------------------------------------------------------------
 // The search
 
+// One ranked root move of a completed iteration: the move, its score, its line and the nodes
+// its search took in that iteration.
+struct TFullLine {
+    int32_t Move = -1; // X·20 + Y
+    int32_t Score = 0;
+    std::string Pv; // "X,Y X,Y …", the move first
+    int64_t Nodes = 0;
+};
+
+// What an iteration of the deepening search found: its depth, the ranked root moves (best
+// first; as many as the observer asked for and the root has), the nodes of the whole search so
+// far and the milliseconds since the turn started.
+struct TFullIteration {
+    int32_t Depth = 0;
+    std::vector<TFullLine> Lines;
+    int64_t Nodes = 0;
+    int64_t Milliseconds = 0;
+};
+
+// Told how the full-time search progresses, on the searching thread, as it happens: analysis
+// GUIs show the root move being searched, the best so far and every completed iteration.
+class IFullObserver {
+public:
+    virtual ~IFullObserver() = default;
+    // An iteration of depth Depth begins.
+    virtual void OnIterationStart(int32_t Depth) = 0;
+    // The root move Move is about to be searched.
+    virtual void OnRootMove(int32_t Move) = 0;
+    // The root move Move was searched: Score is its value, or a bound beyond the search's
+    // window; Best tells that it became the best move of the iteration.
+    virtual void OnRootMoveDone(int32_t Move, int32_t Score, bool Best) = 0;
+    // An iteration was completed (also the one-move answers a search decides without
+    // iterating, as depth 1).
+    virtual void OnIteration(const TFullIteration& Iteration) = 0;
+};
+
 // How one search is bounded and what it may do.
 struct TFullLimits {
     TTimePlan Time;          // ignored when NodeLimit is set
@@ -336,6 +437,11 @@ struct TFullLimits {
     int32_t MaxDepth = 64;   // deepest iteration
     double StartTime = 0;    // date-time the turn started, in days
     bool ClearTable = false; // empty the table first (deterministic runs)
+    // A listening front end's hooks; none of them changes a search they do not stop.
+    const std::atomic<bool>* Stop = nullptr; // set from another thread: stop now
+    IFullObserver* Observer = nullptr;       // told of the root moves and the iterations
+    int32_t Lines = 1;    // ranked root moves per iteration for the observer (multi-PV)
+    int64_t MaxNodes = 0; // > 0: also stop after so many nodes, checked with the clock
 };
 
 // What the search found.
@@ -345,8 +451,10 @@ struct TFullResult {
     int32_t Depth = 0; // last iteration completed
     int64_t Nodes = 0;
     int64_t Milliseconds = 0;
-    bool ThreatWin = false; // the threat search found a sure win (not a claim by itself)
-    std::string Pv;         // the principal variation, "X,Y X,Y …"
+    bool ThreatWin = false;   // the threat search found a sure win (not a claim by itself)
+    int32_t GuardChecked = 0; // root moves the threat guard checked
+    int32_t GuardDropped = 0; // root moves it dropped as lost to the opponent's threats
+    std::string Pv;           // the principal variation, "X,Y X,Y …"
 };
 
 // The process's full-time search state: the table and the search board. Created at first use.
@@ -360,16 +468,5 @@ TFullSearchState& FullSearchState();
 // Searches the evaluated board Board (its squares filed in the run's candidate lists) for the
 // engine, colour index 0, to move.
 TFullResult RunFullSearch(const TBoard& Board, const TFullLimits& Limits, int32_t HashMiB);
-
-// The status text of a full-search move: depth, score, nodes, nodes per second and the
-// principal variation, short enough for one log line.
-std::string FullStatusText(const TFullResult& Result);
-
-// Chooses the engine's move on Board (the position as read) by the full-time search: the
-// first stone in the centre, the immediate decisions, a win by fours, the opening book, the
-// proof search at the root and then the deepening search. Sets the status text; false when the
-// board has no empty square.
-bool FullThink(int8_t& X, int8_t& Y, const TBoard& Board, const TClockLimits& Limits,
-               int32_t HashMiB, int64_t NodeLimit);
 
 } // namespace zivor

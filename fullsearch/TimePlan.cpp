@@ -23,6 +23,7 @@ int64_t TurnMargin(int64_t TurnMs) {
 } // namespace
 
 TTimePlan PlanTime(const TClockLimits& Limits) {
+    if (Limits.UntilStopped) return {UntilStoppedMs, UntilStoppedMs};
     std::optional<int64_t> Turn = Limits.TurnMs;
     if (Turn && *Turn >= NoLimitMs) Turn.reset();
     std::optional<int64_t> Left = Limits.LeftMs;

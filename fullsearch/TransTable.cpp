@@ -35,6 +35,14 @@ void TTransTable::Clear() {
     Generation = 0;
 }
 
+void TTransTable::Release() {
+    std::free(Table);
+    Table = nullptr;
+    Buckets = 0;
+    SizeMiB = 0;
+    Generation = 0;
+}
+
 TProbe TTransTable::Probe(uint64_t Key) const {
     TProbe Result;
     if (!Table) return Result;

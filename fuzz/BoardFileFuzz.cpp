@@ -9,10 +9,10 @@
 
 #include "board/ZivorTypes.h"
 #include "book/BookFile.h"
-#include "engine/Exchange.h"
-#include "engine/Position.h"
-#include "engine/ZivorConst.h"
+#include "exchange/Exchange.h"
 #include "fuzz/FuzzSupport.h"
+#include "runwide/Position.h"
+#include "runwide/ZivorConst.h"
 
 using namespace zivor;
 

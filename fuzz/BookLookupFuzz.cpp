@@ -15,11 +15,11 @@
 #include "board/Evaluation.h"
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
-#include "engine/Position.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
 #include "fuzz/FuzzSupport.h"
-#include "search/PlyState.h"
+#include "runwide/Position.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "staircase/PlyState.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // Fuzz target: the pbrain-zivor command parser and session on a sequence of command lines (the
 // input, split as the program splits its standard input, which gives the same lines whatever
 // pieces the input arrives in). The session always has a turn
-// budget of 0 ms: an INFO timeout_turn above 0 is sent as 0, and INFO folder names a folder
-// inside the private working directory, so a move costs one time check and no file outside it
-// is touched.
+// budget of 0 ms: an INFO timeout_turn above 0 is sent as 0, INFO hash_size asks at most 16 MiB,
+// and INFO folder names a folder inside the private working directory, so a move costs one time
+// check and no file outside it is touched. The clock steps 50 ms a reading: the full-time
+// search, which plays every board and rule but 20 x 20 freestyle, aims at 25 ms for its fastest
+// move and so ends at its first look at the clock, as the staircase does.
 //
 // Checks, for every line: a move answered is the last answer line, lies on the board, was an
 // empty square of the position the engine moved in (the board after TURN's stone, the empty
@@ -11,9 +13,11 @@
 // position plus the move; "no empty square is left" comes only for a full board; the DONE of
 // SWAP2BOARD is answered with one line fit for its stone count (three squares for none, SWAP or
 // two squares for three, SWAP or one square for five, distinct empty squares of the block's
-// position, which the board then holds with them), and any other count is refused; after an
-// ERROR that rejects the line the board is unchanged, and START, RESTART and TAKEBACK change it
-// only as they must; only INFO changes the limits, and it is never answered.
+// position, which the board then holds with them; X,Y lines take their colours in turn), and
+// any other count is refused; the DONE of YXBOARD is not answered and the board is then the
+// block's position; YXNBEST answers a move of the position as it is and leaves the board alone;
+// after an ERROR that rejects the line the board is unchanged, and START, RESTART and TAKEBACK
+// change it only as they must; only INFO changes the limits, and it is never answered.
 
 #include <algorithm>
 #include <cstring>
@@ -21,9 +25,9 @@
 #include <vector>
 
 #include "board/ZivorTypes.h"
+#include "brain/BrainCommands.h"
+#include "brain/BrainSession.h"
 #include "fuzz/FuzzSupport.h"
-#include "stdio/BrainCommands.h"
-#include "stdio/BrainSession.h"
 
 namespace {
 
@@ -33,10 +37,11 @@ using namespace zivor;
 struct TCells {
     uint8_t At[BoardSize][BoardSize] = {};
     bool operator==(const TCells& Other) const { return std::memcmp(At, Other.At, sizeof At) == 0; }
-    bool Full() const {
-        for (const auto& Column : At)
-            for (uint8_t C : Column)
-                if (C == BrainEmpty) return false;
+    // Whether no square of the game's board is empty.
+    bool Full(const TGameRules& Game) const {
+        for (int X = 0; X < Game.Width; ++X)
+            for (int Y = 0; Y < Game.Height; ++Y)
+                if (At[X][Y] == BrainEmpty) return false;
         return true;
     }
 };
@@ -55,7 +60,9 @@ std::string LimitsText(const TBrainSession& Session) {
     for (const std::optional<int64_t>& V : {I.TimeoutTurn, I.TimeoutMatch, I.TimeLeft, I.MaxMemory})
         Text += V ? std::to_string(*V) + " " : "- ";
     Text += std::to_string(I.GameType) + " " + std::to_string(I.Rule) + " " + I.Folder + " " +
-            Session.LearningFolder();
+            Session.LearningFolder() + " " + std::to_string(I.ShowDetail) + " " +
+            (I.HashKiB ? std::to_string(*I.HashKiB) : "-") + " " + std::to_string(I.MaxDepth) +
+            " " + std::to_string(I.MaxNodes);
     return Text;
 }
 
@@ -106,14 +113,20 @@ std::string Tame(const std::string& Line, const std::string& Folder) {
     int64_t Value = 0;
     if (Command.Key == "timeout_turn" && ParseInteger(Command.Text, Value) && Value > 0)
         return "INFO timeout_turn 0";
+    if (Command.Key == "hash_size" && ParseInteger(Command.Text, Value) && Value > 16384)
+        return "INFO hash_size 16384";
     return Line;
 }
 
 } // namespace
 
+// The step of the clock's readings, in milliseconds: past the full-time search's fastest plan.
+constexpr double ClockStepMillis = 50;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     fuzz::StartInput();
     const std::string& Dir = fuzz::SetUpProcess();
+    fuzz::Clock().SetStep(ClockStepMillis);
     std::vector<std::string> Lines;
     TLineSplitter Splitter;
     Splitter.Feed({reinterpret_cast<const char*>(Data), Size}, Lines);
@@ -134,16 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::string Out;
     Session.Handle("INFO timeout_turn 0", Out);
     fuzz::Require(Out.empty(), "INFO was answered");
-    bool InBoard = false, InSwap2 = false;
+    bool InBoard = false, InSwap2 = false, InPosition = false;
     TCells Pending;
+    size_t PendingStones = 0; // stone lines taken in the block, for the colours of X,Y lines
     for (const std::string& Raw : Lines) {
         const std::string Line = InBoard ? Raw : Tame(Raw, Dir + "/folder");
-        const TCommand Command = InBoard ? ParseBoardLine(Line) : ParseCommand(Line);
+        const TCommand Command = InBoard ? ParseBoardLine(Line, InSwap2) : ParseCommand(Line);
         const TCells Before = Snapshot(Session);
         const std::string LimitsBefore = LimitsText(Session);
         Out.clear();
         const bool Going = Session.Handle(Line, Out);
         const TCells After = Snapshot(Session);
+        // The squares of the session's board: START and RECTSTART choose it.
+        const TGameRules Game = Session.Game();
+        auto InGame = [&Game](int X, int Y) {
+            return X >= 0 && X < Game.Width && Y >= 0 && Y < Game.Height;
+        };
         if (InBoard || Command.Kind != TCommandKind::Info)
             fuzz::Require(LimitsText(Session) == LimitsBefore, "a line that is no INFO changed the "
                                                                "limits: " +
@@ -164,11 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 MY = Y;
             } else if (A == "ERROR no empty square is left") {
                 NoSquare = true;
-            } else if (StartsWith(A, "ERROR only freestyle") || StartsWith(A, "ERROR max_memory")) {
+            } else if (StartsWith(A, "ERROR rule ") || StartsWith(A, "ERROR max_memory")) {
                 // the rule and memory warnings come before the move and reject nothing
                 fuzz::Require(I + 1 < Answers.size(), "a warning without the move: " + Line);
             } else if (StartsWith(A, "ERROR ")) {
                 Rejected = true;
+            } else if (StartsWith(A, "MESSAGE ") || StartsWith(A, "INFO ")) {
+                // the status texts and what an analysis GUI reads reject nothing
             } else if (A == "OK") {
                 Ok = true;
             }
@@ -188,14 +209,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                                   Answers.back().rfind("ERROR no game started", 0) == 0,
                               "SWAP2BOARD refused at a stage of the opening");
             } else {
-                const size_t Placed = Count == 0 ? 3 : Count == 3 ? 2 : 1;
+                const bool Fits = Count == 0   ? Squares.size() == 3
+                                  : Count == 3 ? Squares.size() <= 2
+                                               : Squares.size() <= 1;
                 fuzz::Require(Count == 0 || Count == 3 || Count == 5,
                               "SWAP2BOARD answered at " + std::to_string(Count) + " stones");
-                fuzz::Require(Squares.size() == Placed || (Squares.empty() && Count != 0),
-                              "a swap2 answer unfit for its stage: " + Answers.back());
+                fuzz::Require(Fits, "a swap2 answer unfit for its stage: " + Answers.back());
                 TCells Expected = Pending;
                 for (auto [X, Y] : Squares) {
-                    fuzz::Require(OnBoard(X, Y) && !Occupied(Expected, X, Y),
+                    fuzz::Require(InGame(X, Y) && !Occupied(Expected, X, Y),
                                   "a swap2 stone not on an empty square: " + Answers.back());
                     Expected.At[X][Y] = BrainOwn;
                 }
@@ -209,6 +231,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             continue;
         }
 
+        if (InBoard && InPosition && Command.Kind == TCommandKind::Done) {
+            // YXBOARD takes the position and says nothing, unless there is no game.
+            if (Answers.empty())
+                fuzz::Require(After == Pending, "the board is not the YXBOARD position");
+            else
+                fuzz::Require(Rejected && After == Before, "YXBOARD was answered: " + Line);
+            InBoard = InPosition = false;
+            if (!Going) break;
+            continue;
+        }
+
         // The position the engine moved in, when this line asked for a move.
         bool AsksMove = false;
         TCells Position = Before;
@@ -216,23 +249,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             if (Command.Kind == TCommandKind::Done && !Rejected) {
                 AsksMove = true;
                 Position = Pending;
-            } else if (Command.Kind == TCommandKind::Stone && Answers.empty()) {
-                fuzz::Require(OnBoard(Command.A, Command.B) &&
+            } else if ((Command.Kind == TCommandKind::Stone ||
+                        Command.Kind == TCommandKind::OrderedStone) &&
+                       Answers.empty()) {
+                const int32_t Code = Command.Kind == TCommandKind::Stone ? Command.C
+                                     : PendingStones % 2 == 0            ? BrainOwn
+                                                                         : BrainOpponent;
+                fuzz::Require(InGame(Command.A, Command.B) &&
                                   Pending.At[Command.A][Command.B] == BrainEmpty &&
-                                  (Command.C == BrainOwn || Command.C == BrainOpponent),
+                                  (Code == BrainOwn || Code == BrainOpponent),
                               "a stone line was taken in silently: " + Line);
-                Pending.At[Command.A][Command.B] = static_cast<uint8_t>(Command.C);
+                Pending.At[Command.A][Command.B] = static_cast<uint8_t>(Code);
+                ++PendingStones;
             }
         } else if (!Rejected) {
             if (Command.Kind == TCommandKind::Turn) {
                 AsksMove = true;
-                fuzz::Require(OnBoard(Command.A, Command.B) &&
+                fuzz::Require(InGame(Command.A, Command.B) &&
                                   Before.At[Command.A][Command.B] == BrainEmpty,
                               "TURN was taken on a square that is not empty: " + Line);
                 Position.At[Command.A][Command.B] = BrainOpponent;
             } else if (Command.Kind == TCommandKind::Begin) {
                 AsksMove = true;
                 fuzz::Require(Before == TCells{}, "BEGIN was taken on a board with stones");
+            } else if (Command.Kind == TCommandKind::YxNBest) {
+                AsksMove = true;
             }
         }
 
@@ -243,12 +284,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (AsksMove) {
             fuzz::Require(HasMove || NoSquare, "no move was answered: " + Line);
             if (NoSquare) {
-                fuzz::Require(Position.Full(), "no square answered on a board with room");
+                fuzz::Require(Position.Full(Session.Game()),
+                              "no square answered on a board with room");
                 fuzz::Require(After == Position, "the board is not the position moved in");
             } else {
-                fuzz::Require(OnBoard(MX, MY) && Position.At[MX][MY] == BrainEmpty,
+                fuzz::Require(InGame(MX, MY) && Position.At[MX][MY] == BrainEmpty,
                               "the move " + Answers.back() + " is not an empty square");
-                Position.At[MX][MY] = BrainOwn;
+                // The analysis of YXNBEST places no stone.
+                if (Command.Kind != TCommandKind::YxNBest) Position.At[MX][MY] = BrainOwn;
                 fuzz::Require(After == Position, "the board is not the position plus the move");
             }
         } else if (!InBoard && Ok &&
@@ -267,10 +310,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
         if (!Going) break;
         if (!InBoard &&
-            (Command.Kind == TCommandKind::Board || Command.Kind == TCommandKind::Swap2Board)) {
+            (Command.Kind == TCommandKind::Board || Command.Kind == TCommandKind::Swap2Board ||
+             Command.Kind == TCommandKind::YxBoard)) {
             InBoard = true;
             InSwap2 = Command.Kind == TCommandKind::Swap2Board;
+            InPosition = Command.Kind == TCommandKind::YxBoard;
             Pending = TCells{};
+            PendingStones = 0;
         } else if (InBoard && Command.Kind == TCommandKind::Done) {
             InBoard = false;
         }

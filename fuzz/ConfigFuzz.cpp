@@ -2,26 +2,26 @@
 // input).
 //
 // Checks: the settings read are a search the engine knows and a table size within its range;
-// the reports are few, each one short line of printable ASCII naming the file; the settings
+// the reports are few, each one short line of printable UTF-8 naming the file; the settings
 // written back as a file read again the same, without a report; and a line of an unknown key
 // added after the text is reported and changes nothing.
 
 #include <string>
 
-#include "engine/Config.h"
 #include "fuzz/FuzzSupport.h"
+#include "runwide/Config.h"
+#include "fuzz/Utf8Check.h"
 
 using namespace zivor;
 
 namespace {
 
-// Whether every report is a short line of printable ASCII that starts with the file's name.
+// Whether every report is a short line of printable UTF-8 that starts with the file's name.
 bool ReportsReadable(const TConfigResult& Result) {
-    for (const std::string& Problem : Result.Problems) {
-        if (Problem.rfind("zivor.conf", 0) != 0 || Problem.size() > 300) return false;
-        for (char C : Problem)
-            if (C < 32 || C > 126) return false;
-    }
+    for (const std::string& Problem : Result.Problems)
+        if (Problem.rfind("zivor.conf", 0) != 0 || Problem.size() > 300 ||
+            !test::PrintableUtf8(Problem))
+            return false;
     return true;
 }
 

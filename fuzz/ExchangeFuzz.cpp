@@ -11,12 +11,13 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Exchange.h"
-#include "engine/RunState.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "engine/ZivorConst.h"
+#include "exchange/Exchange.h"
+#include "exchange/RunTurn.h"
 #include "fuzz/FuzzSupport.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "runwide/ZivorConst.h"
+#include "turn/RunState.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/RunState.h"
 #include "proof/PNProof.h"
+#include "turn/RunState.h"
 
 namespace zivor::fuzz {
 
@@ -33,7 +33,11 @@ void Require(bool Holds, const std::string& What) {
 
 double TSteppingClock::Now() {
     ++Reads;
-    return 46000.0 + static_cast<double>(Reads) / MillisecondsPerDay;
+    return 46000.0 + static_cast<double>(Reads) * StepMillis / MillisecondsPerDay;
+}
+
+TSteppingClock& Clock() {
+    return SteppingClock;
 }
 
 const std::string& SetUpProcess() {

@@ -18,17 +18,23 @@ namespace zivor::fuzz {
 // Stops the run (libFuzzer records the input) with What when Holds is false.
 void Require(bool Holds, const std::string& What);
 
-// A clock that advances by one millisecond at every reading, so a budget of 0 ms runs out at
-// the first time check and the draws seeded from it repeat from run to run.
+// A clock that advances by a step (one millisecond unless set) at every reading, so a budget of
+// 0 ms runs out at the first time check and the draws seeded from it repeat from run to run.
 class TSteppingClock final : public IClock {
 public:
     double Now() override;
     // Starts the readings again from the same date-time.
     void Restart() { Reads = 0; }
+    // Sets the step of every reading.
+    void SetStep(double Millis) { StepMillis = Millis; }
 
 private:
     long long Reads = 0;
+    double StepMillis = 1;
 };
+
+// The clock SetUpProcess installs.
+TSteppingClock& Clock();
 
 // A generator that ignores the seed it is given and always restarts the same sequence.
 class TFixedSeedRandom final : public IRandom {

@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "engine/ZivorConst.h"
 #include "fuzz/FuzzSupport.h"
-#include "search/EarlyMoves.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "runwide/ZivorConst.h"
+#include "staircase/EarlyMoves.h"
 
 namespace {
 

@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::set<std::pair<int, int>> Squares;
     for (size_t I = 0; I < Record->Moves.size(); ++I) {
         const TRecordMove& M = Record->Moves[I];
-        zivor::fuzz::Require(M.Square.X >= 0 && M.Square.X < 20 && M.Square.Y >= 0 &&
-                                 M.Square.Y < 20,
+        const int Side = Record->Game.Side;
+        zivor::fuzz::Require(M.Square.X >= 0 && M.Square.X < Side && M.Square.Y >= 0 &&
+                                 M.Square.Y < Side,
                              "a move off the board");
         zivor::fuzz::Require(Squares.insert({M.Square.X, M.Square.Y}).second, "a repeated square");
         zivor::fuzz::Require(M.Side == (I % 2 == 0 ? 'x' : 'o'), "the sides do not alternate");
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::optional<TGameRecord> Reread = ParsePsq(PsqText(*Record), Again);
     zivor::fuzz::Require(Reread.has_value(), "a record written back is refused: " + Again);
     zivor::fuzz::Require(Reread->Moves == Record->Moves, "a record written back has other moves");
+    zivor::fuzz::Require(Reread->Game == Record->Game, "a record written back has another game");
     size_t Names = 0;
     for (size_t I = 0; I < 2 && I < Record->Names.size(); ++I) Names += !Record->Names[I].empty();
     zivor::fuzz::Require(Reread->Names.size() == Names, "a record written back lost a name");

@@ -10,11 +10,12 @@ namespace zivor::manager {
 
 namespace {
 
-// The column numbers, each above the middle of its three-character cell.
-std::string ColumnHeader() {
+// The column numbers of a board of Side columns, each above the middle of its three-character
+// cell.
+std::string ColumnHeader(int Side) {
     std::string Line = "    ";
-    char Label[8];
-    for (int X = 0; X < BoardSide; ++X) {
+    char Label[16];
+    for (int X = 0; X < Side; ++X) {
         std::snprintf(Label, sizeof Label, "%2d ", X);
         Line += Label;
     }
@@ -47,12 +48,12 @@ std::string SquareText(const TSquare& Square) {
 }
 
 std::string BoardPicture(const TGameBoard& Board, const std::optional<TSquare>& Last) {
-    std::string Picture = ColumnHeader();
-    char Label[8];
-    for (int Y = 0; Y < BoardSide; ++Y) {
+    std::string Picture = ColumnHeader(Board.Side());
+    char Label[16];
+    for (int Y = 0; Y < Board.Side(); ++Y) {
         std::snprintf(Label, sizeof Label, "%3d ", Y);
         Picture += Label;
-        for (int X = 0; X < BoardSide; ++X) {
+        for (int X = 0; X < Board.Side(); ++X) {
             bool IsLast = Last && Last->X == X && Last->Y == Y;
             Picture += IsLast ? '[' : ' ';
             Picture += Board.At(X, Y);
@@ -61,7 +62,7 @@ std::string BoardPicture(const TGameBoard& Board, const std::optional<TSquare>& 
         std::snprintf(Label, sizeof Label, " %d\n", Y);
         Picture += Label;
     }
-    return Picture + ColumnHeader();
+    return Picture + ColumnHeader(Board.Side());
 }
 
 std::string LogLineForDisplay(const std::string& Cp1250, size_t MaxBytes) {

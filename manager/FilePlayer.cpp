@@ -1,36 +1,54 @@
 #include "manager/FilePlayer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "manager/Display.h"
 #include "manager/Process.h"
+#include "platform/Files.h"
 
 namespace zivor::manager {
 
 namespace {
 
 // Largest part of an answer file the manager reads: a move line is a few bytes.
-constexpr std::streamsize AnswerReadLimit = 4096;
+constexpr size_t AnswerReadLimit = 4096;
 
-// The whole of a small file, or nothing if it does not exist or cannot be read.
-std::optional<std::string> ReadSmallFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    if (!In) return std::nullopt;
-    std::string Bytes(static_cast<size_t>(AnswerReadLimit), '\0');
-    In.read(Bytes.data(), AnswerReadLimit);
-    Bytes.resize(static_cast<size_t>(In.gcount()));
+// The first bytes of a file the engine left, or nothing when there is no regular file of that
+// name. The engine may have left anything there: a FIFO is opened without waiting for a
+// writer and refused, a link is not followed (it could show the manager's files), and only
+// what the file holds is read, so the read never outlasts the move's deadline.
+std::optional<std::string> ReadAnswerFile(const std::string& Path) {
+    int Fd = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0) return std::nullopt;
+    struct stat Info;
+    if (fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        close(Fd);
+        return std::nullopt;
+    }
+    std::string Bytes(AnswerReadLimit, '\0');
+    size_t Got = 0;
+    while (Got < Bytes.size()) {
+        ssize_t N = read(Fd, Bytes.data() + Got, Bytes.size() - Got);
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) break;
+        Got += static_cast<size_t>(N);
+    }
+    close(Fd);
+    Bytes.resize(Got);
     return Bytes;
 }
 
-// Replaces a file's content; false if it could not be written completely.
-bool WriteSmallFile(const std::string& Path, const std::string& Bytes) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << Bytes;
-    Out.close();
-    return static_cast<bool>(Out);
+// True when something that is no regular file has the name: a FIFO, a link, a folder.
+bool IsOtherThanFile(const std::string& Path) {
+    struct stat Info;
+    return lstat(Path.c_str(), &Info) == 0 && !S_ISREG(Info.st_mode);
 }
 
 } // namespace
@@ -53,9 +71,11 @@ std::optional<std::string> TEnginePlayer::WriteInputs(const TMoveRequest& Reques
     // something to say.
     std::error_code Ignored;
     std::filesystem::remove(D + "/msg.dat", Ignored);
-    if (!WriteSmallFile(D + "/Plocha.dat", Request.Board.ExchangeText()) ||
-        !WriteSmallFile(D + "/TimeOuts.dat", TimeOutsText(Request.Limits)) ||
-        !WriteSmallFile(D + "/Tah.dat", MoveText))
+    // Each file is replaced whole, never opened where it lies: the engine may have left a
+    // FIFO there (opening it would wait for a reader) or a link to someone else's file.
+    if (!WriteWholeFile(D + "/Plocha.dat", Request.Board.ExchangeText()) ||
+        !WriteWholeFile(D + "/TimeOuts.dat", TimeOutsText(Request.Limits)) ||
+        !WriteWholeFile(D + "/Tah.dat", MoveText))
         return std::nullopt;
     return MoveText;
 }
@@ -77,7 +97,7 @@ TPlayerMove TEnginePlayer::Move(const TMoveRequest& Request) {
     Reply.Millis = Run.Millis;
     Reply.PeakKiB = Run.PeakKiB;
 
-    std::optional<std::string> Log = ReadSmallFile(Work.Dir() + "/msg.dat");
+    std::optional<std::string> Log = ReadAnswerFile(Work.Dir() + "/msg.dat");
     if (Log) Reply.Log = LogLineForDisplay(*Log);
 
     switch (Run.End) {
@@ -108,10 +128,13 @@ TPlayerMove TEnginePlayer::Move(const TMoveRequest& Request) {
     }
     if (MatchTimeOverrun(Limits, Reply)) return Reply;
 
-    TAnswer Answer = JudgeAnswer(ReadSmallFile(Work.Dir() + "/Tah.dat"), *Written, Request.Board);
+    const std::string MoveFile = Work.Dir() + "/Tah.dat";
+    TAnswer Answer = JudgeAnswer(ReadAnswerFile(MoveFile), *Written, Request.Board);
     Reply.Failure = FailureOf(Answer.Verdict);
     Reply.Square = Answer.Square;
-    if (Answer.Verdict == TAnswerVerdict::NoAnswer)
+    if (Answer.Verdict == TAnswerVerdict::NoAnswer && IsOtherThanFile(MoveFile))
+        Reply.Detail = "Tah.dat is no regular file (a FIFO, a link or a folder)";
+    else if (Answer.Verdict == TAnswerVerdict::NoAnswer)
         Reply.Detail = "Tah.dat holds no move (left as written, emptied or removed)";
     else if (Answer.Verdict != TAnswerVerdict::Legal)
         Reply.Detail = "answered \"" + Printable(Answer.Line) + "\"";

@@ -83,13 +83,13 @@ TPlayerMove THumanPlayer::Move(const TMoveRequest& Request) {
         }
         if (Typed.Kind == TTypedKind::Junk) {
             Out << "Cannot read \"" << Printable(Line)
-                << "\": type two numbers, the column X and the row Y (0-19), e.g. 9,10, "
-                   "or \"resign\".\n";
+                << "\": type two numbers, the column X and the row Y (0-" << Board.Side() - 1
+                << "), e.g. 9,10, or \"resign\".\n";
             continue;
         }
         const TSquare& S = Typed.Square;
-        if (!OnBoard(S.X, S.Y)) {
-            Out << SquareText(S) << " is off the board: X and Y run from 0 to " << BoardSide - 1
+        if (!Board.OnBoard(S.X, S.Y)) {
+            Out << SquareText(S) << " is off the board: X and Y run from 0 to " << Board.Side() - 1
                 << ".\n";
             continue;
         }

@@ -94,7 +94,7 @@ void CountGame(const TGameResult& Result, int XSeat, TMatchScore& Score) {
     ++Score.Played;
     const std::vector<TRecordMove>& Moves = Result.Record.Moves;
     for (size_t I = static_cast<size_t>(Result.OpeningStones); I < Moves.size(); ++I)
-        Score.Seats[SeatOf(Moves[I].Side, XSeat)].MoveMillis.push_back(Moves[I].Millis);
+        ++Score.Seats[SeatOf(Moves[I].Side, XSeat)].MoveMillis[Moves[I].Millis];
     if (Result.End == TGameEnd::Full) {
         ++Score.Seats[0].Draws;
         ++Score.Seats[1].Draws;
@@ -124,10 +124,12 @@ void PrintScore(const std::array<TSeat, 2>& Seats, const TMatchScore& Score, std
             }
             Out << "\n";
         }
-        if (!Seat.MoveMillis.empty())
+        int64_t Moves = 0;
+        for (const auto& [Millis, Count] : Seat.MoveMillis) Moves += Count;
+        if (Moves > 0)
             Out << "      move times: median " << MedianMillis(Seat.MoveMillis) << " ms, worst "
-                << *std::max_element(Seat.MoveMillis.begin(), Seat.MoveMillis.end()) << " ms over "
-                << Seat.MoveMillis.size() << (Seat.MoveMillis.size() == 1 ? " move\n" : " moves\n");
+                << Seat.MoveMillis.rbegin()->first << " ms over " << Moves
+                << (Moves == 1 ? " move\n" : " moves\n");
     }
 }
 
@@ -136,7 +138,8 @@ void PrintScore(const std::array<TSeat, 2>& Seats, const TMatchScore& Score, std
 TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRules& Rules,
                      std::ostream& Out) {
     TGameResult Result;
-    TGameBoard Board;
+    TGameBoard Board(Rules.Game);
+    Result.Record.Game = Rules.Game;
     std::optional<TSquare> Last;
     char Side = 'x';
     int Number = 1;
@@ -208,8 +211,20 @@ TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRu
         Out << MoveLine(Number, Side, Move) << "\n";
         if (Rules.Verbose) Out << EngineLinesText(Move);
         Out << std::flush;
+        if (ForbiddenMove(Board, Move.Square.X, Move.Square.Y)) {
+            // Renju's x loses by the move itself; the stone stays in the record.
+            Result.End = TGameEnd::Failure;
+            Result.Failure = TMoveFailure::Forbidden;
+            Result.Loser = Seat;
+            Result.Winner = 1 - Seat;
+            Result.Text = Seats[Result.Winner].Name + " (o) wins: " + Seats[Seat].Name +
+                          " lost by " + FailureName(TMoveFailure::Forbidden) + " at " +
+                          SquareText(Move.Square);
+            BoardShown = false;
+            break;
+        }
         if (MakesFive(Board, Move.Square.X, Move.Square.Y)) {
-            TRun Run = Board.LongestRun(Move.Square.X, Move.Square.Y);
+            TRun Run = WinningRun(Board, Move.Square.X, Move.Square.Y);
             Result.End = TGameEnd::Five;
             Result.Winner = Seat;
             Result.Loser = 1 - Seat;
@@ -237,40 +252,69 @@ std::string RecordFileName(int Game, int Games) {
            Number + ".psq";
 }
 
-int64_t MedianMillis(std::vector<int64_t> Millis) {
-    if (Millis.empty()) return 0;
-    size_t Middle = Millis.size() / 2;
-    std::nth_element(Millis.begin(), Millis.begin() + static_cast<std::ptrdiff_t>(Middle),
-                     Millis.end());
-    int64_t Upper = Millis[Middle];
-    if (Millis.size() % 2 == 1) return Upper;
-    int64_t Lower =
-        *std::max_element(Millis.begin(), Millis.begin() + static_cast<std::ptrdiff_t>(Middle));
-    return (Lower + Upper) / 2;
+int64_t MedianMillis(const TMillisCounts& Millis) {
+    int64_t Total = 0;
+    for (const auto& [Time, Count] : Millis) Total += Count;
+    if (Total == 0) return 0;
+    // The times at sorted places Total / 2 (and Total / 2 - 1 for an even count).
+    int64_t Upper = Total / 2, Lower = Total % 2 == 1 ? Upper : Upper - 1;
+    int64_t Seen = 0, LowerTime = 0;
+    for (const auto& [Time, Count] : Millis) {
+        if (Seen <= Lower && Lower < Seen + Count) LowerTime = Time;
+        if (Seen <= Upper && Upper < Seen + Count) return (LowerTime + Time) / 2;
+        Seen += Count;
+    }
+    return LowerTime;
 }
 
 TMatchScore PlayMatch(const std::vector<std::array<TSeat, 2>>& Crews, const TMatchPlan& Plan,
                       std::ostream& Out) {
     TMatchScore Score;
-    // A finished game waiting to be printed and counted in its turn.
+    // A finished game waiting for the games before it.
     struct TDoneGame {
-        bool Done = false;
         std::string Text;
         TGameResult Result;
     };
-    std::vector<TDoneGame> Games(static_cast<size_t>(Plan.Games));
     std::mutex Lock;
-    std::condition_variable Finished;
-    // Under Lock: the next game no crew has taken yet, and whether the match was stopped.
+    std::condition_variable Changed;
+    // Under Lock: the finished games not yet shown, the next game no crew has taken yet, the
+    // next game to show, and whether the match was stopped.
+    std::map<int, TDoneGame> Waiting;
     int NextGame = 1;
+    int NextShown = 1;
     bool Stopped = false;
+    const bool Live = Crews.size() == 1;
+    // How far ahead of the next game to show a crew may start one, so a slow game keeps only
+    // a few finished ones waiting.
+    const int Ahead = 4 * static_cast<int>(Crews.size());
+
+    // Prints, writes to the table and counts the finished games whose turn has come; under
+    // Lock. A live game was printed as it was played.
+    auto ShowReady = [&] {
+        for (auto It = Waiting.find(NextShown); It != Waiting.end() && !Score.Abandoned;
+             It = Waiting.find(NextShown)) {
+            if (!Live) Out << It->second.Text << std::flush;
+            if (Plan.MoveTable)
+                *Plan.MoveTable << MoveTableText(NextShown, It->second.Result) << std::flush;
+            if (It->second.Result.End == TGameEnd::Abandoned)
+                Score.Abandoned = true;
+            else
+                CountGame(It->second.Result, XSeatOfGame(NextShown), Score);
+            Waiting.erase(It);
+            ++NextShown;
+        }
+        Changed.notify_all();
+    };
 
     // One crew's loop: take the next game, play it, hand it over.
-    auto Work = [&](const std::array<TSeat, 2>& Seats, bool Live) {
+    auto Work = [&](const std::array<TSeat, 2>& Seats) {
         for (;;) {
             int Game = 0;
             {
-                std::lock_guard<std::mutex> Guard(Lock);
+                std::unique_lock<std::mutex> Guard(Lock);
+                Changed.wait(Guard, [&] {
+                    return Stopped || NextGame > Plan.Games || NextGame < NextShown + Ahead;
+                });
                 if (Stopped || NextGame > Plan.Games) return;
                 Game = NextGame++;
             }
@@ -278,37 +322,18 @@ TMatchScore PlayMatch(const std::vector<std::array<TSeat, 2>>& Crews, const TMat
             TGameResult Result = PlayPlannedGame(Seats, Game, Plan, Live ? Out : Buffer);
             std::lock_guard<std::mutex> Guard(Lock);
             if (Result.End == TGameEnd::Abandoned) Stopped = true;
-            TDoneGame& Slot = Games[static_cast<size_t>(Game - 1)];
-            Slot.Done = true;
-            Slot.Text = Buffer.str();
-            Slot.Result = std::move(Result);
-            Finished.notify_all();
+            Waiting.emplace(Game, TDoneGame{Buffer.str(), std::move(Result)});
+            ShowReady();
         }
     };
 
-    std::vector<std::thread> Threads;
-    bool Live = Crews.size() == 1;
-    if (!Live)
-        for (const auto& Seats : Crews) Threads.emplace_back(Work, std::cref(Seats), false);
-    else
-        Work(Crews[0], true);
-
-    // Print and count the games in their order as they complete.
-    for (int Game = 1; Game <= Plan.Games; ++Game) {
-        std::unique_lock<std::mutex> Guard(Lock);
-        TDoneGame& Slot = Games[static_cast<size_t>(Game - 1)];
-        // A game nobody took before the match was stopped never completes.
-        Finished.wait(Guard, [&] { return Slot.Done || (Stopped && NextGame <= Game); });
-        if (!Slot.Done) break;
-        if (!Live) Out << Slot.Text << std::flush;
-        if (Plan.MoveTable) *Plan.MoveTable << MoveTableText(Game, Slot.Result) << std::flush;
-        if (Slot.Result.End == TGameEnd::Abandoned) {
-            Score.Abandoned = true;
-            break;
-        }
-        CountGame(Slot.Result, XSeatOfGame(Game), Score);
+    if (Live) {
+        Work(Crews[0]);
+    } else {
+        std::vector<std::thread> Threads;
+        for (const auto& Seats : Crews) Threads.emplace_back(Work, std::cref(Seats));
+        for (std::thread& T : Threads) T.join();
     }
-    for (std::thread& T : Threads) T.join();
     PrintScore(Crews[0], Score, Out);
     return Score;
 }

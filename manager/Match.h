@@ -35,17 +35,19 @@ struct TTimeRules {
 
 // What the game loop needs to know besides the players: the stones placed before the first
 // move (alternately x and o, x first), whether to show the board after every move, the time
-// rules, and whether to show the lines an engine sent besides its answer.
+// rules, whether to show the lines an engine sent besides its answer, and the game: its board
+// and its rule.
 struct TGameRules {
     TOpening Opening;
     bool ShowBoard = false;
     TTimeRules Time;
     bool Verbose = false;
+    TGame Game;
 };
 
 // How a game ended.
 enum class TGameEnd {
-    Five,      // the winner made five or more in a row
+    Five,      // the winner made five in a row (or more, where the rule lets them win)
     Full,      // no empty square is left: a draw
     Failure,   // the loser failed to make a legal move
     Abandoned, // the input ended or the manager was interrupted: no result
@@ -86,13 +88,17 @@ struct TGameResult {
 TGameResult PlayGame(const std::array<TSeat, 2>& Seats, int XSeat, const TGameRules& Rules,
                      std::ostream& Out);
 
+// Move times in milliseconds, each with the number of moves that took it: as few entries as
+// there are distinct times, however long the match.
+using TMillisCounts = std::map<int64_t, int64_t>;
+
 // The score of one seat over a match, with the times of its moves.
 struct TSeatScore {
     int Wins = 0;
     int Losses = 0;
     int Draws = 0;
     std::map<std::string, int> LossReasons;
-    std::vector<int64_t> MoveMillis;
+    TMillisCounts MoveMillis;
 };
 
 // The score of a match: per seat, and the number of games that counted.
@@ -118,11 +124,14 @@ struct TMatchPlan {
 std::string RecordFileName(int Game, int Games);
 
 // The median of the times (the mean of the middle two for an even count; 0 for none).
-int64_t MedianMillis(std::vector<int64_t> Millis);
+int64_t MedianMillis(const TMillisCounts& Millis);
 
 // Plays the match. Each crew is one set of the two seats' players; with more than one crew the
 // crews play games at the same time (every player object in one game only at a time), each
-// game's text is kept until it is complete and the games are printed in their order. Seat 0
+// game's text is kept until it is complete and the games are printed in their order. Every
+// game is printed, written to the move table and counted as soon as the games before it are,
+// then forgotten but for its score; a crew starts no game more than a few games ahead of the
+// first one still playing, so the memory stays flat however many games the match has. Seat 0
 // plays 'x' in the odd-numbered games (1, 3, ...), seat 1 in the even-numbered ones. An
 // abandoned game ends the match: no later game starts or counts. Prints the score at the end.
 TMatchScore PlayMatch(const std::vector<std::array<TSeat, 2>>& Crews, const TMatchPlan& Plan,

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/Random.h"
 #include "manager/Display.h"
+#include "platform/Random.h"
 
 namespace zivor::manager {
 
@@ -16,9 +16,10 @@ constexpr std::streamsize OpeningsFileLimit = 16 << 20;
 
 } // namespace
 
-std::optional<TOpening> ParseOpening(const std::string& Text, std::string& Error) {
+std::optional<TOpening> ParseOpening(const std::string& Text, std::string& Error,
+                                     const TGame& Game) {
     TOpening Opening;
-    TGameBoard Board;
+    TGameBoard Board(Game);
     size_t Pos = 0;
     while (Pos < Text.size()) {
         size_t End = Text.find_first_of(" \t;", Pos);
@@ -31,7 +32,7 @@ std::optional<TOpening> ParseOpening(const std::string& Text, std::string& Error
             Error = "opening: cannot read \"" + Printable(Token) + "\" (write squares as X,Y)";
             return std::nullopt;
         }
-        if (!OnBoard(S.X, S.Y)) {
+        if (!Board.OnBoard(S.X, S.Y)) {
             Error = "opening: " + SquareText(S) + " is off the board";
             return std::nullopt;
         }
@@ -49,8 +50,8 @@ std::optional<TOpening> ParseOpening(const std::string& Text, std::string& Error
     return Opening;
 }
 
-std::optional<std::vector<TOpening>> ParseOpeningsText(const std::string& Text,
-                                                       std::string& Error) {
+std::optional<std::vector<TOpening>> ParseOpeningsText(const std::string& Text, std::string& Error,
+                                                       const TGame& Game) {
     std::vector<TOpening> Openings;
     std::istringstream Lines(Text);
     int Number = 0;
@@ -59,7 +60,7 @@ std::optional<std::vector<TOpening>> ParseOpeningsText(const std::string& Text,
         if (!Line.empty() && Line.back() == '\r') Line.pop_back();
         size_t First = Line.find_first_not_of(" \t");
         if (First == std::string::npos || Line[First] == '#') continue;
-        std::optional<TOpening> Opening = ParseOpening(Line, Error);
+        std::optional<TOpening> Opening = ParseOpening(Line, Error, Game);
         if (!Opening) {
             Error = "line " + std::to_string(Number) + ": " + Error;
             return std::nullopt;
@@ -73,7 +74,8 @@ std::optional<std::vector<TOpening>> ParseOpeningsText(const std::string& Text,
     return Openings;
 }
 
-std::optional<std::vector<TOpening>> ReadOpeningsFile(const std::string& Path, std::string& Error) {
+std::optional<std::vector<TOpening>> ReadOpeningsFile(const std::string& Path, std::string& Error,
+                                                      const TGame& Game) {
     std::ifstream In(Path, std::ios::binary);
     if (!In) {
         Error = "cannot be read";
@@ -86,7 +88,7 @@ std::optional<std::vector<TOpening>> ReadOpeningsFile(const std::string& Path, s
         Error = In.bad() ? "cannot be read" : "too large for an openings file";
         return std::nullopt;
     }
-    return ParseOpeningsText(Text, Error);
+    return ParseOpeningsText(Text, Error, Game);
 }
 
 void ShuffleOpenings(std::vector<TOpening>& Openings, uint64_t Seed) {

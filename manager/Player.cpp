@@ -26,6 +26,8 @@ const char* FailureName(TMoveFailure Failure) {
         return "failure to start";
     case TMoveFailure::Resigned:
         return "resignation";
+    case TMoveFailure::Forbidden:
+        return "forbidden move";
     case TMoveFailure::InputEnded:
         return "input ended";
     case TMoveFailure::Interrupted:

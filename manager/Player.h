@@ -25,6 +25,7 @@ enum class TMoveFailure {
     MatchTimeUsed,
     StartFailed,
     Resigned,
+    Forbidden, // renju: x played a forbidden move (the stone stands on the board)
     InputEnded,
     Interrupted,
 };

@@ -55,12 +55,18 @@ bool ReadMoveLine(const std::string& Line, int64_t& X, int64_t& Y, int64_t& Mill
     return Pos == Line.size();
 }
 
-// True when the header names a 20 x 20 board: "Piskvorky 20x20" and anything after it.
-bool IsBoardHeader(const std::string& Line) {
-    const std::string Expected = "Piskvorky 20x20";
-    return Line.compare(0, Expected.size(), Expected) == 0 &&
-           (Line.size() == Expected.size() || Line[Expected.size()] == ',' ||
-            Line[Expected.size()] == ' ');
+// The board side a header names, "Piskvorky NxN" and anything after it with N from 15 to 20;
+// 0 for any other line.
+int BoardHeaderSide(const std::string& Line) {
+    for (int Side = SmallestSide; Side <= BoardSide; ++Side) {
+        const std::string Expected =
+            "Piskvorky " + std::to_string(Side) + "x" + std::to_string(Side);
+        if (Line.compare(0, Expected.size(), Expected) == 0 &&
+            (Line.size() == Expected.size() || Line[Expected.size()] == ',' ||
+             Line[Expected.size()] == ' '))
+            return Side;
+    }
+    return 0;
 }
 
 // The lines of Text without their CR LF, LF or CR ends.
@@ -83,8 +89,13 @@ std::vector<std::string> SplitLines(const std::string& Text) {
 
 } // namespace
 
+std::string PsqHeader(const TGame& Game) {
+    const std::string Side = std::to_string(Game.Side);
+    return "Piskvorky " + Side + "x" + Side + ", 11:11, 0";
+}
+
 std::string PsqText(const TGameRecord& Record) {
-    std::string Text = std::string(PsqHeader) + "\r\n";
+    std::string Text = PsqHeader(Record.Game) + "\r\n";
     for (const TRecordMove& M : Record.Moves)
         Text += std::to_string(M.Square.X + 1) + "," + std::to_string(M.Square.Y + 1) + "," +
                 std::to_string(M.Millis) + "\r\n";
@@ -98,7 +109,7 @@ std::string PsqText(const TGameRecord& Record) {
         if (Name == "-1" || ReadMoveLine(Name, X, Y, Millis)) Name = "?" + Name;
         Text += Name + "\r\n";
     }
-    return Text + "-1\r\n0\r\n";
+    return Text + "-1\r\n" + std::to_string(static_cast<int>(Record.Game.Rule)) + "\r\n";
 }
 
 std::optional<TGameRecord> ParsePsq(const std::string& Text, std::string& Error) {
@@ -106,52 +117,66 @@ std::optional<TGameRecord> ParsePsq(const std::string& Text, std::string& Error)
     const std::string Mark = "\xEF\xBB\xBF";
     std::vector<std::string> Lines =
         SplitLines(Text.compare(0, Mark.size(), Mark) == 0 ? Text.substr(Mark.size()) : Text);
-    if (Lines.empty() || !IsBoardHeader(Lines[0])) {
-        Error = Lines.empty()
-                    ? "line 1: the file is empty"
-                    : "line 1: not a record of a 20x20 game (\"" + Printable(Lines[0]) + "\")";
+    const int Side = Lines.empty() ? 0 : BoardHeaderSide(Lines[0]);
+    if (Side == 0) {
+        Error = Lines.empty() ? "line 1: the file is empty"
+                              : "line 1: not a record of a game on a 15x15 to 20x20 board (\"" +
+                                    Printable(Lines[0]) + "\")";
         return std::nullopt;
     }
     TGameRecord Record;
-    TGameBoard Board;
-    bool Decided = false;
+    Record.Game.Side = Side;
+    // The move lines first; whether they follow the rule is told once the footer names it.
     size_t I = 1;
     for (; I < Lines.size(); ++I) {
         int64_t X = 0, Y = 0, Millis = 0;
         if (!ReadMoveLine(Lines[I], X, Y, Millis)) break;
         std::string Where = "line " + std::to_string(I + 1) + ": ";
-        if (X < 1 || X > BoardSide || Y < 1 || Y > BoardSide) {
+        if (X < 1 || X > Side || Y < 1 || Y > Side) {
             Error = Where + "square " + std::to_string(X) + "," + std::to_string(Y) +
-                    " is off the board (the record counts from 1 to 20)";
-            return std::nullopt;
-        }
-        TSquare S{static_cast<int>(X - 1), static_cast<int>(Y - 1)};
-        if (Board.At(S.X, S.Y) != EmptySquare) {
-            Error = Where + "square " + std::to_string(X) + "," + std::to_string(Y) +
-                    " is taken already";
+                    " is off the board (the record counts from 1 to " + std::to_string(Side) + ")";
             return std::nullopt;
         }
         if (Millis < 0) {
             Error = Where + "a negative move time";
             return std::nullopt;
         }
-        if (Decided) {
-            Error = Where + "a move after five in a row";
-            return std::nullopt;
-        }
-        char Side = Record.Moves.size() % 2 == 0 ? 'x' : 'o';
-        Board.Place(S.X, S.Y, Side);
-        Decided = MakesFive(Board, S.X, S.Y);
-        Record.Moves.push_back({S, Side, Millis});
+        const char Mover = Record.Moves.size() % 2 == 0 ? 'x' : 'o';
+        Record.Moves.push_back({{static_cast<int>(X - 1), static_cast<int>(Y - 1)}, Mover, Millis});
     }
-    // The footer: names up to the "-1" line; a record may end without one.
+    // The footer: names up to the "-1" line, then the rule line; a record may end without them.
     std::vector<std::string> Footer;
     for (; I < Lines.size(); ++I) {
         if (Lines[I] == "-1") {
             Record.Names = Footer;
+            int64_t Number = 0;
+            size_t Pos = 0;
+            if (I + 1 < Lines.size() && ReadNumber(Lines[I + 1], Pos, Number) &&
+                Pos == Lines[I + 1].size())
+                Record.Game.Rule = RuleOfNumber(Number).value_or(TRule::Freestyle);
             break;
         }
         if (!Lines[I].empty()) Footer.push_back(Lines[I]);
+    }
+    TGameBoard Board(Record.Game);
+    const char* Decided = nullptr;
+    for (size_t M = 0; M < Record.Moves.size(); ++M) {
+        const TSquare S = Record.Moves[M].Square;
+        const std::string Where = "line " + std::to_string(M + 2) + ": ";
+        if (Board.At(S.X, S.Y) != EmptySquare) {
+            Error = Where + "square " + std::to_string(S.X + 1) + "," + std::to_string(S.Y + 1) +
+                    " is taken already";
+            return std::nullopt;
+        }
+        if (Decided) {
+            Error = Where + "a move after " + Decided;
+            return std::nullopt;
+        }
+        Board.Place(S.X, S.Y, Record.Moves[M].Side);
+        if (MakesFive(Board, S.X, S.Y))
+            Decided = "five in a row";
+        else if (ForbiddenMove(Board, S.X, S.Y))
+            Decided = "a forbidden move";
     }
     return Record;
 }
@@ -192,7 +217,7 @@ std::string ReplayText(const TGameRecord& Record) {
     };
     Out << "x = " << Name(0) << ", o = " << Name(1) << ", " << Record.Moves.size()
         << (Record.Moves.size() == 1 ? " move\n" : " moves\n");
-    TGameBoard Board;
+    TGameBoard Board(Record.Game);
     for (size_t I = 0; I < Record.Moves.size(); ++I) {
         const TRecordMove& M = Record.Moves[I];
         Board.Place(M.Square.X, M.Square.Y, M.Side);
@@ -204,9 +229,13 @@ std::string ReplayText(const TGameRecord& Record) {
     if (!Record.Moves.empty()) {
         const TRecordMove& Last = Record.Moves.back();
         if (MakesFive(Board, Last.Square.X, Last.Square.Y)) {
-            TRun Run = Board.LongestRun(Last.Square.X, Last.Square.Y);
+            TRun Run = WinningRun(Board, Last.Square.X, Last.Square.Y);
             Out << Last.Side << " wins: " << Run.Length << " in a row from " << SquareText(Run.From)
                 << " to " << SquareText(Run.To) << "\n";
+            return Out.str();
+        }
+        if (ForbiddenMove(Board, Last.Square.X, Last.Square.Y)) {
+            Out << "o wins: x played a forbidden move at " << SquareText(Last.Square) << "\n";
             return Out.str();
         }
     }

@@ -48,7 +48,8 @@ std::string LimitText(const TMoveLimits& Limits) {
 std::string PositionCommand(const std::optional<TGameBoard>& Known, const TGameBoard& Board,
                             char Side, const std::optional<TSquare>& Last) {
     if (Board.StoneCount() == 0) return "BEGIN\r\n";
-    if (Known && Last && OnBoard(Last->X, Last->Y) && Known->At(Last->X, Last->Y) == EmptySquare) {
+    if (Known && Last && Known->OnBoard(Last->X, Last->Y) &&
+        Known->At(Last->X, Last->Y) == EmptySquare) {
         TGameBoard Expected = *Known;
         Expected.Place(Last->X, Last->Y, Side == 'x' ? 'o' : 'x');
         if (Expected == Board) return "TURN " + SquareText(*Last) + "\r\n";
@@ -57,8 +58,8 @@ std::string PositionCommand(const std::optional<TGameBoard>& Known, const TGameB
     // opponent's last (row by row within each side). Some engines take the side to move from
     // the colour of the last line.
     std::vector<TSquare> Own, Theirs;
-    for (int Y = 0; Y < BoardSide; ++Y)
-        for (int X = 0; X < BoardSide; ++X) {
+    for (int Y = 0; Y < Board.Side(); ++Y)
+        for (int X = 0; X < Board.Side(); ++X) {
             char Stone = Board.At(X, Y);
             if (Stone != EmptySquare) (Stone == Side ? Own : Theirs).push_back({X, Y});
         }
@@ -128,7 +129,7 @@ TChildRead TStdioPlayer::ReadAnswer(TAnswerPhase Phase, TClock::time_point Deadl
     }
 }
 
-bool TStdioPlayer::StartEngine(const TMoveLimits& Limits, TPlayerMove& Reply) {
+bool TStdioPlayer::StartEngine(const TGame& Game, const TMoveLimits& Limits, TPlayerMove& Reply) {
     std::string Error;
     if (!Child.Start(Command, Work.Dir(), Error)) {
         Reply.Failure = TMoveFailure::StartFailed;
@@ -139,7 +140,7 @@ bool TStdioPlayer::StartEngine(const TMoveLimits& Limits, TPlayerMove& Reply) {
     auto Deadline = TClock::now() + std::chrono::milliseconds(Wait);
     std::string Line;
     TChildRead Read = TChildRead::Closed;
-    if (Child.Write("START " + std::to_string(BoardSide) + "\r\n", Deadline))
+    if (Child.Write("START " + std::to_string(Game.Side) + "\r\n", Deadline))
         Read = ReadAnswer(TAnswerPhase::Start, Deadline, Line, Reply);
     if (Read == TChildRead::Interrupted) {
         Reply.Failure = TMoveFailure::Interrupted;
@@ -153,7 +154,8 @@ bool TStdioPlayer::StartEngine(const TMoveLimits& Limits, TPlayerMove& Reply) {
         std::string Info = "INFO timeout_turn " + std::to_string(Limits.MoveMillis) + "\r\n" +
                            "INFO timeout_match " +
                            std::to_string(Limits.MatchLeftMillis.value_or(0)) + "\r\n" +
-                           "INFO rule 0\r\nINFO folder " + Work.Dir() + "\r\n";
+                           "INFO rule " + std::to_string(static_cast<int>(Game.Rule)) +
+                           "\r\nINFO folder " + Work.Dir() + "\r\n";
         if (Child.Write(Info, Deadline)) return true;
     }
     Reply.Failure = TMoveFailure::StartFailed;
@@ -178,9 +180,9 @@ TPlayerMove TStdioPlayer::Move(const TMoveRequest& Request) {
     }
     if (!Child.Running()) {
         StartedThisGame = true;
-        if (!StartEngine(Limits, Reply)) return Reply;
+        if (!StartEngine(Request.Board.Game(), Limits, Reply)) return Reply;
         // A fresh engine knows the empty board.
-        Known = TGameBoard();
+        Known = TGameBoard(Request.Board.Game());
     }
 
     std::string Lines;

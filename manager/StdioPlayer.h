@@ -60,7 +60,7 @@ public:
 
 private:
     // Starts the engine and sends START and the game's limits; on failure fills Reply.
-    bool StartEngine(const TMoveLimits& Limits, TPlayerMove& Reply);
+    bool StartEngine(const TGame& Game, const TMoveLimits& Limits, TPlayerMove& Reply);
     // Reads the answer of Phase before Deadline: skipped lines (see IsSkippedLine, kept in
     // Reply.EngineLines; a MESSAGE line's text becomes Reply.Log), then one other line,
     // returned in Line. Returns TChildRead::Line when an answer came, the reason otherwise; a

@@ -1,7 +1,9 @@
 #pragma once
 // Small-file access for the exchange, settings, learning and book files, and the path of the
 // running program. Every reader is bounded, so a huge or hostile file costs no more than the
-// few bytes the engine actually uses. Paths are UTF-8 on every system.
+// few bytes the engine actually uses, and reads regular files only: a FIFO, a device or a
+// folder of that name cannot be opened, as if it were missing. Paths are UTF-8 on every
+// system.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 namespace zivor {
 
-// Whether a file of that name exists and can be opened for reading.
+// Whether a regular file of that name exists and can be opened for reading.
 bool FileExists(const std::string& Path);
 // Whether anything of that name exists, readable or not.
 bool PathExists(const std::string& Path);

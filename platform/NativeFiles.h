@@ -8,7 +8,8 @@
 
 namespace zivor::native {
 
-// Opens Path for reading in binary mode; nullptr if it cannot be opened.
+// Opens Path for reading in binary mode; nullptr if it cannot be opened or is no regular
+// file (a folder, a FIFO, a device), which is never waited on.
 std::FILE* OpenForReading(const std::string& Path);
 
 } // namespace zivor::native

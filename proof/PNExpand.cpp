@@ -8,10 +8,11 @@
 #include "board/Candidates.h"
 #include "board/Neighbourhood.h"
 #include "board/Patterns.h"
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
+#include "fours/SearchNode.h"
 #include "proof/PNProof.h"
-#include "search/SearchNode.h"
 
 namespace zivor {
 
@@ -77,12 +78,43 @@ void UpdateCandidatesAroundMasks(uint8_t Side, const TLineMasks& FromMasks,
             UpdateCandidatesKeepThrees(QX, QY, Before, After);
     };
     Report(X, Y);
+    if (!FreestyleRule()) {
+        // Another rule's codes reach a square further off, and depend on more than one line.
+        const int Reach = LineReach();
+        for (int D = 0; D < 4; ++D)
+            for (int I = 1; I <= Reach; ++I)
+                for (int Sense = 1; Sense >= -1; Sense -= 2)
+                    Report(X + Sense * I * DirDX[D], Y + Sense * I * DirDY[D]);
+        return;
+    }
     // The two positions differ by the stone on (X, Y) alone: around it, most squares keep
     // their codes in the one line through the stone, and then are not read any further.
     ScanLineNeighbours(X, Y, [&](int QX, int QY, int Dir) {
         if (!LineAgreesIn(Dir, QX, QY, FromMasks, ToMasks, Floor)) Report(QX, QY);
         return false;
     });
+}
+
+const TList& TPNProof::DefenderFours(const TLineMasks& Masks, bool OpenFoursToo) {
+    if (!RenjuBlack(Defender)) {
+        if (!OpenFoursToo || Lists.OpenFourSquares[Defender]->Count() == 0)
+            return *Lists.FourSquares[Defender];
+        FirstMoves.Clear();
+        for (void* Square : Lists.FourSquares[Defender]->Raw()) FirstMoves.Add(Square);
+        for (void* Square : Lists.OpenFourSquares[Defender]->Raw()) FirstMoves.Add(Square);
+        return FirstMoves;
+    }
+    // Black's codes can change beyond the lines of the stones the lists followed: read afresh.
+    FirstMoves.Clear();
+    for (uint8_t Code : {CodeFour, CodeOpenFour}) {
+        if (Code == CodeOpenFour && !OpenFoursToo) break;
+        for (int X = 0; X < GameRules.Width; ++X)
+            for (int Y = 0; Y < GameRules.Height; ++Y)
+                if (CodeFrom(Defender, static_cast<int16_t>(X), static_cast<int16_t>(Y), Masks,
+                             CodeFour) == Code)
+                    FirstMoves.Add(SquareObject(X, Y));
+    }
+    return FirstMoves;
 }
 
 void TPNProof::FindDefenderFives(const TPNNode& Reply) {
@@ -186,8 +218,8 @@ void TPNProof::ExpandNode(int32_t N, const TList* DirectList, const TList* Scree
                 bool DefenderWins = false;
                 if (Screened) {
                     SearchNode->Reset(&Own);
-                    DefenderWins = SearchNode->FindMaskFoursWin(
-                        TryMasks, *Lists.FourSquares[Defender], Defender);
+                    DefenderWins =
+                        SearchNode->FindMaskFoursWin(TryMasks, DefenderFours(TryMasks), Defender);
                 }
                 if (DefenderWins) {
                     if (Refuted) Refuted->Add(Square);
@@ -281,8 +313,22 @@ int32_t TPNProof::MakeMoveChild(int X, int Y) {
     // were just read for.
     Move.Status = Codes[Defender] == 9 ? PNStatusFive : Codes[Attacker];
     Move.Level = Threshold;
+    // Renju's black cannot answer on a forbidden square: such a reply is lost for him at once.
+    const bool BlackDefends = RenjuBlack(Defender);
+    if (BlackDefends) {
+        ReplyMasks = WorkMasks;
+        PlaceStoneOnMasks(AttackerStone, static_cast<int8_t>(X), static_cast<int8_t>(Y),
+                          ReplyMasks);
+    }
     int32_t Previous = 0;
-    for (int32_t R = 0; R < ReplyCount; ++R) Previous = AddReplyChild(M, Previous, Replies.At(R));
+    for (int32_t R = 0; R < ReplyCount; ++R) {
+        const TXY* Square = Replies.At(R);
+        Previous = AddReplyChild(M, Previous, Square);
+        if (BlackDefends && IsForbidden(ReplyMasks, Square->X, Square->Y)) {
+            PNNodes[Previous].Proof = 0;
+            PNNodes[Previous].Disproof = PNInfinity;
+        }
+    }
     // The move's numbers from its complete list of replies; the expansion recomputes the
     // ancestors once it has made all its moves.
     if (Previous != 0) UpdateParent(Previous);

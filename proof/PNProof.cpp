@@ -7,8 +7,8 @@
 
 #include "board/Board.h"
 
-#include "engine/Settings.h"
-#include "search/SearchStats.h"
+#include "runwide/SearchStats.h"
+#include "runwide/Settings.h"
 
 namespace zivor {
 

@@ -204,8 +204,9 @@ private:
         int8_t X, Y;
         uint8_t Before[2], After[2];
     };
-    // Most changes one AND node reports: the squares around its move and around the reply.
-    static constexpr int32_t MaxNodeChanges = 2 * 33;
+    // Most changes one AND node reports: the squares around its move and around the reply, five
+    // on each side of them under the exact-five rules.
+    static constexpr int32_t MaxNodeChanges = 2 * (1 + 8 * 5);
     // The changes that AND node N's move and the reply before it make to the four, open-four
     // and five lists, from the position before that reply to the one after the move, in the
     // order they are reported; they go to Changes. Returns their number.
@@ -262,6 +263,12 @@ private:
     // Finds the squares where the defender, after the reply Reply (already in WorkMasks),
     // would make five at once.
     void FindDefenderFives(const TPNNode& Reply);
+    // The first moves of the defender's four-sequences in Masks: his four squares, then with
+    // OpenFoursToo his open-four squares. They are the candidate lists' (which follow Masks),
+    // unless the defender is renju's black, whose squares are then found afresh on Masks.
+    const TList& DefenderFours(const TLineMasks& Masks, bool OpenFoursToo = false);
+    // The position after the attacker's move whose replies are being made.
+    TLineMasks ReplyMasks;
 
     // The caller's squares to avoid as a set.
     TSquareSet CallerAvoidSet;

@@ -11,11 +11,12 @@
 #include "board/Candidates.h"
 #include "board/Neighbourhood.h"
 #include "board/Patterns.h"
+#include "board/RuleCodes.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
-#include "engine/Settings.h"
+#include "fours/SearchNode.h"
 #include "proof/PNProof.h"
-#include "search/SearchNode.h"
+#include "runwide/Settings.h"
 
 namespace zivor {
 
@@ -62,6 +63,13 @@ template <int Dir> struct TLineInBoth {
 // same codes too, nothing has changed and the other lines are not read at all.
 bool CodesMayDiffer(int X, int Y, const TLineMasks& A, const TLineMasks& B, uint8_t Floor,
                     TCodePair& CodesA, TCodePair& CodesB) {
+    if (!FreestyleRule()) {
+        // Another rule's codes are not a matter of one line: both positions are read whole.
+        const auto X16 = static_cast<int16_t>(X), Y16 = static_cast<int16_t>(Y);
+        CodesA = TCodePair{{CodeFrom(0, X16, Y16, A, Floor), CodeFrom(1, X16, Y16, A, Floor)}};
+        CodesB = TCodePair{{CodeFrom(0, X16, Y16, B, Floor), CodeFrom(1, X16, Y16, B, Floor)}};
+        return CodesA.Code[0] != CodesB.Code[0] || CodesA.Code[1] != CodesB.Code[1];
+    }
     const uint32_t Bit = CellBit(Y);
     const bool AEmpty = ((A.ByX(0)[X] | A.ByX(1)[X]) & Bit) == 0;
     const bool BEmpty = ((B.ByX(0)[X] | B.ByX(1)[X]) & Bit) == 0;
@@ -140,12 +148,19 @@ int32_t TPNProof::NodeMoveChanges(int32_t N, TListChange* Changes) {
                                        {Before.Code[0], Before.Code[1]},
                                        {After.Code[0], After.Code[1]}};
     };
+    const int Reach = LineReach();
     auto Around = [&](int X, int Y) {
         Visit(X, Y);
         ScanLineNeighbours(X, Y, [&](int QX, int QY, int) {
             Visit(QX, QY);
             return false;
         });
+        // The exact-five rules' codes also change five squares away.
+        for (int D = 0; D < 4 && Reach > 4; ++D)
+            for (int Sense = 1; Sense >= -1; Sense -= 2) {
+                const int QX = X + Sense * Reach * DirDX[D], QY = Y + Sense * Reach * DirDY[D];
+                if (OnBoard(QX, QY)) Visit(QX, QY);
+            }
     };
     Around(Node.X, Node.Y);
     if (Node.Parent != 0) Around(PNNodes[Node.Parent].X, PNNodes[Node.Parent].Y);
@@ -233,22 +248,14 @@ bool TPNProof::DefenderHasFours(const TLineMasks& Masks) {
     if (VerifyDepth + 1 >= VerifyListCount) return true;
     TList& Level = *VerifyLists[VerifyDepth + 1];
     Level.Clear();
-    const TCandidateList& Fours = *Lists.FourSquares[Defender];
-    const TCandidateList& OpenFours = *Lists.OpenFourSquares[Defender];
-    if (Fours.Count() == 0 && OpenFours.Count() == 0) return false;
-    if (!SearchNode) return true;
     // An open three that an answer of the attacker's did not stop still lets the defender make
     // an open four, which comes before the attacker's three; those squares are tried after the
     // fours.
-    const TList* Moves = &Fours;
-    if (OpenFours.Count() > 0) {
-        FirstMoves.Clear();
-        for (void* Square : Fours.Raw()) FirstMoves.Add(Square);
-        for (void* Square : OpenFours.Raw()) FirstMoves.Add(Square);
-        Moves = &FirstMoves;
-    }
+    const TList& Moves = DefenderFours(Masks, true);
+    if (Moves.Count() == 0) return false;
+    if (!SearchNode) return true;
     SearchNode->Reset(&Level);
-    const bool Wins = SearchNode->FindMaskFoursWin(Masks, *Moves, Defender);
+    const bool Wins = SearchNode->FindMaskFoursWin(Masks, Moves, Defender);
     // A search cut short by the clock proved nothing: the three is not verified.
     if (!Wins && TimeControl.TimeOver) return true;
     if (!Wins) {

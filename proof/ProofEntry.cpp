@@ -8,9 +8,9 @@
 
 #include "board/Board.h"
 #include "board/RunLists.h"
-#include "engine/Settings.h"
+#include "fours/SearchNode.h"
 #include "proof/PNProof.h"
-#include "search/SearchNode.h"
+#include "runwide/Settings.h"
 
 namespace zivor {
 

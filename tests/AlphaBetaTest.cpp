@@ -15,13 +15,13 @@
 
 #include "board/Board.h"
 #include "board/Evaluation.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
 #include "proof/PNProof.h"
-#include "search/AlphaBeta.h"
-#include "search/MoveList.h"
-#include "search/PlyState.h"
-#include "search/SearchStats.h"
+#include "runwide/SearchStats.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "staircase/AlphaBeta.h"
+#include "staircase/MoveList.h"
+#include "staircase/PlyState.h"
 #include "tests/SearchPositions.h"
 
 namespace zivor {
@@ -277,6 +277,7 @@ TEST_F(AlphaBetaTest, TheDefendersFoursAreTriedBeforeAWinIsClaimed) {
         Game.push_back({Moves[K][0], Moves[K][1], K % 2 == 0 ? 'x' : 'o'});
     Sides.MySide = SideO;
     SetupSides();
+    SetupRootPly();
     Turn.StoneCount = int32_t(Game.size());
     ApplyTimeBudget(555, 1000);
     Position(1, Game);
@@ -337,6 +338,7 @@ TEST_F(AlphaBetaTest, EveryCallLeavesThePlyTheMoverAndTheListsAsItFoundThem) {
         SCOPED_TRACE("game position " + std::to_string(G + 1));
         Sides.MySide = Games[G].size() % 2 == 0 ? SideX : SideO;
         SetupSides();
+        SetupRootPly();
         Position(1, Games[G]);
         BuildMoveList(1);
         const TMoveList Moves = Plies.PlyMoves[1];
@@ -345,6 +347,7 @@ TEST_F(AlphaBetaTest, EveryCallLeavesThePlyTheMoverAndTheListsAsItFoundThem) {
     }
     Sides.MySide = SideX;
     SetupSides();
+    SetupRootPly();
     for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
         SCOPED_TRACE("random position " + std::to_string(Seed));
         test::ClearCandidateLists();

@@ -9,8 +9,8 @@
 #include "board/Board.h"
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "stdio/BrainCommands.h"
+#include "brain/BrainCommands.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
@@ -57,6 +57,16 @@ TEST(BrainCommandsTest, CommandsInAnyCaseWithBlanksAroundTheNumbers) {
         {"SWAP2", K::Unknown, 0, 0, 0, "", "SWAP2"},
         {"PLAY 1,1", K::Unknown, 0, 0, 0, "", "PLAY"},
         {"TURN10,10", K::Unknown, 0, 0, 0, "", "TURN10,10"},
+        {"YXSHOWINFO", K::YxShowInfo},
+        {"yxboard", K::YxBoard},
+        {"YXNBEST 3", K::YxNBest, 3},
+        {"yxnbest  10 ", K::YxNBest, 10},
+        {"YXHASHCLEAR", K::YxHashClear},
+        {"STOP", K::Stop},
+        {"yxstop", K::Stop},
+        {"YXSTOP now", K::Stop},
+        {"YXBALANCEONE 3", K::Unknown, 0, 0, 0, "", "YXBALANCEONE"},
+        {"yxswap2step1", K::Unknown, 0, 0, 0, "", "yxswap2step1"},
     };
     for (const TParseCase& Case : Cases) ExpectParses(ParseCommand(Case.Line), Case);
 }
@@ -68,6 +78,7 @@ TEST(BrainCommandsTest, MalformedArgumentsAreRefusedWithAReason) {
         "TURN a,b",   "TURN 1;2",     "TURN 1.5,2",  "TURN 9999999999,1", "TAKEBACK",
         "TAKEBACK 1", "BEGIN now",    "RESTART 1",   "ABOUT me",          "BOARD 1",
         "INFO",       "DONE",         "TURN + 1,2",  "TURN 1 2,3",        "SWAP2BOARD 3",
+        "YXBOARD 1",  "YXNBEST",      "YXNBEST x",   "YXNBEST 1,2",       "YXSHOWINFO 2",
     };
     for (const char* Line : Lines) {
         TCommand Got = ParseCommand(Line);
@@ -91,6 +102,22 @@ TEST(BrainCommandsTest, BoardLinesAreStonesDoneOrEnd) {
         {"x,y,z", K::Malformed},
     };
     for (const TParseCase& Case : Cases) ExpectParses(ParseBoardLine(Case.Line), Case);
+}
+
+// A swap2 opening's stones may come as X,Y lines, their colours given by their order; the
+// coded lines stay as they are.
+TEST(BrainCommandsTest, Swap2LinesMayLeaveTheCodeOut) {
+    const TParseCase Cases[] = {
+        {"7,7", K::OrderedStone, 7, 7},
+        {" 8 , 9 ", K::OrderedStone, 8, 9},
+        {"7,7,0", K::Stone, 7, 7, 0},
+        {"10,10,1", K::Stone, 10, 10, 1},
+        {"DONE", K::Done},
+        {"7", K::Malformed},
+        {"7,7,1,1", K::Malformed},
+        {"7,x", K::Malformed},
+    };
+    for (const TParseCase& Case : Cases) ExpectParses(ParseBoardLine(Case.Line, true), Case);
 }
 
 TEST(BrainCommandsTest, IntegersTakeASignAndBlanksOnly) {

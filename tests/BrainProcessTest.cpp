@@ -1,11 +1,16 @@
 // The shipped pbrain-zivor program over real pipes: a game the way a manager plays it, the
-// answers flushed line by line, the exits on END and at the end of the input, and the version
-// it gives.
+// answers flushed line by line, the exits on END and at the end of the input, the version it
+// gives, and an analysis GUI's session that stops it while it thinks.
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/GuiSession.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
@@ -89,14 +94,24 @@ TEST_F(BrainProcessTest, EndWhileIdleExitsWithoutAWord) {
     EXPECT_EQ(Brain.ReadRest(), "");
 }
 
-// Both front ends give the CMake project's version: ABOUT and every --version.
+// Every program gives the CMake project's version, for --version among any arguments, and the
+// brain also in ABOUT.
 TEST_F(BrainProcessTest, EveryVersionIsTheProjects) {
     const std::string Version = ZIVOR_PROJECT_VERSION;
-    EXPECT_EQ(test::RunProgram({ZIVOR_ENGINE_PATH, "--version"}, Dir.Path()).Out,
-              "zivor " + Version + "\n");
-    test::TProgramRun Brain = test::RunProgram({ZIVOR_BRAIN_PATH, "--version"}, Dir.Path());
-    EXPECT_EQ(Brain.Status, 0);
-    EXPECT_EQ(Brain.Out, "pbrain-zivor " + Version + "\n");
+    const std::pair<const char*, const char*> Programs[] = {
+        {ZIVOR_ENGINE_PATH, "zivor"},          {ZIVOR_BRAIN_PATH, "pbrain-zivor"},
+        {ZIVOR_MANAGER_PATH, "zivor-manager"}, {ZIVOR_BOOK_TOOL_PATH, "zivor-book"},
+        {ZIVOR_BOARD_PROGRAM, "zivor-board"},  {ZIVOR_CHECK_WINS_PATH, "zivor-check-wins"},
+    };
+    for (auto [Path, Name] : Programs)
+        for (const std::vector<std::string>& Args :
+             std::vector<std::vector<std::string>>{{"--version"}, {"list", "--version"}}) {
+            std::vector<std::string> Argv = {Path};
+            Argv.insert(Argv.end(), Args.begin(), Args.end());
+            const test::TProgramRun Run = test::RunProgram(Argv, Dir.Path());
+            EXPECT_EQ(Run.Status, 0) << Name;
+            EXPECT_EQ(Run.Out, std::string(Name) + " " + Version + "\n") << Args.size();
+        }
     bench::TPipedProgram Session(ZIVOR_BRAIN_PATH);
     ASSERT_TRUE(Session.Started());
     ASSERT_TRUE(Session.Send("ABOUT\nEND\n"));
@@ -155,6 +170,52 @@ TEST_F(BrainProcessTest, HelpAndVersionAnswerAndExit) {
         test::RunProgram({ZIVOR_BRAIN_PATH, "--frobnicate"}, Dir.Path(), "ABOUT\nEND\n");
     EXPECT_EQ(Other.Status, 0);
     EXPECT_EQ(Other.Out.rfind("name=\"zivor\"", 0), 0u) << Other.Out;
+}
+
+// An analysis GUI's session: YXSHOWINFO, YXBOARD, YXNBEST 3 without a time limit stopped by
+// YXSTOP, a move without a time limit stopped by STOP, REALTIME lines in form and in order,
+// and END during a think (bench/GuiSession.h checks every line).
+TEST_F(BrainProcessTest, AnAnalysisGuisSessionStopsTheThinking) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    const bench::TGuiSessionResult Result = bench::TGuiSession(Brain).Run();
+    std::string Transcript;
+    for (const std::string& Line : Result.Transcript) Transcript += Line + "\n";
+    for (const std::string& Failure : Result.Failures) ADD_FAILURE() << Failure;
+    if (!Result.Passed()) std::printf("%s", Transcript.c_str());
+}
+
+// END read together with the commands before it ends the engine after their answers; END
+// during a thought ends it without the move. Lines that ask nothing are still answered.
+TEST_F(BrainProcessTest, EndComesAfterTheLinesBeforeIt) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    ASSERT_TRUE(Brain.Send("START 20\nINFO timeout_turn 0\nTURN 9,9\nABOUT\nEND\n"));
+    EXPECT_EQ(Brain.ReadLine(), "OK");
+    int X = -1, Y = -1;
+    ASSERT_TRUE(ReadMove(Brain, X, Y));
+    EXPECT_EQ(Brain.ReadLine().rfind("name=\"zivor\"", 0), 0u);
+    EXPECT_EQ(Brain.Wait(), 0);
+    EXPECT_EQ(Brain.ReadRest(), "");
+}
+
+// Commands flooding in while the engine thinks without a limit are read only as far as a
+// bound: beyond it the thought answers at once, so the memory stays bounded and nothing hangs.
+TEST_F(BrainProcessTest, AFloodOfCommandsWhileThinkingEndsTheThought) {
+    bench::TPipedProgram Brain(ZIVOR_BRAIN_PATH);
+    ASSERT_TRUE(Brain.Started());
+    ASSERT_TRUE(Brain.Send("START 20\nINFO timeout_turn 2000000\nINFO timeout_match 100000000\n"
+                           "BOARD\n9,9,1\n10,10,2\n9,10,1\n10,9,2\nDONE\n"));
+    EXPECT_EQ(Brain.ReadLine(), "OK");
+    std::string Flood;
+    for (int K = 0; K < 100000; ++K) Flood += "INFO pondering 0\n"; // never answered
+    ASSERT_TRUE(Brain.Send(Flood));
+    int X = -1, Y = -1;
+    ASSERT_TRUE(ReadMove(Brain, X, Y));
+    ASSERT_TRUE(Brain.Send("ABOUT\n"));
+    EXPECT_EQ(Brain.ReadLine().rfind("name=\"zivor\"", 0), 0u);
+    ASSERT_TRUE(Brain.Send("END\n"));
+    EXPECT_EQ(Brain.Wait(), 0);
 }
 
 } // namespace

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "engine/ZivorConst.h"
+#include "brain/BrainSession.h"
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "proof/PNProof.h"
-#include "stdio/BrainSession.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "runwide/ZivorConst.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
@@ -74,6 +74,11 @@ protected:
         for (std::string Square; In >> Square;)
             Squares.emplace_back(std::stoi(Square), std::stoi(Square.substr(Square.find(',') + 1)));
         return Squares;
+    }
+    // Whether a swap2 answer of Placed stones fits the stage of Count stones: three on an empty
+    // board, white's move or two more after three, white's move after five.
+    static bool FitsTheStage(size_t Count, size_t Placed) {
+        return Count == 0 ? Placed == 3 : Count == 3 ? Placed == 1 || Placed == 2 : Placed == 1;
     }
     // A BOARD command (or another block command) with the given stones (X, Y, code) and its
     // DONE.
@@ -179,8 +184,8 @@ TEST_F(BrainSessionTest, RefusedLinesLeaveTheGameAsItWas) {
         "TURN five,six",  // malformed
         "TAKEBACK 0,0",   // empty square
         "TAKEBACK 30,30", // off the board
-        "START 15",       // other sizes are not played
-        "RECTSTART 20,15",
+        "START 14",       // sizes outside 15 … 20 are not played
+        "START 21",       "RECTSTART 20,14",
         "BEGIN", // not on a board with stones
         "DONE",  // without BOARD
         "RESTART now",
@@ -304,8 +309,8 @@ TEST_F(BrainSessionTest, AMemoryLimitBelowWhatAMoveTouchesIsOneErrorBeforeTheNex
 }
 
 // SWAP2BOARD gets exactly one answer, and it fits the opening: three stones on an empty board,
-// SWAP or two stones after three, SWAP or a move after five, always on distinct empty squares.
-// The game goes on from the position with the stones placed.
+// SWAP, white's move or two stones after three, SWAP or a move after five, always on distinct
+// empty squares. The game goes on from the position with the stones placed.
 TEST_F(BrainSessionTest, Swap2BoardGetsOneAnswerThatFitsTheStoneCount) {
     SendAll({"INFO timeout_turn 0", "START 20"});
     // Black is the code with more stones; without such a split, the stones alternate in the
@@ -341,9 +346,9 @@ TEST_F(BrainSessionTest, Swap2BoardGetsOneAnswerThatFitsTheStoneCount) {
         std::optional<std::vector<std::pair<int, int>>> Squares = Swap2Squares(L[0]);
         ASSERT_TRUE(Squares) << C.Name << ": " << L[0];
         const size_t Count = C.Stones.size();
-        const size_t Placed = Count == 0 ? 3 : Count == 3 ? 2 : 1;
         const bool Swap = L[0] == "SWAP";
-        EXPECT_TRUE(Swap ? Count != 0 : Squares->size() == Placed) << C.Name << ": " << L[0];
+        EXPECT_TRUE(Swap ? Count != 0 : FitsTheStage(Count, Squares->size()))
+            << C.Name << ": " << L[0];
         std::set<std::pair<int, int>> Distinct;
         for (auto [X, Y] : *Squares) {
             EXPECT_TRUE(OnBoard(X, Y)) << C.Name << ": " << L[0];
@@ -357,12 +362,12 @@ TEST_F(BrainSessionTest, Swap2BoardGetsOneAnswerThatFitsTheStoneCount) {
         for (auto [X, Y] : *Squares) EXPECT_NE(Session.At(X, Y), BrainEmpty) << C.Name;
         // The engine is black, unless it played white's move.
         if (Count == 0) continue;
-        const bool PlaysWhite = !Swap && Count == 5;
+        const bool PlaysWhite = !Swap && Squares->size() == 1;
         EXPECT_EQ(Session.At(C.Black.first, C.Black.second), PlaysWhite ? BrainOpponent : BrainOwn)
             << C.Name << ": " << L[0];
         EXPECT_EQ(Session.At(C.White.first, C.White.second), PlaysWhite ? BrainOwn : BrainOpponent)
             << C.Name << ": " << L[0];
-        if (!Swap && Count == 3) { // white, then black
+        if (!Swap && Count == 3 && !PlaysWhite) { // white, then black
             EXPECT_EQ(Session.At(Squares->at(0).first, Squares->at(0).second), BrainOpponent);
             EXPECT_EQ(Session.At(Squares->at(1).first, Squares->at(1).second), BrainOwn);
         }
@@ -386,6 +391,38 @@ TEST_F(BrainSessionTest, Swap2BoardGetsOneAnswerThatFitsTheStoneCount) {
     EXPECT_EQ(Stones(), 5);
 }
 
+// Managers send the stones of a swap2 opening as X,Y lines, black first and the colours in
+// turn, as in the published example (7,7 8,7 9,9): at every stage the answer fits, and the
+// board then holds the stones with black's the engine's unless it played white's move.
+TEST_F(BrainSessionTest, Swap2StonesWithoutCodesAlternateFromBlack) {
+    SendAll({"INFO timeout_turn 0", "START 20"});
+    const std::vector<std::vector<std::pair<int, int>>> Openings = {
+        {},
+        {{7, 7}, {8, 7}, {9, 9}},
+        {{9, 9}, {10, 10}, {10, 8}, {11, 9}, {8, 9}},
+    };
+    for (const std::vector<std::pair<int, int>>& Opening : Openings) {
+        Send("SWAP2BOARD");
+        for (auto [X, Y] : Opening)
+            EXPECT_EQ(Send(std::to_string(X) + "," + std::to_string(Y)), "") << X << "," << Y;
+        const std::vector<std::string> L = Lines(Send("DONE"));
+        ASSERT_EQ(L.size(), 1u) << Opening.size();
+        const std::optional<std::vector<std::pair<int, int>>> Squares = Swap2Squares(L[0]);
+        ASSERT_TRUE(Squares) << L[0];
+        EXPECT_TRUE(L[0] == "SWAP" ? !Opening.empty()
+                                   : FitsTheStage(Opening.size(), Squares->size()))
+            << Opening.size() << ": " << L[0];
+        EXPECT_EQ(Stones(), int(Opening.size() + Squares->size())) << L[0];
+        const bool PlaysWhite = L[0] != "SWAP" && !Opening.empty() && Squares->size() == 1;
+        for (size_t I = 0; I < Opening.size(); ++I) {
+            const bool Black = I % 2 == 0;
+            EXPECT_EQ(Session.At(Opening[I].first, Opening[I].second),
+                      Black != PlaysWhite ? BrainOwn : BrainOpponent)
+                << Opening.size() << " stones, stone " << I << ": " << L[0];
+        }
+    }
+}
+
 // Counts that are no stage of the opening, lines that cannot be placed, and a block before
 // START: each refused with ERROR as BOARD refuses them, and the game stays as it was.
 TEST_F(BrainSessionTest, Swap2BoardOutsideTheOpeningIsRefused) {
@@ -406,7 +443,7 @@ TEST_F(BrainSessionTest, Swap2BoardOutsideTheOpeningIsRefused) {
     // Lines that cannot be placed are skipped: three good stones remain, and that is a stage.
     Send("SWAP2BOARD");
     EXPECT_EQ(Send("9,9,1"), "");
-    for (const char* Line : {"9,9,2", "20,3,1", "4,4,3", "4,4,0", "4,4", "SWAP"})
+    for (const char* Line : {"9,9,2", "20,3,1", "4,4,3", "4,4,0", "4", "4,4,4,4", "20,4", "SWAP"})
         EXPECT_EQ(Send(Line).rfind("ERROR ", 0), 0u) << Line;
     Send("10,10,2");
     Send("10,8,1");
@@ -420,7 +457,8 @@ TEST_F(BrainSessionTest, Swap2BoardOutsideTheOpeningIsRefused) {
 }
 
 TEST_F(BrainSessionTest, OtherRuleGivesOneErrorAtTheNextMoveAndPlayIsFreestyle) {
-    SendAll({"START 20", "INFO timeout_turn 0", "INFO rule 1"});
+    // Caro (8) is not played, nor what only a manager's bits would make of it.
+    SendAll({"START 20", "INFO timeout_turn 0", "INFO rule 10"});
     std::vector<std::string> First = Lines(Send("TURN 9,9"));
     ASSERT_EQ(First.size(), 3u);
     EXPECT_EQ(First[0].rfind("ERROR ", 0), 0u);
@@ -440,6 +478,70 @@ TEST_F(BrainSessionTest, OtherRuleGivesOneErrorAtTheNextMoveAndPlayIsFreestyle) 
                                  {13, 13, 2},
                                  {2, 2, 2}});
     EXPECT_EQ(MoveOf(Out), std::pair(5, 2)) << Out;
+}
+
+// The rules played, with the bits only a manager acts on (2, a continuous game; from 16, the
+// swap openings) ignored: no ERROR, and each rule's own wins. The same position as above: the
+// engine's six at 5,2 wins a freestyle game and renju's white, no standard game and renju's
+// black may not play it; the opponent's open four on the diagonal must be stopped then.
+TEST_F(BrainSessionTest, TheRulesPlayedAreTakenWithoutComplaint) {
+    const std::vector<std::array<int, 3>> Stones = {
+        {3, 2, 1},   {4, 2, 1},   {6, 2, 1},   {7, 2, 1},   {8, 2, 1},
+        {10, 10, 2}, {11, 11, 2}, {12, 12, 2}, {13, 13, 2}, {2, 2, 2}};
+    struct TCase {
+        const char* Rule;
+        bool Six; // the engine plays the six
+        TRule Played;
+    };
+    for (const TCase C : {TCase{"2", true, TRule::Freestyle}, TCase{"1", false, TRule::Standard},
+                          TCase{"3", false, TRule::Standard}, TCase{"4", false, TRule::Renju},
+                          TCase{"21", false, TRule::Renju}}) {
+        TBrainSession Fresh("Zivor");
+        auto Ask = [&](const std::string& Line) {
+            std::string Out;
+            Fresh.Handle(Line, Out);
+            return Out;
+        };
+        Ask("START 15");
+        Ask("INFO timeout_turn 0");
+        EXPECT_EQ(Ask(std::string("INFO rule ") + C.Rule), "");
+        EXPECT_EQ(Fresh.Game().Rule, C.Played) << C.Rule;
+        Ask("BOARD");
+        for (const auto& S : Stones)
+            Ask(std::to_string(S[0]) + "," + std::to_string(S[1]) + "," + std::to_string(S[2]));
+        const std::string Out = Ask("DONE");
+        EXPECT_EQ(Out.find("ERROR"), std::string::npos) << C.Rule << ": " << Out;
+        EXPECT_EQ(MoveOf(Out) == std::pair(5, 2), C.Six) << C.Rule << ": " << Out;
+    }
+}
+
+// START and RECTSTART take every board from 15 to 20 squares a side; the engine's moves stay on
+// it, and a square beyond it is off the board.
+TEST_F(BrainSessionTest, EveryBoardFrom15To20IsPlayed) {
+    // The full-time search plays these boards; on the real clock its fastest moves are quick.
+    SetClock(nullptr);
+    for (const char* Start : {"START 15", "START 17", "RECTSTART 15,20", "RECTSTART 20,16"}) {
+        TBrainSession Fresh("Zivor");
+        auto Ask = [&](const std::string& Line) {
+            std::string Out;
+            Fresh.Handle(Line, Out);
+            return Out;
+        };
+        ASSERT_EQ(Ask(Start), "OK\n") << Start;
+        Ask("INFO timeout_turn 0");
+        const TGameRules Game = Fresh.Game();
+        EXPECT_EQ(Ask("TURN " + std::to_string(Game.Width) + ",0").rfind("ERROR ", 0), 0u);
+        EXPECT_EQ(Ask("TURN 0," + std::to_string(Game.Height)).rfind("ERROR ", 0), 0u);
+        // The corner stone of the board, then a move each side of the opening.
+        auto [X, Y] = MoveOf(
+            Ask("TURN " + std::to_string(Game.Width - 1) + "," + std::to_string(Game.Height - 1)));
+        EXPECT_TRUE(X >= 0 && X < Game.Width && Y >= 0 && Y < Game.Height) << Start;
+        auto [X2, Y2] = MoveOf(Ask("TURN 0,0"));
+        EXPECT_TRUE(X2 >= 0 && X2 < Game.Width && Y2 >= 0 && Y2 < Game.Height) << Start;
+        // An empty board's first move is its centre.
+        Ask("RESTART");
+        EXPECT_EQ(MoveOf(Ask("BEGIN")), std::pair((Game.Width - 1) / 2, (Game.Height - 1) / 2));
+    }
 }
 
 TEST_F(BrainSessionTest, TheEnginesSideFollowsTheStoneCounts) {
@@ -600,12 +702,12 @@ TEST_F(BrainSessionTest, SettingsProblemsAreMessagesBeforeTheFirstMove) {
     };
     EXPECT_EQ(Send("START 20"), "OK\n");
     EXPECT_EQ(Send("INFO timeout_turn 0"), "");
-    EXPECT_EQ(Send("INFO rule 1"), "");
+    EXPECT_EQ(Send("INFO rule 8"), "");
     std::vector<std::string> First = Lines(Send("TURN 9,9"));
     ASSERT_EQ(First.size(), 5u);
     EXPECT_EQ(First[0], "MESSAGE " + Config.Problems[0]);
     EXPECT_EQ(First[1], "MESSAGE " + Config.Problems[1]);
-    EXPECT_EQ(First[2].rfind("ERROR only freestyle", 0), 0u) << First[2];
+    EXPECT_EQ(First[2].rfind("ERROR rule 8 is not played", 0), 0u) << First[2];
     EXPECT_EQ(First[3].rfind("MESSAGE ", 0), 0u);
     EXPECT_NE(MoveOf(First[4] + "\n").first, -1) << First[4];
     EXPECT_EQ(Configured.MoveSearch(), Config.Config);
@@ -636,6 +738,186 @@ TEST_F(BrainSessionTest, MemoryLimitBoundsTheTableOfTheSettings) {
     Configured.Handle("INFO max_memory lots", Out);
     EXPECT_EQ(Configured.MoveSearch().HashMiB, 1);
     EXPECT_EQ(Session.MoveSearch(), (TEngineConfig{TSearchKind::Staircase, DefaultHashMiB}));
+}
+
+} // namespace
+} // namespace zivor
+
+namespace zivor {
+namespace {
+
+// An analysis GUI's start: YXSHOWINFO tells the engine's limits and puts the GUI's settings in
+// force; every INFO key a GUI sends is taken without an answer, those that apply change the
+// next search, and the rest change nothing.
+TEST_F(BrainSessionTest, AnAnalysisGuisSettingsAreTakenSilently) {
+    TConfigResult Config;
+    Config.Config = {TSearchKind::Full, 64};
+    TBrainSession Gui("Zivor", Config);
+    std::string Out;
+    const char* Keys[] = {"INFO show_detail 3",    "INFO hash_size 262144",  "INFO max_depth 7",
+                          "INFO max_node 123456",  "INFO thread_num 8",      "INFO pondering 1",
+                          "INFO caution_factor 2", "INFO time_increment 500"};
+    for (const char* Line : Keys) {
+        EXPECT_TRUE(Gui.Handle(Line, Out));
+        EXPECT_EQ(Out, "") << Line;
+    }
+    EXPECT_EQ(Gui.Info().ShowDetail, 3);
+    EXPECT_EQ(Gui.Info().HashKiB, 262144);
+    EXPECT_EQ(Gui.Info().MaxDepth, 7);
+    EXPECT_EQ(Gui.Info().MaxNodes, 123456);
+    // The table follows the GUI only once it asked YXSHOWINFO, and still within max_memory.
+    EXPECT_FALSE(Gui.GuiMode());
+    EXPECT_EQ(Gui.MoveSearch().HashMiB, 64);
+    EXPECT_TRUE(Gui.Handle("YXSHOWINFO", Out));
+    EXPECT_EQ(Out, "MESSAGE INFO MAX_THREAD_NUM 1\nMESSAGE INFO MAX_HASH_SIZE 22\n");
+    EXPECT_TRUE(Gui.GuiMode());
+    const std::pair<const char*, int32_t> Sizes[] = {
+        {"262144", 256}, {"1", 1}, {"0", 1}, {"-5", 1}, {"1073741824", 4096}};
+    for (auto [KiB, MiB] : Sizes) {
+        Gui.Handle(std::string("INFO hash_size ") + KiB, Out);
+        EXPECT_EQ(Gui.MoveSearch(), (TEngineConfig{TSearchKind::Full, MiB})) << KiB;
+    }
+    Gui.Handle("INFO max_memory 200000000", Out);
+    EXPECT_EQ(Gui.MoveSearch().HashMiB, 94);
+    EXPECT_EQ(Out, "MESSAGE INFO MAX_THREAD_NUM 1\nMESSAGE INFO MAX_HASH_SIZE 22\n");
+    // Emptying the table is no more than that: no answer.
+    Out.clear();
+    EXPECT_TRUE(Gui.Handle("YXHASHCLEAR", Out));
+    EXPECT_TRUE(Gui.Handle("YXSTOP", Out));
+    EXPECT_EQ(Out, "");
+}
+
+// A GUI's "no limit" thinks until stopped, but only in a session that can be stopped; every
+// other limit keeps its meaning.
+TEST_F(BrainSessionTest, OnlyAGuisNoLimitThinksUntilStopped) {
+    struct TCase {
+        std::vector<std::string> Info;
+        bool UntilStopped;
+    };
+    const TCase Cases[] = {
+        {{"INFO timeout_turn 2000000", "INFO timeout_match 100000000"}, true},
+        {{"INFO timeout_turn 2000000", "INFO timeout_match 100000000", "INFO time_left 99000000"},
+         true},
+        {{"INFO timeout_turn 2000000", "INFO time_left 2147483647"}, true},
+        {{"INFO timeout_turn 2000000", "INFO timeout_match 0"}, true},
+        {{"INFO timeout_turn 2000000"}, true},
+        {{"INFO timeout_turn 1000", "INFO time_left 2147483647"}, false}, // a tournament's
+        {{"INFO timeout_turn 0", "INFO timeout_match 100000000"}, false},
+        {{"INFO timeout_turn 2000000", "INFO timeout_match 600000"}, false},
+        {{"INFO timeout_turn 2000000", "INFO time_left 3000000"}, false},
+        {{"INFO time_left 2147483647"}, false},
+        {{}, false},
+    };
+    std::atomic<bool> Stop{false};
+    for (const TCase& C : Cases)
+        for (bool Listening : {false, true}) {
+            TBrainSession Fresh("Zivor");
+            if (Listening) Fresh.Listen({&Stop, nullptr, {}});
+            std::string Out;
+            for (const std::string& Line : C.Info) Fresh.Handle(Line, Out);
+            EXPECT_EQ(Out, "");
+            const TClockLimits Limits = Fresh.MoveLimits();
+            EXPECT_EQ(Limits.UntilStopped, C.UntilStopped && Listening)
+                << C.Info.size() << " keys, " << (C.Info.empty() ? "" : C.Info.back());
+            EXPECT_EQ(Limits.TurnMs, Fresh.Info().TimeoutTurn);
+            EXPECT_EQ(Limits.LeftMs, Fresh.Info().TimeLeft);
+        }
+}
+
+// YXBOARD sets the position without a move; YXNBEST 3 then reports three distinct moves per
+// completed iteration, as (1), (2) and (3), and answers a move of the position while the board
+// stays as YXBOARD set it. With show_detail 2 every completed iteration brings INFO blocks.
+TEST_F(BrainSessionTest, YxBoardThenYxNBestRanksThreeMoves) {
+    // A GUI's node bound keeps the searches short.
+    EXPECT_EQ(SendAll({"YXSHOWINFO", "INFO max_node 40000", "INFO timeout_turn 0", "START 20"}),
+              "OK\n");
+    EXPECT_EQ(
+        SendBoard(
+            {{9, 9, 2}, {10, 10, 1}, {9, 10, 2}, {10, 9, 1}, {8, 11, 2}, {11, 8, 1}, {12, 7, 2}},
+            "YXBOARD"),
+        "");
+    const std::vector<uint8_t> Position = Snapshot();
+    EXPECT_EQ(Stones(), 7);
+    for (const char* Detail : {"0", "2"}) {
+        Send(std::string("INFO show_detail ") + Detail);
+        const std::vector<std::string> L = Lines(Send("YXNBEST 3"));
+        ASSERT_GE(L.size(), 3u);
+        const std::pair<int, int> Move = MoveOf(L.back() + "\n");
+        ASSERT_TRUE(OnBoard(Move.first, Move.second)) << L.back();
+        EXPECT_EQ(Position[size_t(Move.first * 20 + Move.second)], BrainEmpty);
+        EXPECT_EQ(Snapshot(), Position) << "YXNBEST places no stone";
+        EXPECT_EQ(L[L.size() - 2].rfind("MESSAGE depth ", 0), 0u) << L[L.size() - 2];
+        static const std::regex Ranked(
+            R"(MESSAGE \(([123])\) (-?[0-9]+|[+-]M[0-9]+) \| ([0-9]+)-[0-9]+ \| ([0-9]+,[0-9]+)( [0-9]+,[0-9]+)*)");
+        std::set<std::string> Moves;
+        int Iterations = 0, Expected = 1, Blocks = 0;
+        for (size_t I = 0; I + 2 < L.size(); ++I) {
+            std::smatch M;
+            if (L[I].rfind("INFO ", 0) == 0) {
+                ASSERT_EQ(std::string(Detail), "2") << L[I];
+                if (L[I] == "INFO PV DONE") ++Blocks;
+                continue;
+            }
+            ASSERT_TRUE(std::regex_match(L[I], M, Ranked)) << L[I];
+            EXPECT_EQ(std::stoi(M[1]), Expected) << L[I];
+            Moves.insert(M[4]);
+            if (Expected == 3) {
+                EXPECT_EQ(Moves.size(), 3u) << L[I];
+                Moves.clear();
+                ++Iterations;
+            }
+            Expected = Expected % 3 + 1;
+        }
+        EXPECT_EQ(Expected, 1) << "an iteration reported in part";
+        EXPECT_GE(Iterations, 2);
+        EXPECT_EQ(Blocks, std::string(Detail) == "2" ? 3 * Iterations : 0);
+    }
+    // YXNBEST needs a game and a number of moves.
+    for (const char* Bad : {"YXNBEST 0", "YXNBEST -2", "YXNBEST"})
+        EXPECT_EQ(Send(Bad).rfind("ERROR ", 0), 0u) << Bad;
+    EXPECT_EQ(Snapshot(), Position);
+}
+
+// The INFO detail lines of every completed iteration come in whole blocks in the order a web
+// analysis GUI reads them; without show_detail a full-search move says what it always said.
+TEST_F(BrainSessionTest, InfoDetailLinesComeInWholeBlocks) {
+    TConfigResult Config;
+    Config.Config = {TSearchKind::Full, 4};
+    TBrainSession Full("Zivor", Config);
+    std::string Out;
+    Full.Handle("YXSHOWINFO", Out);
+    Full.Handle("INFO max_node 40000", Out); // keeps the searches short
+    Full.Handle("INFO timeout_turn 0", Out);
+    Full.Handle("START 20", Out);
+    Out.clear();
+    Full.Handle("TURN 9,9", Out);
+    Full.Handle("TURN 10,9", Out);
+    EXPECT_EQ(Lines(Out).size(), 4u) << Out;
+    Full.Handle("INFO show_detail 2", Out);
+    Out.clear();
+    Full.Handle("TURN 12,12", Out);
+    const std::vector<std::string> L = Lines(Out);
+    const char* Order[] = {"PV",        "NUMPV", "DEPTH", "SELDEPTH", "NODES",    "TOTALNODES",
+                           "TOTALTIME", "SPEED", "EVAL",  "WINRATE",  "BESTLINE", "PV DONE"};
+    const size_t Block = std::size(Order);
+    ASSERT_GE(L.size(), Block + 2) << Out;
+    ASSERT_EQ((L.size() - 2) % Block, 0u) << Out;
+    int32_t Depth = 0;
+    for (size_t I = 0; I + 2 < L.size(); ++I) {
+        const std::string Key = std::string("INFO ") + Order[I % Block];
+        ASSERT_EQ(L[I].rfind(Key, 0), 0u) << L[I] << " where " << Key << " was due";
+        if (I % Block == 0) {
+            EXPECT_EQ(L[I], "INFO PV 0");
+        } else if (I % Block == 1) {
+            EXPECT_EQ(L[I], "INFO NUMPV 1");
+        } else if (I % Block == 2) {
+            EXPECT_EQ(std::stoi(L[I].substr(11)), ++Depth) << L[I];
+        } else if (I % Block == 9) {
+            const double Rate = std::stod(L[I].substr(13));
+            EXPECT_TRUE(Rate >= 0 && Rate <= 1) << L[I];
+        }
+    }
+    EXPECT_EQ(L[L.size() - 2].rfind("MESSAGE depth ", 0), 0u);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/RunLists.h"
-#include "engine/Turn.h"
 #include "tests/TestSupport.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor {
 namespace {

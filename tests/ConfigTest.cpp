@@ -7,22 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/CommandLine.h"
-#include "engine/Config.h"
+#include "brain/HashLimit.h"
 #include "platform/Random.h"
-#include "stdio/HashLimit.h"
+#include "runwide/Config.h"
+#include "runwide/EngineOptions.h"
 #include "tests/TestSupport.h"
+#include "fuzz/Utf8Check.h"
 
 namespace zivor {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every report is one line of printable ASCII, fit for standard error and a protocol line.
+// Every report is one line of printable characters, fit for standard error and a protocol
+// line.
 void ExpectPrintable(const TConfigResult& Result, const std::string& Name) {
     for (const std::string& Problem : Result.Problems) {
         EXPECT_FALSE(Problem.empty()) << Name;
-        for (char C : Problem) EXPECT_TRUE(C >= 32 && C <= 126) << Name << ": " << Problem;
+        EXPECT_TRUE(test::PrintableUtf8(Problem)) << Name << ": " << Problem;
     }
 }
 
@@ -182,6 +184,14 @@ TEST(ConfigTest, SettingsFileInTheBooksFolder) {
     EXPECT_EQ(Folder.Config, (TEngineConfig{TSearchKind::Full, DefaultHashMiB}));
     ASSERT_EQ(Folder.Problems.size(), 1u);
     EXPECT_EQ(Folder.Problems[0], Path + ": not a file; ignored");
+    // A folder with non-ASCII letters is named as it is.
+    const std::string Czech = Dir.Path() + "/Hráč Žluťoučký kůň/Zivor";
+    fs::create_directories(Czech);
+    test::WriteFile(Czech + "/zivor.conf", "colour = blue\n");
+    TConfigResult Named = LoadEngineConfig(TSearchKind::Full, Czech, 1, Argv);
+    ASSERT_EQ(Named.Problems.size(), 1u);
+    EXPECT_EQ(Named.Problems[0].rfind(Czech + "/zivor.conf line 1: unknown key \"colour\"", 0), 0u)
+        << Named.Problems[0];
 }
 
 // The command line overrides the file; its bad values are reported and ignored, every other

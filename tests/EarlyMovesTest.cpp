@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "board/Board.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "engine/ZivorConst.h"
 #include "platform/Files.h"
-#include "search/EarlyMoves.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "runwide/ZivorConst.h"
+#include "staircase/EarlyMoves.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

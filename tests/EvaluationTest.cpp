@@ -14,8 +14,8 @@
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
-#include "engine/Turn.h"
 #include "tests/TestSupport.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "board/Board.h"
-#include "engine/Exchange.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "exchange/Exchange.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

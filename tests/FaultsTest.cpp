@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +26,10 @@
 #include "bench/BenchSupport.h"
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
-#include "engine/EnginePaths.h"
-#include "engine/ZivorConst.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "runwide/EnginePaths.h"
+#include "runwide/ZivorConst.h"
 #include "tests/TestSupport.h"
 
 extern char** environ;
@@ -201,6 +202,32 @@ TEST_F(FaultsTest, ALogFileThatIsADirectoryLeavesTheMoveStanding) {
     EXPECT_EQ(test::RunEngine(Work), 0);
     EXPECT_TRUE(fs::is_directory(Work + "/" + LogFileName));
     ExpectWholeFiles(Work, Midgame, true);
+}
+
+// A FIFO in place of an input file is no file: the engine does not wait for someone to write
+// to it, and takes it as missing. o wins at once, so no budget means no long think.
+TEST_F(FaultsTest, AFifoInPlaceOfAnInputFileCountsAsMissingAndHoldsNothing) {
+    const std::vector<test::TStone> Win = {{5, 5, 'o'}, {6, 5, 'o'}, {7, 5, 'o'},
+                                           {8, 5, 'o'}, {2, 9, 'x'}, {3, 9, 'x'},
+                                           {4, 9, 'x'}, {5, 9, 'x'}, {12, 12, 'x'}};
+    for (const std::string Name : {BoardFileName, MoveFileName, TimeOutsFileName}) {
+        SCOPED_TRACE(Name);
+        fs::remove_all(Work);
+        WriteInputs(Work, Win);
+        fs::remove(Work + "/" + Name);
+        ASSERT_EQ(mkfifo((Work + "/" + Name).c_str(), 0644), 0);
+        test::TProgramRun Run = test::RunProgram({ZIVOR_ENGINE_PATH}, Work, "", 30000);
+        EXPECT_EQ(Run.Status, 0) << "the engine waited on the FIFO";
+        std::string Move = fs::is_regular_file(Work + "/" + MoveFileName)
+                               ? test::ReadFile(Work + "/" + MoveFileName)
+                               : "<no file>";
+        if (Name == BoardFileName)
+            EXPECT_EQ(Move, SideLine) << "no board, no answer";
+        else if (Name == MoveFileName)
+            ExpectWholeFiles(Work, Win, true); // no side named: the engine's own choice
+        else
+            EXPECT_TRUE(Move == "4,5\r\n" || Move == "9,5\r\n") << Move;
+    }
 }
 
 TEST_F(FaultsTest, AMissingReadOnlyOrFileBookFolderStillGivesMoves) {

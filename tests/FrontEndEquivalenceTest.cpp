@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/Turn.h"
+#include "brain/BrainSession.h"
+#include "exchange/RunTurn.h"
 #include "platform/Cp1250.h"
 #include "proof/PNProof.h"
-#include "stdio/BrainSession.h"
+#include "runwide/Turn.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <set>
+#include <string>
+#include <thread>
 
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
-#include "engine/RunState.h"
 #include "fullsearch/FullSearch.h"
 #include "tests/SearchPositions.h"
+#include "turn/RunState.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor::test {
 
@@ -29,9 +35,12 @@ protected:
         return Position;
     }
 
-    // The engine's move for Stones by the turn path, node-limited.
-    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000) {
+    // A request of the full-time search for Stones, the side to move playing, after Nodes
+    // nodes (0: by its time limits), in the game Rules.
+    TMoveRequest Request(const std::vector<TStone>& Stones, int64_t Nodes,
+                         const TGameRules& Rules = {}) const {
         TMoveRequest Request;
+        Request.Rules = Rules;
         Request.Search = TSearchKind::Full;
         Request.NodeLimit = Nodes;
         Request.HashMiB = 4;
@@ -42,7 +51,13 @@ protected:
         }
         Request.Position.MySide = Xs > Os ? SideO : SideX;
         Request.StartTime = Run.FixedClock.Days;
-        return Played(Request);
+        return Request;
+    }
+
+    // The engine's move for Stones by the turn path, node-limited, in the game Rules.
+    TMoveAnswer Play(const std::vector<TStone>& Stones, int64_t Nodes = 20000,
+                     const TGameRules& Rules = {}) {
+        return Played(Request(Stones, Nodes, Rules));
     }
 
     // The turn path's answer; it makes the run objects of its own.
@@ -56,6 +71,29 @@ protected:
 
 TBoard FullSearchTest::Position;
 
+// An observer that keeps what it hears: the root events in order ("start D", "pos M",
+// "done M", "best M") and every iteration.
+class TRecordingObserver final : public IFullObserver {
+public:
+    void OnIterationStart(int32_t Depth) override {
+        Events.push_back("start " + std::to_string(Depth));
+    }
+    void OnRootMove(int32_t Move) override { Events.push_back("pos " + std::to_string(Move)); }
+    void OnRootMoveDone(int32_t Move, int32_t, bool Best) override {
+        Events.push_back("done " + std::to_string(Move));
+        if (Best) Events.push_back("best " + std::to_string(Move));
+    }
+    void OnIteration(const TFullIteration& Iteration) override {
+        Events.push_back("iteration " + std::to_string(Iteration.Depth));
+        Iterations.push_back(Iteration);
+    }
+    std::vector<std::string> Events;
+    std::vector<TFullIteration> Iterations;
+};
+
+// An opening without threats, for the searches that must run a while.
+const std::vector<TStone> QuietStones = {{9, 9, 'x'}, {10, 10, 'o'}, {9, 10, 'x'}, {10, 9, 'o'}};
+
 // Whether two boards hold the same stones, line words, box and cell values.
 bool SameBoard(const TBoard& A, const TBoard& B) {
     if (std::memcmp(&A.Masks, &B.Masks, sizeof A.Masks) != 0) return false;
@@ -66,7 +104,8 @@ bool SameBoard(const TBoard& A, const TBoard& B) {
             if (P.Content != Q.Content) return false;
             if (P.Content != SideNone) continue;
             if (P.DirCodes != Q.DirCodes || P.Best[0] != Q.Best[0] || P.Best[1] != Q.Best[1] ||
-                P.Sum[0] != Q.Sum[0] || P.Sum[1] != Q.Sum[1] || P.Value[0] != Q.Value[0])
+                P.Sum[0] != Q.Sum[0] || P.Sum[1] != Q.Sum[1] || P.Value[0] != Q.Value[0] ||
+                P.RenjuMark != Q.RenjuMark)
                 return false;
         }
     return true;
@@ -87,61 +126,112 @@ void FromScratch(const TBoard& Board, TBoard& Fresh) {
 
 } // namespace
 
-// After every move of random sequences the incremental key, cell values, candidate lists,
-// evaluation features, weight totals and evaluation equal those computed from scratch; taking
-// every move back restores the start.
+// After every move of random sequences (passes among them) the incremental key, cell values,
+// candidate lists, the learned weights of every cell and their totals, and the evaluation equal
+// those computed from scratch; taking every move back restores the start. So under every rule
+// and on a smaller board, where renju's forbidden squares also change through stones off their
+// lines.
 TEST_F(FullSearchTest, IncrementalStateMatchesAComputationFromScratch) {
-    for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
-        TBoard Start;
-        RandomPosition(Start, Seed, 14);
-        ClearCandidateLists();
-        EvaluateBoard(Start);
-        const auto StartLists = CandidateSets();
-        TSearchBoard B;
-        B.Start(Start, 0);
-        TTestRandom R(Seed * 7);
-        static TBoard Fresh;
-        for (int Step = 0; Step < 60; ++Step) {
-            const bool Back = B.Ply() > 0 && (B.Ply() >= 24 || R.Next(3) == 0);
-            if (Back) {
-                B.Unmake();
-            } else {
-                int X, Y;
-                do {
-                    X = 3 + R.Next(14);
-                    Y = 3 + R.Next(14);
-                } while (B.Cell(X, Y).Content != SideNone);
-                B.Make(X, Y);
+    const TGameRules Games[] = {{},
+                                {15, 15, TRule::Standard},
+                                {15, 15, TRule::Renju},
+                                {20, 20, TRule::Renju},
+                                {16, 18, TRule::Freestyle}};
+    for (const TGameRules& Game : Games)
+        for (uint32_t Seed = 1; Seed <= 6; ++Seed) {
+            GameRules = Game;
+            TBoard Start;
+            RandomPosition(Start, Seed, 14);
+            ClearCandidateLists();
+            EvaluateBoard(Start);
+            const auto StartLists = CandidateSets();
+            TSearchBoard B;
+            B.Start(Start, 0);
+            TTestRandom R(Seed * 7);
+            static TBoard Fresh;
+            for (int Step = 0; Step < 60; ++Step) {
+                const bool Back = B.Ply() > 0 && (B.Ply() >= 24 || R.Next(3) == 0);
+                if (Back) {
+                    B.Unmake();
+                } else if (R.Next(8) == 0) {
+                    B.MakeNull();
+                } else {
+                    // The 20 × 20 freestyle walk keeps off the edge; the others reach it.
+                    const bool Default = Game == TGameRules{};
+                    int X, Y;
+                    do {
+                        X = Default ? 3 + R.Next(14) : R.Next(Game.Width);
+                        Y = Default ? 3 + R.Next(14) : R.Next(Game.Height);
+                    } while (B.Cell(X, Y).Content != SideNone);
+                    B.Make(X, Y);
+                }
+                const std::string Where = std::string(RuleName(Game.Rule)) + " " +
+                                          std::to_string(Game.Width) + " seed " +
+                                          std::to_string(Seed) + " step " + std::to_string(Step);
+                ASSERT_EQ(B.Key(), ComputeKey(B.Board(), B.Mover())) << Where;
+                // The same stones evaluated from scratch.
+                const auto Lists = CandidateSets();
+                FromScratch(B.Board(), Fresh);
+                ASSERT_TRUE(SameBoard(B.Board(), Fresh)) << Where;
+                ASSERT_EQ(Lists, CandidateSets()) << Where;
+                TSearchBoard Scratch;
+                Scratch.Start(Fresh, B.Mover());
+                for (int C = 0; C < 2; ++C)
+                    for (int Role : {RoleMover, RoleOther})
+                        ASSERT_EQ(B.Potential(C, Role), Scratch.Potential(C, Role)) << Where;
+                ASSERT_EQ(B.Evaluate(), EvaluateFromScratch(Fresh, B.Mover())) << Where;
+                for (int X = 0; X < Game.Width; ++X)
+                    for (int Y = 0; Y < Game.Height; ++Y) {
+                        const TCellWeights Kept = B.WeightsAt(X, Y);
+                        const TCellWeights Computed = CellWeightsOf(Fresh.Cell(X, Y));
+                        for (int C = 0; C < 2; ++C) {
+                            ASSERT_EQ(Kept.Of[C].Mover, Computed.Of[C].Mover)
+                                << Where << " square " << X << "," << Y;
+                            ASSERT_EQ(Kept.Of[C].Other, Computed.Of[C].Other)
+                                << Where << " square " << X << "," << Y;
+                            ASSERT_EQ(B.PotentialAt(X, Y, C), CellPotential(Fresh.Cell(X, Y), C))
+                                << Where << " square " << X << "," << Y;
+                        }
+                    }
+                // The lists of a fresh evaluation are the same sets, so the walk goes on with them.
+                FromScratch(B.Board(), Fresh);
             }
-            ASSERT_EQ(B.Key(), ComputeKey(B.Board(), B.Mover())) << "seed " << Seed;
-            // The same stones evaluated from scratch.
-            const auto Lists = CandidateSets();
-            FromScratch(B.Board(), Fresh);
-            ASSERT_TRUE(SameBoard(B.Board(), Fresh)) << "seed " << Seed << " step " << Step;
-            ASSERT_EQ(Lists, CandidateSets()) << "seed " << Seed << " step " << Step;
-            TSearchBoard Scratch;
-            Scratch.Start(Fresh, B.Mover());
-            for (int C = 0; C < 2; ++C)
-                for (int Role : {RoleMover, RoleOther})
-                    ASSERT_EQ(B.Potential(C, Role), Scratch.Potential(C, Role))
-                        << "seed " << Seed << " step " << Step;
-            // The features of the position, counted on the board kept move by move and on the
-            // fresh one, and the evaluation kept move by move is the one of those features.
-            static TEvalFeatures Kept, Counted;
-            CountEvalFeatures(B.Board(), B.Mover(), Kept);
-            CountEvalFeatures(Fresh, B.Mover(), Counted);
-            ASSERT_EQ(0, std::memcmp(&Kept, &Counted, sizeof Kept))
-                << "seed " << Seed << " step " << Step;
-            ASSERT_EQ(B.Evaluate(), EvaluateFromScratch(Fresh, B.Mover()))
-                << "seed " << Seed << " step " << Step;
-            // The lists of a fresh evaluation are the same sets, so the walk goes on with them.
-            FromScratch(B.Board(), Fresh);
+            while (B.Ply() > 0) B.Unmake();
+            EXPECT_TRUE(SameBoard(B.Board(), Start));
+            EXPECT_EQ(B.Key(), ComputeKey(Start, 0));
+            EXPECT_EQ(StartLists, CandidateSets());
+            EXPECT_EQ(B.Evaluate(), EvaluateFromScratch(Start, 0));
         }
-        while (B.Ply() > 0) B.Unmake();
-        EXPECT_TRUE(SameBoard(B.Board(), Start));
-        EXPECT_EQ(B.Key(), ComputeKey(Start, 0));
-        EXPECT_EQ(StartLists, CandidateSets());
-    }
+    GameRules = TGameRules{};
+}
+
+// Under renju a black stone can lift the ban on a double three off its lines: (7, 7) makes two
+// threes, and the last stone, far from them, makes the split three's only straight-four square
+// (9, 7) a double four (with the row's four it makes there), which leaves that three false and (7,
+// 7) allowed. Taking it back bans it again.
+TEST_F(FullSearchTest, UnderRenjuAStoneOffADoubleThreesLinesLiftsItsBan) {
+    GameRules = TGameRules{15, 15, TRule::Renju};
+    const std::vector<TStone> Stones = {{8, 7, 'x'},  {10, 7, 'x'}, {7, 8, 'x'}, {7, 9, 'x'},
+                                        {10, 8, 'x'}, {11, 9, 'x'}, {1, 1, 'o'}, {1, 3, 'o'},
+                                        {1, 5, 'o'},  {1, 7, 'o'},  {1, 9, 'o'}, {1, 11, 'o'}};
+    const TBoard& Start = Evaluated(Stones);
+    const int Black = Sides.ColourIndex[SideX];
+    ASSERT_EQ(Start.Cell(7, 7).RenjuMark, RenjuForbidden | RenjuFarReach);
+    TSearchBoard B;
+    B.Start(Start, Black);
+    B.Make(12, 10);
+    EXPECT_EQ(B.Cell(7, 7).RenjuMark, RenjuFarReach);
+    EXPECT_EQ(B.Cell(7, 7).Best[Black], 6);
+    EXPECT_TRUE(Lists.ThreeSquares[Black]->Contains(7, 7));
+    static TBoard Fresh;
+    const auto Incremental = CandidateSets();
+    FromScratch(B.Board(), Fresh);
+    EXPECT_TRUE(SameBoard(B.Board(), Fresh));
+    EXPECT_EQ(Incremental, CandidateSets());
+    B.Unmake();
+    EXPECT_TRUE(SameBoard(B.Board(), Start));
+    EXPECT_FALSE(Lists.ThreeSquares[Black]->Contains(7, 7));
+    GameRules = TGameRules{};
 }
 
 // A square where one stone makes two shapes at once, each of which builds towards a threat, is
@@ -243,6 +333,12 @@ TEST(TimePlanTest, TargetAndHardLimitFromTheTurnsLimits) {
          1000,
          DefaultTurnMs},
         {"tiny turn", {30, std::nullopt, std::nullopt}, 1, 30, 1, 29},
+        {"until stopped",
+         {std::nullopt, std::nullopt, std::nullopt, true},
+         UntilStoppedMs,
+         UntilStoppedMs,
+         UntilStoppedMs,
+         UntilStoppedMs},
     };
     for (const TCase& C : Cases) {
         const TTimePlan Plan = PlanTime(C.Limits);
@@ -263,20 +359,8 @@ TEST(TimePlanTest, TargetAndHardLimitFromTheTurnsLimits) {
 // The threat searches find the wins of small positions, and no win where the defender holds.
 TEST_F(FullSearchTest, ThreatSearchesFindWinsByFoursAndByThrees) {
     TSearchBoard B;
-    // Fours only: x has 6,9 7,9 8,9 (closed at 5,9) and 10,6 10,7 10,8 (closed at 10,5);
-    // 10,9 makes two fours at once.
-    Evaluated({{5, 9, 'o'},
-               {6, 9, 'x'},
-               {7, 9, 'x'},
-               {8, 9, 'x'},
-               {10, 5, 'o'},
-               {10, 6, 'x'},
-               {10, 7, 'x'},
-               {10, 8, 'x'},
-               {3, 3, 'o'},
-               {15, 15, 'o'},
-               {3, 15, 'o'},
-               {15, 3, 'o'}});
+    // Fours only: 10,9 makes two fours at once.
+    Evaluated(TwoFoursAtOnce);
     B.Start(Position, 0);
     TThreatBudget Budget{10000, 0};
     int32_t Move = -1;
@@ -364,6 +448,39 @@ TEST_F(FullSearchTest, FullBoardIsADraw) {
     EXPECT_EQ(std::make_pair(int(A.X), int(A.Y)), std::make_pair(7, 3));
 }
 
+// Each game is played by its rule: renju's black leaves its double three alone where freestyle
+// plays it, white wins by a four that black could block only on a forbidden square, and under
+// the standard rule a stone that makes six is no five, so the opponent's four is blocked.
+TEST_F(FullSearchTest, EveryGameIsPlayedByItsRule) {
+    const TGameRules Renju{15, 15, TRule::Renju}, Freestyle{15, 15, TRule::Freestyle},
+        Standard{15, 15, TRule::Standard};
+    const std::vector<TStone> DoubleThree = {{8, 7, 'x'},  {9, 7, 'x'}, {7, 8, 'x'},
+                                             {7, 9, 'x'},  {3, 3, 'o'}, {11, 11, 'o'},
+                                             {3, 11, 'o'}, {11, 3, 'o'}};
+    TMoveAnswer A = Play(DoubleThree, 20000, Renju);
+    ASSERT_TRUE(A.Moved);
+    EXPECT_FALSE(A.X == 7 && A.Y == 7) << A.Status;
+    A = Play(DoubleThree, 20000, Freestyle);
+    EXPECT_TRUE(A.X == 7 && A.Y == 7) << A.Status;
+
+    const std::vector<TStone> ForbiddenBlock = {{8, 7, 'x'}, {9, 7, 'x'},  {7, 8, 'x'}, {7, 9, 'x'},
+                                                {2, 2, 'x'}, {8, 8, 'x'},  {4, 4, 'o'}, {5, 5, 'o'},
+                                                {6, 6, 'o'}, {12, 1, 'o'}, {1, 12, 'o'}};
+    A = Play(ForbiddenBlock, 20000, Renju);
+    EXPECT_EQ(A.X * 100 + A.Y, 303) << A.Status;
+    EXPECT_EQ(A.Status.rfind("WIN fours seq 1 ", 0), 0u) << A.Status;
+    A = Play(ForbiddenBlock, 20000, Freestyle);
+    EXPECT_NE(A.Status.rfind("WIN", 0), 0u) << A.Status;
+
+    const std::vector<TStone> Overline = {
+        {3, 5, 'x'},   {4, 5, 'x'},   {6, 5, 'x'},   {7, 5, 'x'},   {8, 5, 'x'}, {14, 10, 'x'},
+        {10, 10, 'o'}, {11, 10, 'o'}, {12, 10, 'o'}, {13, 10, 'o'}, {1, 1, 'o'}, {1, 13, 'o'}};
+    A = Play(Overline, 20000, Standard);
+    EXPECT_EQ(A.X * 100 + A.Y, 910) << A.Status;
+    A = Play(Overline, 20000, Freestyle);
+    EXPECT_EQ(A.X * 100 + A.Y, 505) << A.Status;
+}
+
 // Node-limited runs repeat exactly; a clock that stands still and a near-zero time budget still
 // give a legal move.
 TEST_F(FullSearchTest, NodeLimitedRunsRepeatAndTinyBudgetsMove) {
@@ -406,6 +523,96 @@ TEST_F(FullSearchTest, NodeLimitedRunsRepeatAndTinyBudgetsMove) {
     SetClock(nullptr);
     ASSERT_TRUE(C.Moved);
     EXPECT_EQ(Request.Position.Stones[C.X][C.Y], SideNone);
+}
+
+// An observer that asks for three lines hears of every iteration, in order of depth, with
+// three distinct root moves, each line starting with its move; every move searched at the root
+// is entered before it is done, and each iteration's first line was once its best.
+TEST_F(FullSearchTest, ObserverHearsTheRankedLinesOfEveryIteration) {
+    TRecordingObserver Observer;
+    TMoveRequest Asked = Request(QuietStones, 60000);
+    Asked.Control.Observer = &Observer;
+    Asked.Control.Lines = 3;
+    const TMoveAnswer A = Played(Asked);
+    ASSERT_TRUE(A.Moved);
+    ASSERT_GE(Observer.Iterations.size(), 3u) << A.Status;
+    for (size_t I = 0; I < Observer.Iterations.size(); ++I) {
+        const TFullIteration& It = Observer.Iterations[I];
+        EXPECT_EQ(It.Depth, int32_t(I + 1));
+        ASSERT_EQ(It.Lines.size(), 3u) << It.Depth;
+        std::set<int32_t> Moves;
+        for (const TFullLine& L : It.Lines) {
+            Moves.insert(L.Move);
+            ASSERT_TRUE(L.Move >= 0 && L.Move < BoardSize * BoardSize);
+            EXPECT_EQ(Asked.Position.Stones[L.Move / BoardSize][L.Move % BoardSize], SideNone);
+            const std::string First =
+                std::to_string(L.Move / BoardSize) + "," + std::to_string(L.Move % BoardSize);
+            EXPECT_EQ(L.Pv.substr(0, L.Pv.find(' ')), First) << L.Pv;
+        }
+        EXPECT_EQ(Moves.size(), 3u) << It.Depth;
+    }
+    std::string Entered;
+    bool FirstWasBest = false;
+    size_t Reported = 0;
+    for (const std::string& E : Observer.Events) {
+        if (E.rfind("pos ", 0) == 0) {
+            EXPECT_EQ(Entered, "") << "entered before " << Entered << " was done";
+            Entered = E.substr(4);
+        } else if (E.rfind("done ", 0) == 0) {
+            EXPECT_EQ(E.substr(5), Entered);
+            Entered.clear();
+        } else if (E.rfind("best ", 0) == 0) {
+            // The node limit cuts the last iteration short: it is never reported.
+            FirstWasBest =
+                FirstWasBest ||
+                (Reported < Observer.Iterations.size() &&
+                 E.substr(5) == std::to_string(Observer.Iterations[Reported].Lines[0].Move));
+        } else if (E.rfind("start ", 0) == 0) {
+            EXPECT_EQ(E, "start " + std::to_string(Reported + 1));
+            FirstWasBest = false;
+        } else {
+            EXPECT_TRUE(FirstWasBest) << E;
+            ++Reported;
+        }
+    }
+    EXPECT_EQ(Reported, Observer.Iterations.size());
+}
+
+// An observer of one line only listens: the search decides exactly as without it.
+TEST_F(FullSearchTest, AnObserverOfOneLineChangesNoDecision) {
+    for (const std::vector<TStone>& Stones : GamePositions()) {
+        const TMoveAnswer Plain = Play(Stones, 6000);
+        TRecordingObserver Observer;
+        TMoveRequest Asked = Request(Stones, 6000);
+        Asked.Control.Observer = &Observer;
+        const TMoveAnswer Watched = Played(Asked);
+        EXPECT_EQ(Watched.X, Plain.X);
+        EXPECT_EQ(Watched.Y, Plain.Y);
+        EXPECT_EQ(Watched.Status, Plain.Status);
+    }
+}
+
+// Thinking without a limit, on a clock that stands still, ends only when another thread sets
+// the stop flag; both searches then answer with a legal move. A flag already set answers at
+// once.
+TEST_F(FullSearchTest, TheStopFlagEndsASearchWithoutALimit) {
+    for (TSearchKind Kind : {TSearchKind::Full, TSearchKind::Staircase})
+        for (bool SetBefore : {true, false}) {
+            std::atomic<bool> Stop{SetBefore};
+            TMoveRequest Asked = Request(QuietStones, 0);
+            Asked.Search = Kind;
+            Asked.Budget = TTimeBudget{2147483647, 2000000};
+            Asked.Limits = TClockLimits{2000000, 100000000, 100000000, true};
+            Asked.Control.Stop = &Stop;
+            std::thread Stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                Stop = true;
+            });
+            const TMoveAnswer A = Played(Asked);
+            Stopper.join();
+            ASSERT_TRUE(A.Moved);
+            EXPECT_EQ(Asked.Position.Stones[A.X][A.Y], SideNone);
+        }
 }
 
 } // namespace zivor::test

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "engine/ZivorConst.h"
 #include "platform/Cp1250.h"
+#include "runwide/ZivorConst.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

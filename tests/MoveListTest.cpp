@@ -9,8 +9,8 @@
 
 #include "board/Board.h"
 #include "board/Evaluation.h"
-#include "search/MoveList.h"
-#include "search/PlyState.h"
+#include "staircase/MoveList.h"
+#include "staircase/PlyState.h"
 #include "tests/SearchPositions.h"
 
 namespace zivor {

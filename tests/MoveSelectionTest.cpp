@@ -17,16 +17,16 @@
 #include "board/Evaluation.h"
 #include "book/BookFile.h"
 #include "book/BookLookup.h"
-#include "engine/Exchange.h"
-#include "engine/ZivorConst.h"
+#include "exchange/Exchange.h"
 #include "platform/Files.h"
 #include "proof/PNProof.h"
-#include "search/AlphaBeta.h"
-#include "search/EarlyMoves.h"
-#include "search/MoveList.h"
-#include "search/MoveSelection.h"
-#include "search/PlyState.h"
-#include "search/SearchStats.h"
+#include "runwide/SearchStats.h"
+#include "runwide/ZivorConst.h"
+#include "staircase/AlphaBeta.h"
+#include "staircase/EarlyMoves.h"
+#include "staircase/MoveList.h"
+#include "staircase/MoveSelection.h"
+#include "staircase/PlyState.h"
 #include "tests/SearchPositions.h"
 
 namespace zivor {
@@ -85,6 +85,7 @@ protected:
         test::WriteFile("Plocha.dat", test::BoardText(Stones));
         ASSERT_TRUE(ReadPosition(MainBoard));
         SetupSides();
+        SetupRootPly();
     }
 
     // Chooses the move for the position read; counts the searches' work from zero.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "book/BookFile.h"
-#include "engine/ZivorConst.h"
+#include "runwide/ZivorConst.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

@@ -15,13 +15,13 @@
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "fours/SearchNode.h"
 #include "platform/Clock.h"
 #include "proof/PNProof.h"
-#include "search/SearchNode.h"
+#include "runwide/Settings.h"
 #include "tests/SearchPositions.h"
 #include "tests/TestSupport.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor::test {
 

@@ -11,9 +11,9 @@
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/Evaluation.h"
-#include "search/MoveList.h"
-#include "search/PlyState.h"
-#include "search/SearchMoves.h"
+#include "staircase/MoveList.h"
+#include "staircase/PlyState.h"
+#include "staircase/SearchMoves.h"
 #include "tests/SearchPositions.h"
 
 namespace zivor {

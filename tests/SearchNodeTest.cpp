@@ -11,9 +11,9 @@
 
 #include "board/Board.h"
 #include "board/Evaluation.h"
-#include "engine/Settings.h"
-#include "search/SearchNode.h"
-#include "search/SearchStats.h"
+#include "fours/SearchNode.h"
+#include "runwide/SearchStats.h"
+#include "runwide/Settings.h"
 #include "tests/SearchPositions.h"
 
 namespace zivor {

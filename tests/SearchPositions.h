@@ -12,10 +12,11 @@
 #include "board/Board.h"
 #include "board/Candidates.h"
 #include "board/RunLists.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "search/SearchNode.h"
+#include "fours/SearchNode.h"
+#include "runwide/Settings.h"
+#include "staircase/PlyState.h"
 #include "tests/TestSupport.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor::test {
 
@@ -29,6 +30,7 @@ public:
         SearchNode = std::make_unique<TSearchNode>();
         Sides.MySide = MySide;
         SetupSides();
+        SetupRootPly();
         SetClock(&FixedClock);
         TimeControl.StartTime = FixedClock.Days;
     }
@@ -126,5 +128,11 @@ inline std::vector<std::vector<std::pair<int, int>>> CandidateContents() {
 inline void ClearCandidateLists() {
     for (TCandidateList* List : CandidateLists()) List->Clear();
 }
+
+// x's two closed threes, 6,9 7,9 8,9 (closed at 5,9) and 10,6 10,7 10,8 (closed at 10,5), with
+// a few scattered o stones: 10,9 makes two fours at once.
+inline const std::vector<TStone> TwoFoursAtOnce = {
+    {5, 9, 'o'},  {6, 9, 'x'},  {7, 9, 'x'}, {8, 9, 'x'},   {10, 5, 'o'}, {10, 6, 'x'},
+    {10, 7, 'x'}, {10, 8, 'x'}, {3, 3, 'o'}, {15, 15, 'o'}, {3, 15, 'o'}, {15, 3, 'o'}};
 
 } // namespace zivor::test

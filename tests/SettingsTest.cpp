@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/EnginePaths.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "exchange/Exchange.h"
+#include "runwide/EnginePaths.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {
@@ -170,6 +171,22 @@ TEST_F(SettingsTest, TimeUpReadsTheClockOnEveryHundredthCallAndSticks) {
     Clock.Days = TimeControl.StartTime; // even if the clock went back, the verdict stays
     for (int Call = 0; Call < 300; ++Call) EXPECT_TRUE(TimeUp());
     EXPECT_EQ(Clock.Reads, 2);
+}
+
+// A listening front end's stop flag ends the time at the next check, whatever the clock says,
+// and for good.
+TEST_F(SettingsTest, TimeUpFollowsTheStopFlagAtOnce) {
+    test::TFixedClock Clock;
+    SetClock(&Clock);
+    Settings.TimeLimit = 100 / MillisecondsPerDay;
+    TimeControl.StartTime = Clock.Days;
+    std::atomic<bool> Stop{false};
+    TimeControl.Stop = &Stop;
+    for (int Call = 0; Call < 150; ++Call) EXPECT_FALSE(TimeUp()) << Call;
+    Stop = true;
+    EXPECT_TRUE(TimeUp());
+    Stop = false;
+    EXPECT_TRUE(TimeUp());
 }
 
 TEST_F(SettingsTest, ZeroBudgetStopsAtTheFirstCheck) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "claims/ClaimSample.h"
 #include "proof/PNProof.h"
-#include "tests/ClaimSample.h"
 #include "tests/TestSupport.h"
 
 namespace zivor {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +15,15 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "board/Board.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
-#include "engine/RunState.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
-#include "search/PlyState.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "staircase/PlyState.h"
+#include "turn/RunState.h"
 
 extern char** environ;
 
@@ -131,7 +134,7 @@ int RunEngine(const std::string& Dir) {
 }
 
 TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& Dir,
-                       const std::string& Input) {
+                       const std::string& Input, int64_t LimitMillis) {
     const std::string Here = std::filesystem::current_path().string();
     const std::string InFile = Here + "/program-in.txt", OutFile = Here + "/program-out.txt",
                       ErrFile = Here + "/program-err.txt";
@@ -153,7 +156,14 @@ TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& 
     int Rc = posix_spawn(&Pid, Pointers[0], &Actions, nullptr, Pointers.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
     int Status = 0;
-    if (Rc == 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status))
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitMillis);
+    bool Ended = Rc != 0;
+    while (!Ended && LimitMillis > 0 && std::chrono::steady_clock::now() < Deadline) {
+        Ended = waitpid(Pid, &Status, WNOHANG) == Pid;
+        if (!Ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!Ended && LimitMillis > 0) kill(Pid, SIGKILL);
+    if (Rc == 0 && (Ended || waitpid(Pid, &Status, 0) == Pid) && WIFEXITED(Status))
         Result.Status = WEXITSTATUS(Status);
     Result.Out = ReadFile(OutFile);
     Result.Err = ReadFile(ErrFile);

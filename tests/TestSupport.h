@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,9 +67,10 @@ struct TProgramRun {
 
 // Runs the program Argv[0] with the arguments Argv in directory Dir, with Input on its standard
 // input, and collects what it writes. Input and output go through files in the current
-// directory.
+// directory. A program still running after LimitMillis (0: no limit), one that hangs, is
+// killed and counts as not exited.
 TProgramRun RunProgram(const std::vector<std::string>& Argv, const std::string& Dir,
-                       const std::string& Input = "");
+                       const std::string& Input = "", int64_t LimitMillis = 0);
 
 // A clock that returns whatever the test sets, counting how often it is read.
 class TFixedClock final : public IClock {

@@ -9,9 +9,9 @@
 #include "board/Patterns.h"
 #include "board/RunLists.h"
 #include "board/Threats.h"
-#include "engine/Turn.h"
 #include "tests/SearchPositions.h"
 #include "tests/TestSupport.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board/RunLists.h"
-#include "engine/Turn.h"
-#include "engine/ZivorConst.h"
+#include "runwide/ZivorConst.h"
 #include "tests/TestSupport.h"
+#include "turn/TurnDriver.h"
 
 namespace zivor {
 namespace {

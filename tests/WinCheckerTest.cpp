@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "claims/ClaimSample.h"
 #include "proof/PNProof.h"
-#include "tests/ClaimSample.h"
 #include "tests/TestSupport.h"
-#include "tests/WinChecker.h"
+#include "winchecker/WinChecker.h"
 
 namespace zivor {
 namespace {
@@ -20,9 +20,11 @@ namespace {
 using check::TPoint;
 using check::TVerdict;
 
-// The position after the stones, each given as X, Y and 'x' or 'o'.
-check::TPosition Position(const std::vector<test::TStone>& Stones) {
-    check::TPosition Board;
+// The position after the stones, each given as X, Y and 'x' or 'o', in a game of Side × Side
+// squares played by Rule.
+check::TPosition Position(const std::vector<test::TStone>& Stones, int Side = check::Size,
+                          check::TRule Rule = check::TRule::Freestyle) {
+    check::TPosition Board(Side, Rule);
     for (const test::TStone& S : Stones) Board.Set({S.X, S.Y}, S.Side);
     return Board;
 }
@@ -67,14 +69,27 @@ std::vector<test::TStone> Join(std::vector<test::TStone> A, const std::vector<te
     return A;
 }
 
-// The verdicts on claims of x, each with the refutation line the checker must give.
+// The verdicts on claims of x, each with the refutation line the checker must give, on the
+// 20 x 20 freestyle board unless a case names another: renju's x loses by a forbidden move and
+// cannot block on a forbidden square, and a six wins no standard game.
 TEST(WinCheckerTest, VerdictsOnHandMadeClaims) {
+    using check::TRule;
+    // x's double three at 7,7; o's diagonal four at 3,3 would leave x only that square to block.
+    const std::vector<test::TStone> DoubleThree = {{8, 7, 'x'}, {9, 7, 'x'}, {7, 8, 'x'},
+                                                   {7, 9, 'x'}, {2, 2, 'x'}, {8, 8, 'x'},
+                                                   {4, 4, 'o'}, {5, 5, 'o'}, {6, 6, 'o'}};
+    // x's six on row 3 beside o's four on column 10.
+    const std::vector<test::TStone> Six = {
+        {3, 3, 'x'},  {4, 3, 'x'},   {6, 3, 'x'},   {7, 3, 'x'},   {8, 3, 'x'},
+        {10, 9, 'x'}, {10, 10, 'o'}, {10, 11, 'o'}, {10, 12, 'o'}, {10, 13, 'o'}};
     struct TCase {
         const char* Name;
         std::vector<test::TStone> Stones;
         TPoint Move;
         TVerdict Verdict;
         std::string Line;
+        int Side = 20;
+        TRule Rule = TRule::Freestyle;
     };
     const std::vector<TCase> Cases = {
         {"the claimed move completes five",
@@ -125,10 +140,54 @@ TEST(WinCheckerTest, VerdictsOnHandMadeClaims) {
          {10, 10},
          TVerdict::Invalid,
          ""},
+        {"renju: a forbidden move loses by itself",
+         DoubleThree,
+         {7, 7},
+         TVerdict::Refuted,
+         "",
+         15,
+         TRule::Renju},
+        {"freestyle: the same double three",
+         DoubleThree,
+         {7, 7},
+         TVerdict::NotRefuted,
+         "",
+         15,
+         TRule::Freestyle},
+        {"renju: a four that x could block only on a forbidden square",
+         DoubleThree,
+         {12, 12},
+         TVerdict::Refuted,
+         "3,3",
+         15,
+         TRule::Renju},
+        {"freestyle: x blocks that four",
+         DoubleThree,
+         {12, 12},
+         TVerdict::NotRefuted,
+         "",
+         15,
+         TRule::Freestyle},
+        {"standard: a six is no five, and o's four is left open",
+         Six,
+         {5, 3},
+         TVerdict::Refuted,
+         "10,14",
+         20,
+         TRule::Standard},
+        {"freestyle: the six wins", Six, {5, 3}, TVerdict::NotRefuted, "", 20, TRule::Freestyle},
+        {"a square beyond the small board",
+         Six,
+         {15, 3},
+         TVerdict::Invalid,
+         "",
+         15,
+         TRule::Freestyle},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        check::TCheckResult Result = check::CheckClaim(Position(C.Stones), 'x', C.Move);
+        check::TCheckResult Result =
+            check::CheckClaim(Position(C.Stones, C.Side, C.Rule), 'x', C.Move);
         EXPECT_EQ(check::VerdictName(Result.Verdict), std::string(check::VerdictName(C.Verdict)));
         if (C.Verdict == TVerdict::Refuted) {
             EXPECT_EQ(check::LineText(Result.Line), C.Line);
@@ -181,6 +240,35 @@ TEST(WinCheckerTest, EngineClaimsOverAFixedSampleStand) {
     FreeProver();
     test::ResetRunState();
     std::printf("positions %zu, claims checked %d, refuted %d\n", Sample.size(), Claims, Refuted);
+    EXPECT_GT(Claims, 0);
+}
+
+// Under the standard rule and renju, on the 15 × 15 board, the full-time search's claims over
+// a sample of each game at 100 ms a move stand too.
+TEST(WinCheckerTest, ClaimsOfEveryGameStand) {
+    test::TScratchDir Dir;
+    CreateProver();
+    int Claims = 0;
+    for (claims::TGame Game :
+         {claims::TGame{15, check::TRule::Standard}, claims::TGame{15, check::TRule::Renju}}) {
+        std::vector<claims::TMoves> Sample = claims::SelfPlayPositions(15, 3, Game);
+        for (const auto& More :
+             {claims::RandomOpenings(15, 3, Game), claims::TrapPositions(10, 3, Game)})
+            Sample.insert(Sample.end(), More.begin(), More.end());
+        for (size_t K = 0; K < Sample.size(); ++K) {
+            claims::TClaimReport Report = claims::AskAndCheck(Sample[K], 100, claims::TClock::Real,
+                                                              K + 1, {}, TSearchKind::Full, Game);
+            if (!Report.Claimed) continue;
+            ++Claims;
+            EXPECT_NE(Report.Check.Verdict, TVerdict::Inconsistent);
+            if (Report.Check.Verdict == TVerdict::Refuted)
+                ADD_FAILURE() << "rule " << int(Game.Rule) << ": "
+                              << claims::RefutationText(Sample[K], 100, Report);
+        }
+    }
+    FreeProver();
+    test::ResetRunState();
+    std::printf("claims checked %d\n", Claims);
     EXPECT_GT(Claims, 0);
 }
 

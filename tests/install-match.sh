@@ -20,10 +20,12 @@ done
     echo "no book folder bin/Zivor"
     exit 1
 }
-[ -f "$prefix/share/doc/zivor/README.md" ] || {
-    echo "no README"
-    exit 1
-}
+for doc in README.md LICENSE ENGINES.txt THIRD-PARTY-NOTICES.txt; do
+    [ -f "$prefix/share/doc/zivor/$doc" ] || {
+        echo "not installed: share/doc/zivor/$doc"
+        exit 1
+    }
+done
 
 # A book entry that the engines play only from the book: without it the reply is 9,10.
 "$bin/zivor-book" add --engine "$bin/zivor" --x "9,9 10,10" --o "10,9 8,8" --reply 11,8 \

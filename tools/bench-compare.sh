@@ -2,7 +2,8 @@
 # Compares the staircase bench of another revision with the one of the working tree: builds
 # REV (a git worktree in a temporary folder, Release) and the working tree (build/), runs the
 # two benches in turn RUNS times each (default 9), so that both see the same load on the
-# machine, and prints both signatures, the median times and their ratio.
+# machine, and prints both signatures, the median times and their ratio. Both builds run
+# ZIVOR_JOBS jobs at a time (default 4).
 #
 # Usage: tools/bench-compare.sh REV [RUNS]
 set -euo pipefail
@@ -12,7 +13,7 @@ if [[ $# -lt 1 || $# -gt 2 || "$1" == "--help" || "$1" == "-h" ]]; then
     echo "Usage: tools/bench-compare.sh REV [RUNS]" >&2
     echo "Builds REV beside the working tree and runs both staircase benches interleaved," >&2
     echo "RUNS times each (default 9), printing both signatures and the ratio of the median" >&2
-    echo "times." >&2
+    echo "times. Both builds run ZIVOR_JOBS jobs at a time (default 4)." >&2
     exit 2
 fi
 rev=$1
@@ -25,7 +26,7 @@ commit=$(git rev-parse --verify --quiet "$rev^{commit}") || {
     echo "bench-compare: $rev names no commit" >&2
     exit 2
 }
-jobs=${BENCH_COMPARE_JOBS:-4}
+jobs=${ZIVOR_JOBS:-4}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zivor-bench-compare-XXXXXX")
 cleanup() {

@@ -9,7 +9,7 @@ usage() {
 Usage: tools/build-windows.sh [BUILD_DIR]
 Builds zivor.exe, pbrain-zivor.exe and zivor-bench.exe for 64-bit Windows into BUILD_DIR
 (default: build-windows in the source tree): BUILD_DIR/engine/ holds the engines,
-BUILD_DIR/bench/ the bench. Needs Debian's g++-mingw-w64-x86-64-posix, installed here by
+BUILD_DIR/bench/ the bench, ZIVOR_JOBS jobs at a time (default: every processor). Needs Debian's g++-mingw-w64-x86-64-posix, installed here by
 tools/install-deps.sh when missing (as root, or with sudo).
 TEXT
 }
@@ -26,7 +26,7 @@ build_dir="${1:-build-windows}"
 # The cross compiler, and the native one for the pattern generator that runs during the build.
 tools/install-deps.sh cross
 
-jobs="${BUILD_JOBS:-$(nproc)}"
+jobs="${ZIVOR_JOBS:-$(nproc)}"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build_dir" -j "$jobs"

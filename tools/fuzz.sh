@@ -18,6 +18,7 @@ Usage: tools/fuzz.sh [SECONDS] [options]
   --merge           after the run, merge the new inputs that add coverage into fuzz/corpus
   --build-dir DIR   the build folder of the targets, findings and logs (default build-fuzz)
   --no-build        use the targets already built there
+The build runs ZIVOR_JOBS jobs at a time (default 6).
 TEXT
 }
 
@@ -46,7 +47,7 @@ corpus_root=${corpus_root:-$build_dir/corpus}
 if [ "$build" -eq 1 ]; then
     cmake -S . -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZIVOR_FUZZ=ON -DZIVOR_BENCH=OFF >/dev/null
-    cmake --build "$build_dir" -j "${FUZZ_BUILD_JOBS:-6}" --target fuzz-all
+    cmake --build "$build_dir" -j "${ZIVOR_JOBS:-6}" --target fuzz-all
 fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"

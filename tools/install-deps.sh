@@ -22,8 +22,9 @@ install_missing() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
+# zlib and brotli: the board's bench and API test build compressed request bodies to send.
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format
-          libcpp-httplib-dev nlohmann-json3-dev chromium clang)
+          nlohmann-json3-dev zlib1g-dev libbrotli-dev chromium clang)
 # The browser test runs on Node.js with npm; a machine that has them already keeps its own.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     packages+=(nodejs npm)

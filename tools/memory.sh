@@ -6,11 +6,11 @@
 # above the limit, and the move table for a closer look.
 #
 # Usage: tools/memory.sh [--games N] [--move-time S] [--jobs N] [--limit MB] [--build DIR]
-# Defaults: 6 games at 5 s per move, 6 at a time, a 350 MB limit, build/.
+# Defaults: 6 games at 5 s per move, 6 at a time (or ZIVOR_JOBS), a 350 MB limit, build/.
 # Exit status: 0 when every move stayed below the limit, 1 otherwise, 2 on a usage error.
 set -euo pipefail
 
-Games=6 MoveTime=5 Jobs=6 Limit=350 Build=build
+Games=6 MoveTime=5 Jobs=${ZIVOR_JOBS:-6} Limit=350 Build=build
 while (($#)); do
     case "$1" in
     --games) Games=$2 ;;

@@ -3,10 +3,8 @@
 # the example stays as it is) and prints the answer it wrote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
-
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target zivor >/dev/null
+source tools/lib/build.sh
+build_targets --quiet zivor
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

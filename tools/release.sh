@@ -9,12 +9,15 @@ usage() {
 Usage: tools/release.sh
 Builds HEAD from a clean export and writes to dist/:
   zivor-VERSION-windows-x64.zip    pbrain-zivor.exe and zivor.exe at the top, their folders
-                                   pbrain-zivor\ and zivor\ (empty), README.md, ENGINES.txt
+                                   pbrain-zivor\ and zivor\ (empty), README.md, LICENSE,
+                                   THIRD-PARTY-NOTICES.txt, ENGINES.txt, QUICKSTART-WINDOWS.txt
   zivor-VERSION-linux-x86_64.tar.gz  bin/ with zivor, pbrain-zivor, zivor-manager,
                                    zivor-book, zivor-board, zivor-check-wins and the engines'
-                                   folder bin/Zivor/, README.md, share/doc/zivor/
+                                   folder bin/Zivor/, README.md, LICENSE,
+                                   THIRD-PARTY-NOTICES.txt, share/doc/zivor/
   SHA256SUMS                       the checksums of both
 VERSION is the CMake project's version. Uncommitted changes are not part of the release.
+The builds run ZIVOR_JOBS jobs at a time (default: every processor).
 TEXT
 }
 
@@ -38,7 +41,7 @@ if [ -n "$(git status --porcelain)" ]; then
 fi
 commit="$(git rev-parse --short HEAD)"
 stamp="$(git log -1 --format=%ct HEAD)"
-jobs="${BUILD_JOBS:-$(nproc)}"
+jobs="${ZIVOR_JOBS:-$(nproc)}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -53,12 +56,24 @@ version="$("$work/linux/engine/zivor" --version)"
 version="${version#zivor }"
 
 echo "release: building the Windows programs of $commit"
-BUILD_JOBS="$jobs" "$work/src/tools/build-windows.sh" "$work/windows" >/dev/null
+ZIVOR_JOBS="$jobs" "$work/src/tools/build-windows.sh" "$work/windows" >/dev/null
 
 linux_name="zivor-$version-linux-x86_64"
 windows_zip="zivor-$version-windows-x64.zip"
 cmake --install "$work/linux" --prefix "$work/stage/$linux_name" --strip >/dev/null
-cp "$work/src/README.md" "$work/stage/$linux_name/"
+cp "$work/src/README.md" "$work/src/LICENSE" "$work/src/docs/THIRD-PARTY-NOTICES.txt" \
+    "$work/stage/$linux_name/"
+# Nothing of the Linux programs may need a library beyond the C and C++ runtimes that every
+# distribution has.
+for program in "$work/stage/$linux_name/bin/"*; do
+    [ -f "$program" ] || continue
+    extra="$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}' |
+        grep -vE '^(libc|libm|libstdc\+\+|libgcc_s|ld-linux-x86-64)\.so' || true)"
+    if [ -n "$extra" ]; then
+        echo "release: $(basename "$program") needs $extra" >&2
+        exit 1
+    fi
+done
 # The Windows programs are stripped as they are linked (CMakeLists.txt).
 cmake --install "$work/windows" --prefix "$work/stage/windows" >/dev/null
 
@@ -69,7 +84,8 @@ find "$work/stage" -exec touch -h -d "@$stamp" {} +
 tar -C "$work/stage" --sort=name --owner=0 --group=0 --numeric-owner -czf \
     "dist/$linux_name.tar.gz" "$linux_name"
 (cd "$work/stage/windows" && zip -q -r -X "$root/dist/$windows_zip" \
-    pbrain-zivor.exe zivor.exe pbrain-zivor zivor README.md ENGINES.txt)
+    pbrain-zivor.exe zivor.exe pbrain-zivor zivor README.md LICENSE THIRD-PARTY-NOTICES.txt \
+    ENGINES.txt QUICKSTART-WINDOWS.txt)
 (cd dist && sha256sum "$windows_zip" "$linux_name.tar.gz" >SHA256SUMS)
 
 echo "release: zivor $version ($commit) in dist/:"

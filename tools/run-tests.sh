@@ -11,6 +11,7 @@ usage() {
 Usage: tools/run-tests.sh [--help]
 
 Installs the Debian packages that are missing (tools/install-deps.sh), then runs in order:
+  0. the layer check (tools/check-layers.sh) and its own test (tests/check-layers-test.sh)
   1. the optimised build in build/ and its CTest tests
   2. the Windows engines, cross-built into build-windows/, under Wine against build/
      (tools/wine-tests.sh)
@@ -20,8 +21,9 @@ Installs the Debian packages that are missing (tools/install-deps.sh), then runs
      headless Chromium against build/webboard/zivor-board
   5. every fuzz target for 10 seconds (tools/fuzz-ci.sh; FUZZ_CI_SECONDS sets the time)
 Builds and tests run $ZIVOR_JOBS at a time (default: every processor).
-A failing suite does not stop the others. The last line counts every CTest test, every browser
-test, every Wine check and every fuzz target as "N passed, N failed"; a step that fails before
+A failing suite does not stop the others. The last line counts the layer check, each case of its
+test, every CTest test, every browser test, every Wine check and every fuzz target as
+"N passed, N failed"; a step that fails before
 its tests can run (an install, a build) counts as one failed. The exit status is 0 when nothing failed, 1
 otherwise.
 TEXT
@@ -40,6 +42,8 @@ case "${1:-}" in
 esac
 
 jobs=${ZIVOR_JOBS:-$(nproc)}
+# The scripts it runs build and run as many at a time.
+export ZIVOR_JOBS=$jobs
 passed=0
 failed=0
 logs=$(mktemp -d)
@@ -70,7 +74,28 @@ run_ctest() {
     if [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then step_failed "ctest in $dir"; fi
 }
 
+# Runs a script whose last line is "PREFIX: N passed, N failed", showing its output, and adds its
+# counts; NAME names it when it fails without saying how many.
+run_counted() {
+    local name=$1 prefix=$2
+    shift 2
+    "$@" 2>&1 | tee "$logs/counted.txt"
+    local status=${PIPESTATUS[0]} counts
+    counts=$(sed -nE "s/^$prefix: ([0-9]+) passed, ([0-9]+) failed\$/\\1 \\2/p" "$logs/counted.txt")
+    if [ -z "$counts" ]; then
+        step_failed "$name"
+        return
+    fi
+    passed=$((passed + ${counts% *}))
+    failed=$((failed + ${counts#* }))
+    if [ "$status" -ne 0 ] && [ "${counts#* }" -eq 0 ]; then step_failed "$name"; fi
+}
+
 tools/install-deps.sh || step_failed "installing the packages"
+
+# The layer order of the includes, and the check's own cases; both need no build.
+if tools/check-layers.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+run_counted "the layer check's test" check-layers-test tests/check-layers-test.sh
 
 release_built=0
 if cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j "$jobs"; then
@@ -85,16 +110,7 @@ fi
 if [ "$release_built" -ne 1 ]; then
     echo "run-tests: the Wine checks need the optimised build; skipped" >&2
 else
-    BUILD_JOBS="$jobs" tools/wine-tests.sh build build-windows 2>&1 | tee "$logs/wine.txt"
-    status=${PIPESTATUS[0]}
-    counts=$(sed -nE 's/^wine: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$logs/wine.txt")
-    if [ -z "$counts" ]; then
-        step_failed "the Wine checks"
-    else
-        passed=$((passed + ${counts% *}))
-        failed=$((failed + ${counts#* }))
-        if [ "$status" -ne 0 ] && [ "${counts#* }" -eq 0 ]; then step_failed "the Wine checks"; fi
-    fi
+    run_counted "the Wine checks" wine tools/wine-tests.sh build build-windows
 fi
 
 if cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIVOR_SANITIZE=ON \
@@ -129,7 +145,7 @@ else
 fi
 
 # Every fuzz target for a few seconds, built with clang; a finding fails its target.
-FUZZ_BUILD_JOBS="$jobs" tools/fuzz-ci.sh 2>&1 | tee "$logs/fuzz.txt"
+tools/fuzz-ci.sh 2>&1 | tee "$logs/fuzz.txt"
 status=${PIPESTATUS[0]}
 good=$(grep -cE '^fuzz-[a-z0-9-]+: .*: passed$' "$logs/fuzz.txt")
 bad=$(grep -cE '^fuzz-[a-z0-9-]+: .*: FAILED' "$logs/fuzz.txt")

@@ -6,15 +6,16 @@
 #
 # Usage: tools/soak.sh [--games N] [--jobs N] [--min-ms MS] [--max-ms MS] [--batch N]
 #                      [--seed N] [--build DIR] [--out DIR]
-# Defaults: 500 games, 6 at a time, 100-300 ms per move, 50 games per manager run, a seed drawn
+# Defaults: 500 games, 6 at a time (or ZIVOR_JOBS), 100-300 ms per move, 50 games per manager run, a seed drawn
 # at random, build/ and build/soak/. The games are played in batches, one manager run each
 # with its own move time; each batch's move table, records and output stay in the out folder,
 # and every game in which a "WIN ..." claim was not followed by a win is copied to out/claims/
 # (the record, and its replay headed by the claim).
 # Exit status: 0 when every check passed, 1 when one failed, 2 on a usage error.
 set -euo pipefail
+source "$(dirname "$0")/lib/openings.sh"
 
-Games=500 Jobs=6 MinMs=100 MaxMs=300 Batch=50 Seed="" Build=build Out=""
+Games=500 Jobs=${ZIVOR_JOBS:-6} MinMs=100 MaxMs=300 Batch=50 Seed="" Build=build Out=""
 while (($#)); do
     case "$1" in
     --games) Games=$2 ;;
@@ -71,17 +72,7 @@ Draw() { # Draw N: sets Drawn to a number 0 .. N-1
 # The openings of a batch: Count lines of 2 to 6 distinct stones near the centre.
 MakeOpenings() { # MakeOpenings COUNT FILE
     Draw 1000000000
-    awk -v Count="$1" -v Seed="$Drawn" 'BEGIN {
-        srand(Seed)
-        for (N = 0; N < Count; N++) {
-            Stones = 2 + int(rand() * 5); Line = ""; delete Used
-            for (S = 0; S < Stones; S++) {
-                do { X = 5 + int(rand() * 10); Y = 5 + int(rand() * 10) } while ((X "," Y) in Used)
-                Used[X "," Y] = 1; Line = Line (S ? " " : "") X "," Y
-            }
-            print Line
-        }
-    }' >"$2"
+    random_openings "$1" 2 6 5 10 "$Drawn" 0 >"$2"
 }
 
 # A book with a reply for the first few openings, so lookups do hit it during the soak.

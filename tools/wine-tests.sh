@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows engines under Wine, against the Linux build: the same bench signature, the
 # exchange-file answer with CR LF, the book, learning and settings files in the folder beside
-# the program (also in a folder with non-ASCII letters), the brain protocol's line ends, and whole
-# games of pbrain-zivor.exe against the Linux pbrain-zivor through zivor-manager.
+# the program (also in a folder with non-ASCII letters), the brain protocol's line ends, an
+# analysis GUI's session that stops pbrain-zivor.exe while it thinks, and whole games of
+# pbrain-zivor.exe against the Linux pbrain-zivor through zivor-manager.
 set -euo pipefail
 
 usage() {
@@ -10,9 +11,11 @@ usage() {
 Usage: tools/wine-tests.sh [NATIVE_BUILD [WINDOWS_BUILD]]
 Runs the Windows programs of WINDOWS_BUILD (default build-windows, cross-built here first by
 tools/build-windows.sh) under Wine against the Linux programs of NATIVE_BUILD (default build,
-which must be built already: zivor-bench, pbrain-zivor, zivor-manager, zivor-book). Wine runs
+which must be built already: zivor-bench, zivor-gui-session, pbrain-zivor, zivor-manager,
+zivor-book). Wine runs
 in a private prefix in a temporary folder, removed at the end. Prints PASS or FAIL per check,
-then the counts; the exit status is 1 when a check failed.
+then the counts; the exit status is 1 when a check failed. The cross build runs ZIVOR_JOBS
+jobs at a time (default: every processor).
 TEXT
 }
 
@@ -28,9 +31,10 @@ native="$(realpath "${1:-build}")"
 windows="${2:-build-windows}"
 
 tools/install-deps.sh cross wine
-BUILD_JOBS="${BUILD_JOBS:-$(nproc)}" tools/build-windows.sh "$windows" >/dev/null
+tools/build-windows.sh "$windows" >/dev/null
 windows="$(realpath "$windows")"
-for program in bench/zivor-bench engine/pbrain-zivor manager/zivor-manager tools/zivor-book; do
+for program in bench/zivor-bench bench/zivor-gui-session engine/pbrain-zivor manager/zivor-manager \
+    tools/zivor-book; do
     if [ ! -x "$native/$program" ]; then
         echo "wine-tests: $native/$program is missing: build the Linux programs first" >&2
         exit 2
@@ -151,14 +155,15 @@ book_and_learning_in() {
     # The first reply to a lone stone is remembered in the learning file.
     exchange_move "$dir/zivor.exe" o "9,9" "" >/dev/null || return 1
     [ "$(stat -c %s "$dir/zivor/LaEnBg.ziv" 2>/dev/null)" = 4 ] || return 1
-    # A line of zivor.conf that it cannot use is reported on standard error.
+    # A line of zivor.conf that it cannot use is reported on standard error, the folder named
+    # as it is.
     printf 'colour = blue\r\n' >"$dir/zivor/zivor.conf"
     work="$(mktemp -d "$scratch/work.XXXX")"
     cp examples/midgame/* "$work/"
     report="$(wine_in "$work" "$dir/zivor.exe" 2>&1 >/dev/null | tr -d '\r')"
     rm "$dir/zivor/zivor.conf"
     echo "  settings: $report"
-    [[ "$report" == *'zivor.conf line 1: unknown key "colour"'* ]]
+    [[ "$report" == *"$(basename "$dir")/zivor/zivor.conf line 1: unknown key \"colour\""* ]]
 }
 
 book_and_learning() {
@@ -190,6 +195,20 @@ brain_protocol() {
     echo "$out" | grep -q "^name=\"zivor\", version=\"$version\""
 }
 
+# pbrain-zivor.exe under an analysis GUI's command sequence (the one of the brain's tests):
+# YXSHOWINFO, YXBOARD, YXNBEST 3 without a limit stopped by YXSTOP, a move without a limit
+# stopped by STOP, REALTIME lines in form and in order, END during a think. The session is shown
+# when it fails.
+gui_session() {
+    local out
+    out="$(cd "$scratch" && timeout 600 "$native/bench/zivor-gui-session" --quiet \
+        "$(command -v wine)" "$windows/engine/pbrain-zivor.exe")" || {
+        echo "$out" | tail -40 | sed 's/^/  /'
+        return 1
+    }
+    echo "  $out"
+}
+
 # pbrain-zivor.exe plays whole games against the Linux pbrain-zivor through zivor-manager,
 # every move answered in time and legal.
 manager_games() {
@@ -214,6 +233,7 @@ check exchange_answer
 check book_and_learning
 check non_ascii_folder
 check brain_protocol
+check gui_session
 check manager_games
 
 echo "wine: $passed passed, $failed failed"

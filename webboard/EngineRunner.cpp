@@ -7,16 +7,17 @@
 #include "manager/FilePlayer.h"
 #include "manager/Process.h"
 #include "manager/Rules.h"
+#include "manager/StdioPlayer.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
-// The position as the manager's rules and runner take it.
-manager::TGameBoard ManagerBoard(const TCells& Cells) {
-    manager::TGameBoard Board;
-    for (int Y = 0; Y < BoardSize; ++Y)
-        for (int X = 0; X < BoardSize; ++X)
+// The position of Game as the manager's rules and runner take it.
+manager::TGameBoard ManagerBoard(const TGame& Game, const TCells& Cells) {
+    manager::TGameBoard Board(Game);
+    for (int Y = 0; Y < Game.Side; ++Y)
+        for (int X = 0; X < Game.Side; ++X)
             if (Cells[Y][X] != Empty) Board.Place(X, Y, Cells[Y][X]);
     return Board;
 }
@@ -30,13 +31,9 @@ std::string FailureText(const manager::TPlayerMove& Move) {
 
 } // namespace
 
-const char* SearchName(TSearchChoice Search) {
-    return Search == TSearchChoice::Full ? "full" : "staircase";
-}
-
-std::optional<TSearchChoice> SearchByName(const std::string& Name) {
-    for (TSearchChoice Search : {TSearchChoice::Staircase, TSearchChoice::Full})
-        if (Name == SearchName(Search)) return Search;
+std::optional<TSearchKind> SearchByName(const std::string& Name) {
+    for (TSearchKind Search : {TSearchKind::Staircase, TSearchKind::Full})
+        if (Name == SearchKindName(Search)) return Search;
     return std::nullopt;
 }
 
@@ -75,37 +72,72 @@ TCells EmptyCells() {
     return Cells;
 }
 
-bool OnBoard(int X, int Y) {
-    return manager::OnBoard(X, Y);
+bool OnBoard(const TGame& Game, int X, int Y) {
+    return manager::TGameBoard(Game).OnBoard(X, Y);
 }
 
-TLine LongestLine(const TCells& Cells, int X, int Y) {
-    manager::TRun Run = ManagerBoard(Cells).LongestRun(X, Y);
+TLine WinningLine(const TGame& Game, const TCells& Cells, int X, int Y) {
+    manager::TRun Run = manager::WinningRun(ManagerBoard(Game, Cells), X, Y);
     return {Run.Length, Run.From.X, Run.From.Y, Run.To.X, Run.To.Y};
 }
 
-TEngineRunner::TEngineRunner(const TEngineSettings& Settings)
-    : Player(std::make_unique<manager::TEnginePlayer>(
-          Settings.Program, std::vector<std::string>{"--search", SearchName(Settings.Search)})) {
+bool ForbiddenStone(const TGame& Game, const TCells& Cells, int X, int Y) {
+    return manager::ForbiddenMove(ManagerBoard(Game, Cells), X, Y);
+}
+
+std::optional<manager::TRule> RuleByName(const std::string& Name) {
+    for (manager::TRule Rule :
+         {manager::TRule::Freestyle, manager::TRule::Standard, manager::TRule::Renju})
+        if (Name == manager::RuleName(Rule)) return Rule;
+    return std::nullopt;
+}
+
+TEngineRunner::TEngineRunner(const TEngineSettings& Settings) : Game(Settings.Game) {
+    if (Game == TGame{}) {
+        auto Engine = std::make_unique<manager::TEnginePlayer>(
+            Settings.Program,
+            std::vector<std::string>{"--search", SearchKindName(Settings.Search)});
+        Ready = Engine->Ready();
+        Player = std::move(Engine);
+    } else if (!Settings.BrainProgram.empty()) {
+        auto Brain = std::make_unique<manager::TStdioPlayer>(
+            std::vector<std::string>{Settings.BrainProgram});
+        Ready = Brain->Ready();
+        Player = std::move(Brain);
+        PerMove = true;
+    }
     Limits.MoveMillis = int64_t{Settings.MoveSeconds} * 1000;
     Limits.GraceMillis = Settings.GraceMillis;
 }
 
 TEngineRunner::~TEngineRunner() = default;
 
-TEngineMove TEngineRunner::Move(const TCells& Cells, char Side) {
+TEngineMove TEngineRunner::Move(const TCells& Cells, char Side, std::optional<int64_t> LeftMillis) {
     TEngineMove Result;
-    if (!Player->Ready()) {
+    if (!Player) {
+        Result.Error = "engine: no brain-protocol engine plays this board and rule";
+        return Result;
+    }
+    if (!Ready) {
         Result.Error = "engine: its working folder could not be made";
         return Result;
     }
-    const manager::TGameBoard Board = ManagerBoard(Cells);
-    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Limits});
+    const manager::TGameBoard Board = ManagerBoard(Game, Cells);
+    manager::TMoveLimits Turn = Limits;
+    Turn.MatchLeftMillis = LeftMillis;
+    // A brain runs for this move alone: no process is left waiting between the person's moves.
+    if (PerMove) Player->NewGame();
+    manager::TPlayerMove Move = Player->Move({Board, Side, std::nullopt, Turn});
+    if (PerMove) Player->EndGame();
     Result.Millis = Move.Millis;
     Result.Log = Move.Log;
     Result.Status = LogStatusText(Move.Log);
     if (Move.Failure != manager::TMoveFailure::None) {
         Result.Error = FailureText(Move);
+        // Killed at its limit when that limit was the clock's, not the move's: out of time too.
+        Result.OutOfTime = Move.Failure == manager::TMoveFailure::MatchTimeUsed ||
+                           (Move.Failure == manager::TMoveFailure::TimedOut && LeftMillis &&
+                            *LeftMillis < Turn.MoveMillis);
         return Result;
     }
     Result.Played = true;
@@ -124,4 +156,4 @@ bool StopRequested() {
     return manager::InterruptRequested();
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -1,7 +1,9 @@
 #pragma once
-// The web board's one link to the game manager's code: the five-in-a-row rule the manager
-// applies, its exchange-file engine runner for each engine move, and its reaction to the
-// terminal's stop signals. Nothing else of the board calls manager code.
+// The web board's link to the game manager's code for play: the five-in-a-row rules the
+// manager applies on every board, its engine runners for each engine move (the exchange-file
+// engine for the 20 x 20 freestyle game, the brain-protocol engine for any other), and its
+// reaction to the terminal's stop signals. Besides this, only the analysis (Analysis.cpp) calls
+// manager code: its child processes and working folders.
 
 #include <array>
 #include <cstdint>
@@ -10,15 +12,16 @@
 #include <string>
 
 #include "manager/Player.h"
+#include "manager/Rules.h"
+#include "runwide/SearchKind.h"
 
-namespace zivor::manager {
-class TEnginePlayer;
-}
+namespace zivor::webboard {
 
-namespace zivor::board {
+// Number of squares along each side of the largest board, the one a position always holds.
+constexpr int BoardSize = manager::BoardSide;
 
-// Number of squares along each side of the board.
-constexpr int BoardSize = 20;
+// The game of a board: the side of its square board and its rule.
+using TGame = manager::TGame;
 
 // Character of an empty square.
 constexpr char Empty = '.';
@@ -29,41 +32,48 @@ using TCells = std::array<std::array<char, BoardSize>, BoardSize>;
 // A position with no stone on it.
 TCells EmptyCells();
 
-// True when (X, Y) lies on the board.
-bool OnBoard(int X, int Y);
+// True when (X, Y) lies on the board of Game.
+bool OnBoard(const TGame& Game, int X, int Y);
 
-// The longest line of one side's stones through a square and its two end squares; length 0
-// for an empty square.
+// A line of one side's stones through a square and its two end squares; length 0 for none.
 struct TLine {
     int Length = 0;
     int FromX = -1, FromY = -1, ToX = -1, ToY = -1;
 };
 
-// The longest line, in any of the four directions, through the stone on (X, Y).
-TLine LongestLine(const TCells& Cells, int X, int Y);
+// The line through the stone on (X, Y) that wins by Game's rule (five in a row, or more where
+// the rule lets them win); length 0 when none does.
+TLine WinningLine(const TGame& Game, const TCells& Cells, int X, int Y);
 
-// The two ways the engine can choose its moves, passed to it as "--search NAME": the staircase
-// of fixed depths and node budgets by time (its default), or a search that uses the full time.
-enum class TSearchChoice { Staircase, Full };
+// Whether the stone on (X, Y) is a move Game's rule forbids (renju: x's double three, double
+// four or overline that makes no five).
+bool ForbiddenStone(const TGame& Game, const TCells& Cells, int X, int Y);
 
-// The name of a way of choosing, as the engine's option and the API spell it.
-const char* SearchName(TSearchChoice Search);
+// The rule that the API and the page name as manager::RuleName spells it ("freestyle",
+// "standard", "renju"), or nothing for any other name.
+std::optional<manager::TRule> RuleByName(const std::string& Name);
 
-// The way of choosing with this name, or nothing for an unknown name.
-std::optional<TSearchChoice> SearchByName(const std::string& Name);
+// The engine's way of choosing its moves named exactly as SearchKindName writes it, as the API
+// takes it, or nothing for any other name.
+std::optional<TSearchKind> SearchByName(const std::string& Name);
 
 // How the engine of one game is run: the program, the whole seconds per move written to
-// "TimeOuts.dat", how long past that it may run before it is killed, and how it chooses.
+// "TimeOuts.dat", how long past that it may run before it is killed, how it chooses, the
+// seconds each side has for the whole game (0: no game clock), the game, and the brain-protocol
+// program that plays every game but the 20 x 20 freestyle one.
 struct TEngineSettings {
     std::string Program;
     int MoveSeconds = 1;
     int64_t GraceMillis = 1000;
-    TSearchChoice Search = TSearchChoice::Staircase;
+    TSearchKind Search = TSearchKind::Staircase; // passed to the engine as "--search NAME"
+    int GameSeconds = 0;
+    TGame Game = {};
+    std::string BrainProgram = {};
 };
 
-// What one engine run gave: a legal square (Played), or the reason it gave none (Error);
-// its wall-clock time, its log line as UTF-8 (the runner converts it from Windows-1250) and
-// the status text of that line.
+// What one engine run gave: a legal square (Played), or the reason it gave none (Error, with
+// OutOfTime when the game clock ran out); its wall-clock time, its log line as UTF-8 (the
+// runner converts it from Windows-1250) and the status text of that line.
 struct TEngineMove {
     bool Played = false;
     int X = -1, Y = -1;
@@ -71,6 +81,7 @@ struct TEngineMove {
     std::string Log;
     std::string Status;
     std::string Error;
+    bool OutOfTime = false;
 };
 
 // The status text of an engine's log line: what follows the stone count, the move and the
@@ -78,7 +89,9 @@ struct TEngineMove {
 std::string LogStatusText(const std::string& Log);
 
 // The engine of one game: a working folder of that game, kept for the game's life, in which
-// every move runs the engine exactly as zivor-manager does, with "--search NAME" added.
+// every move runs the engine exactly as zivor-manager does: the exchange-file engine with
+// "--search NAME" added in the 20 x 20 freestyle game, the brain-protocol engine started for
+// the move (START, INFO rule, the whole board) in any other.
 class TEngineRunner {
 public:
     explicit TEngineRunner(const TEngineSettings& Settings);
@@ -86,11 +99,17 @@ public:
     TEngineRunner(const TEngineRunner&) = delete;
     TEngineRunner& operator=(const TEngineRunner&) = delete;
 
-    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer.
-    TEngineMove Move(const TCells& Cells, char Side);
+    // Runs the engine once for Side ('x' or 'o') on Cells and judges its answer; LeftMillis,
+    // when given, is what is left on the side's game clock, which the engine is told and
+    // must not overrun.
+    TEngineMove Move(const TCells& Cells, char Side,
+                     std::optional<int64_t> LeftMillis = std::nullopt);
 
 private:
-    std::unique_ptr<manager::TEnginePlayer> Player;
+    std::unique_ptr<manager::TPlayer> Player;
+    bool Ready = false;          // the player's working folder was made
+    bool PerMove = false;        // the player's engine runs for one move at a time
+    TGame Game;                  // the game played
     manager::TMoveLimits Limits; // the game's time per move, no match time
 };
 
@@ -101,4 +120,4 @@ void InstallStopSignals();
 // True once one of those signals has arrived.
 bool StopRequested();
 
-} // namespace zivor::board
+} // namespace zivor::webboard

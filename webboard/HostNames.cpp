@@ -7,7 +7,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool THostNames::Allows(const std::string& HostHeader) const {
     return !Name.empty() && (IsLoopbackName(Name) || Names.count(Name) > 0);
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // The names a request may address; this machine's loopback names always pass.
 class THostNames {
@@ -34,4 +34,4 @@ std::string HostName(const std::string& HostHeader);
 // True when the name (in HostName's form) is localhost or a loopback address.
 bool IsLoopbackName(const std::string& Name);
 
-} // namespace zivor::board
+} // namespace zivor::webboard

@@ -13,7 +13,7 @@
 
 #include "platform/Clock.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -301,7 +301,8 @@ void THttpLoop::Advance(TConnection& Conn, int64_t Now) {
     case TRequestReader::TState::Complete: {
         Conn.Stage = TConnection::TStage::Answering;
         THttpRequest Request{Conn.Reader.Request(), Conn.Peer, Conn.PeerPort,
-                             Stopping || Conn.Served + 1 >= Limits.MaxRequestsPerConnection};
+                             Stopping || Conn.Served + 1 >= Limits.MaxRequestsPerConnection ||
+                                 Conn.Reader.WantsClose()};
         {
             std::lock_guard<std::mutex> Guard(QueueLock);
             Jobs.emplace_back(Conn.Id, std::move(Request));
@@ -396,4 +397,4 @@ void THttpLoop::AnswerRequests() {
     }
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

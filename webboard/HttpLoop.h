@@ -17,7 +17,7 @@
 
 #include "webboard/RequestReader.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // The bounds on the connections and on how long a client may take.
 struct THttpLimits {
@@ -118,4 +118,4 @@ private:
     std::vector<std::thread> Threads;
 };
 
-} // namespace zivor::board
+} // namespace zivor::webboard

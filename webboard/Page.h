@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // One file of the page: the path it is served under, its content type and its bytes.
 struct TPageFile {
@@ -17,4 +17,4 @@ struct TPageFile {
 extern const TPageFile PageFiles[];
 extern const size_t PageFileCount;
 
-} // namespace zivor::board
+} // namespace zivor::webboard

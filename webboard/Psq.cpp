@@ -2,7 +2,7 @@
 
 #include "manager/Record.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -62,17 +62,24 @@ std::string UnreadMove(const std::string& Text, size_t Moves) {
 } // namespace
 
 std::string WritePsq(const std::vector<TPsqMove>& Moves, const std::string& XName,
-                     const std::string& OName) {
+                     const std::string& OName, const manager::TGame& Game) {
     manager::TGameRecord Record;
+    Record.Game = Game;
     for (const TPsqMove& M : Moves)
         Record.Moves.push_back({{M.X, M.Y}, Record.Moves.size() % 2 == 0 ? 'x' : 'o', M.Millis});
     Record.Names = {XName, OName};
     return manager::PsqText(Record);
 }
 
-std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::string& Error) {
+std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::string& Error,
+                                             const manager::TGame& Game) {
     std::optional<manager::TGameRecord> Record = manager::ParsePsq(Text, Error);
     if (Record) Error = UnreadMove(Text, Record->Moves.size());
+    if (Record && Error.empty() && !(Record->Game == Game)) {
+        const std::string Side = std::to_string(Record->Game.Side);
+        Error = "the record is of a " + Side + "x" + Side + " " +
+                manager::RuleName(Record->Game.Rule) + " game, not of this one";
+    }
     if (!Record || !Error.empty()) {
         Error = "not a PSQ record: " + Error;
         return std::nullopt;
@@ -83,4 +90,4 @@ std::optional<std::vector<TPsqMove>> ReadPsq(const std::string& Text, std::strin
     return Moves;
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

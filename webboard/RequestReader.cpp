@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -55,6 +55,14 @@ bool ReadWhole(const std::string& Text, int Base, uint64_t& Value, bool& Overflo
     return !Overflow;
 }
 
+// True when the text holds a control character other than a tab: a NUL or a lone CR in a
+// head could be read differently by whoever reads the request next.
+bool HasControl(const std::string& Text) {
+    for (unsigned char C : Text)
+        if ((C < ' ' && C != '\t') || C == 127) return true;
+    return false;
+}
+
 // True when the header name is a token: no blank, no control character, no separator.
 bool IsToken(const std::string& Name) {
     if (Name.empty()) return false;
@@ -84,7 +92,7 @@ void TRequestReader::Next() {
     if (Current == TState::Failed) return;
     Current = TState::NeedMore;
     Part = TPart::Head;
-    Begun = Continue = false;
+    Begun = Continue = Closing = false;
     Scanned = 0;
     BodyLeft = 0;
     TrailerBytes = 0;
@@ -216,6 +224,14 @@ void TRequestReader::ParseHead(size_t End) {
         Lines.push_back(Line);
     }
     while (!Lines.empty() && Lines.back().empty()) Lines.pop_back();
+    for (size_t I = 0; I < Lines.size(); ++I) {
+        // Each line goes on with CR LF; the router cannot read a longer one.
+        if (Lines[I].size() + 2 > Limits.MaxLineBytes)
+            return I == 0 ? Fail(414, "uri_too_long", "the request line is too long")
+                          : Fail(431, "headers_too_large", "a header line is too long");
+        if (HasControl(Lines[I]))
+            return Fail(400, "bad_request", "the request's head holds a control character");
+    }
     // The request line: METHOD TARGET HTTP/1.x.
     const std::string& First = Lines.empty() ? std::string() : Lines[0];
     size_t Space1 = First.find(' ');
@@ -228,6 +244,7 @@ void TRequestReader::ParseHead(size_t End) {
     }
     Head = First + "\r\n";
     bool HasLength = false, Chunked = false, HasHost = false;
+    bool KeepAlive = false;
     uint64_t Length = 0;
     std::vector<std::string> Codings;
     for (size_t I = 1; I < Lines.size(); ++I) {
@@ -255,15 +272,33 @@ void TRequestReader::ParseHead(size_t End) {
                 if (!Item.empty()) Codings.push_back(Lower(Item));
         } else if (Name == "expect") {
             Continue = Lower(Value) == "100-continue";
+        } else if (Name == "content-encoding") {
+            // The router would decode a compressed body with no bound on what comes out.
+            for (const std::string& Item : Items(Value))
+                if (!Item.empty() && Lower(Item) != "identity")
+                    return Fail(415, "unsupported_encoding",
+                                "the board reads no compressed body; send it as it is");
+        } else if (Name == "range" || Name == "if-range") {
+            // The router would build an answer of every range asked in memory; the files are
+            // small, so each is sent whole.
         } else if (Name == "host" && HasHost) {
             // The Host check reads one of them; whoever else reads the request may take the
             // other.
             return Fail(400, "bad_request", "the request gives two Hosts");
         } else {
+            if (Name == "connection")
+                for (const std::string& Item : Items(Value)) {
+                    Closing = Closing || Lower(Item) == "close";
+                    KeepAlive = KeepAlive || Lower(Item) == "keep-alive";
+                }
             HasHost = HasHost || Name == "host";
             Head += Line + "\r\n";
         }
     }
+    // The router may refuse a request before it reads its headers; the connection still
+    // closes when the request asked so, as an HTTP/1.0 one does unless it asked to stay.
+    Closing =
+        Closing || (First.compare(Space2 + 1, std::string::npos, "HTTP/1.0") == 0 && !KeepAlive);
     if (!Codings.empty()) {
         if (Codings != std::vector<std::string>{"chunked"})
             return Fail(501, "not_implemented", "the only transfer coding read is chunked");
@@ -284,4 +319,4 @@ void TRequestReader::ParseHead(size_t End) {
     }
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

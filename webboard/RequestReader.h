@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
-// The most a request may bring.
+// The most a request may bring. A line of the head, with its line end, may be no longer than
+// the HTTP library that routes the request reads.
 struct TRequestLimits {
     size_t MaxHeadBytes = 16 * 1024;
     size_t MaxBodyBytes = 64 * 1024;
+    size_t MaxLineBytes = 8 * 1024;
 };
 
 // Why a request was refused before it reached the router: the HTTP status and the API's
@@ -25,8 +27,9 @@ struct TRequestError {
 
 // Reads one request from the bytes of a connection, then the next one on Next. A complete
 // request comes out in one plain form: the request line and headers as sent, without
-// Transfer-Encoding, Content-Length and Expect, then "Content-Length: N" and the body of N
-// bytes (N = 0 for a request that sent none).
+// Transfer-Encoding, Content-Length, Expect, Content-Encoding, Range and If-Range, then
+// "Content-Length: N" and the body of N bytes (N = 0 for a request that sent none). So the
+// router never decodes a body past its limit, nor builds an answer of many ranges.
 class TRequestReader {
 public:
     enum class TState { NeedMore, Complete, Failed };
@@ -42,6 +45,8 @@ public:
     bool InBody() const { return Current == TState::NeedMore && Part != TPart::Head; }
     // True, once, when the head asked for "100 Continue" and its body is still to come.
     bool TakeContinue();
+    // True when the complete request asks that the connection close after its answer.
+    bool WantsClose() const { return Closing; }
     // The complete request in the plain form.
     const std::string& Request() const { return Out; }
     const TRequestError& Error() const { return Failure; }
@@ -68,6 +73,7 @@ private:
     TPart Part = TPart::Head;
     bool Begun = false;
     bool Continue = false;
+    bool Closing = false;
     // Bytes received and not yet used; Pos is where the current part starts in it.
     std::string Held;
     size_t Pos = 0;
@@ -81,4 +87,4 @@ private:
     TRequestError Failure;
 };
 
-} // namespace zivor::board
+} // namespace zivor::webboard

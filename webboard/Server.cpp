@@ -6,10 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Clock.h"
+#include "webboard/AnalysisApi.h"
 #include "webboard/Page.h"
 #include "webboard/Psq.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 namespace {
 
@@ -22,6 +23,9 @@ const httplib::Headers CommonHeaders = {
     {"Content-Security-Policy", "frame-ancestors 'none'"},
     {"X-Content-Type-Options", "nosniff"},
 };
+
+// Most seconds each side may have on a game clock: ten hours.
+constexpr int MaxGameSeconds = 36000;
 
 // Seconds a browser is told it may keep an idle connection open.
 constexpr time_t KeepAliveSeconds = 2;
@@ -40,7 +44,7 @@ void Fail(httplib::Response& Res, int Status, const std::string& Code, const std
 void Refuse(httplib::Response& Res, TRefusal Why) {
     switch (Why) {
     case TRefusal::OffBoard:
-        return Fail(Res, 400, "off_board", "the square lies off the 20x20 board (X and Y 0-19)");
+        return Fail(Res, 400, "off_board", "the square lies off the board");
     case TRefusal::Occupied:
         return Fail(Res, 409, "occupied", "the square is taken");
     case TRefusal::GameOver:
@@ -60,6 +64,42 @@ void Refuse(httplib::Response& Res, TRefusal Why) {
 // The text of a side for the API: "x", "o" or "none".
 std::string SideName(char Side) {
     return Side == 'x' ? "x" : Side == 'o' ? "o" : "none";
+}
+
+// The name of how a game ended, for the API.
+const char* EndName(TGameEnd End) {
+    switch (End) {
+    case TGameEnd::Full:
+        return "full";
+    case TGameEnd::Resigned:
+        return "resigned";
+    case TGameEnd::Time:
+        return "time";
+    case TGameEnd::Forbidden:
+        return "forbidden";
+    case TGameEnd::Five:
+        break;
+    }
+    return "five";
+}
+
+// The result of the game of Moves in a few words, e.g. "x wins with 5 in a row" or "o wins on
+// time".
+std::string ResultText(const TBoardResult& Result, const std::vector<TBoardMove>& Moves) {
+    if (!Result.Winner) return "draw: the board is full";
+    const std::string Winner = SideName(*Result.Winner);
+    const std::string Loser = *Result.Winner == 'x' ? "o" : "x";
+    switch (Result.End) {
+    case TGameEnd::Resigned:
+        return Winner + " wins: " + Loser + " resigned";
+    case TGameEnd::Time:
+        return Winner + " wins on time: " + Loser + "'s clock ran out";
+    case TGameEnd::Forbidden:
+        return Winner + " wins: " + Loser + " played a forbidden move at " +
+               std::to_string(Moves.back().X) + "," + std::to_string(Moves.back().Y);
+    default:
+        return Winner + " wins with " + std::to_string(Result.Line.Length) + " in a row";
+    }
 }
 
 // The game as the page reads it.
@@ -83,22 +123,30 @@ json StateJson(const TGameView& View) {
             for (int I = 0; I < L.Length; ++I)
                 Line.push_back({L.FromX + I * StepX, L.FromY + I * StepY});
         }
-        std::string Text = View.Result->Winner ? SideName(*View.Result->Winner) + " wins with " +
-                                                     std::to_string(L.Length) + " in a row"
-                                               : "draw: the board is full";
         Result = {{"winner", View.Result->Winner ? json(SideName(*View.Result->Winner)) : json()},
-                  {"text", Text},
+                  {"end", EndName(View.Result->End)},
+                  {"text", ResultText(*View.Result, View.Moves)},
                   {"line", Line}};
     }
+    json Clock = nullptr;
+    if (View.Clock)
+        Clock = {
+            {"x", View.Clock->LeftX},
+            {"o", View.Clock->LeftO},
+            {"running", View.Clock->Running == '-' ? json() : json(SideName(View.Clock->Running))}};
     return {{"id", View.Id},
+            {"size", View.Game.Side},
+            {"rule", manager::RuleName(View.Game.Rule)},
             {"engineSide", SideName(View.EngineSide)},
             {"moveSeconds", View.MoveSeconds},
-            {"search", SearchName(View.Search)},
+            {"search", SearchKindName(View.Search)},
             {"toMove", SideName(View.ToMove)},
             {"thinking", View.Thinking},
             {"version", View.Version},
             {"moves", Moves},
             {"result", Result},
+            {"gameSeconds", View.GameSeconds},
+            {"clock", Clock},
             {"engineError", View.EngineError.empty() ? json() : json(View.EngineError)}};
 }
 
@@ -145,6 +193,10 @@ const char* StatusText(int Status) {
         return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
     case 431:
         return "Request Header Fields Too Large";
     case 500:
@@ -165,6 +217,8 @@ std::string RefusalBytes(const TRequestError& Error) {
     std::string Text = "HTTP/1.1 " + std::to_string(Error.Status) + " " + StatusText(Error.Status) +
                        "\r\nConnection: close\r\nContent-Type: application/json\r\n" +
                        "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+    // A refused content coding names the one the board reads.
+    if (Error.Status == 415) Text += "Accept-Encoding: identity\r\n";
     for (const auto& [Name, Value] : CommonHeaders) Text += Name + ": " + Value + "\r\n";
     return Text + "\r\n" + Body;
 }
@@ -222,6 +276,8 @@ public:
 TBoardServer::TBoardServer(const TBoardOptions& BoardOptions)
     : Options(BoardOptions), Now(SteadyMillis), Http(std::make_unique<TRouter>()),
       Games(Options.Store, RandomIdSource()), Workers(Options.MaxThinking) {
+    if (!Options.BrainPath.empty())
+        Analyses = std::make_unique<TAnalyses>(Options.BrainPath, Options.Analysis, Now);
     // An idle connection lives at least as long as browsers are told, so none reuses one that
     // the board has just closed.
     Options.Http.HeadMillis = std::max<int64_t>(Options.Http.HeadMillis, KeepAliveSeconds * 1000);
@@ -278,8 +334,10 @@ void TBoardServer::Routes() {
     Http->Post(Game + "/moves", Bound(&TBoardServer::PlayMove));
     Http->Post(Game + "/engine-move", Bound(&TBoardServer::EngineMove));
     Http->Post(Game + "/takeback", Bound(&TBoardServer::TakeBack));
+    Http->Post(Game + "/resign", Bound(&TBoardServer::Resign));
     Http->Get(Game + "/psq", Bound(&TBoardServer::ExportPsq));
     Http->Post(Game + "/psq", Bound(&TBoardServer::ImportPsq));
+    AnalysisRoutes(Game);
 
     // Another web site open in the same browser must not drive the board: a request from a
     // page of another origin is refused, and so is one whose Host is none of the board's
@@ -315,6 +373,33 @@ void TBoardServer::Routes() {
         });
 }
 
+void TBoardServer::AnalysisRoutes(const std::string& Game) {
+    using TCall = std::function<TApiAnswer(const std::shared_ptr<TBoardGame>&, const json&)>;
+    auto Route = [this](TCall Call) {
+        return [this, Call](const httplib::Request& Req, httplib::Response& Res) {
+            std::shared_ptr<TBoardGame> Found = GameOf(Req, Res);
+            if (!Found) return;
+            std::optional<json> Body = BodyObject(Req, Res);
+            if (!Body) return;
+            TApiAnswer Answer = Call(Found, *Body);
+            Res.status = Answer.Status;
+            Res.set_content(Answer.Body.dump(), "application/json");
+        };
+    };
+    Http->Get(Game + "/analysis", Route([this](const auto& G, const json&) {
+                  return FetchAnalysis(Analyses.get(), G);
+              }));
+    Http->Post(Game + "/analysis", Route([this](const auto& G, const json& Body) {
+                   return StartAnalysis(Analyses.get(), G, Body, false);
+               }));
+    Http->Post(Game + "/analysis/stop", Route([this](const auto& G, const json&) {
+                   return StopAnalysis(Analyses.get(), G);
+               }));
+    Http->Post(Game + "/hint", Route([this](const auto& G, const json& Body) {
+                   return StartAnalysis(Analyses.get(), G, Body, true);
+               }));
+}
+
 std::shared_ptr<TBoardGame> TBoardServer::GameOf(const httplib::Request& Req,
                                                  httplib::Response& Res) {
     std::shared_ptr<TBoardGame> Game = Games.Find(Req.matches[1], Now());
@@ -324,17 +409,19 @@ std::shared_ptr<TBoardGame> TBoardServer::GameOf(const httplib::Request& Req,
 
 bool TBoardServer::StartEngine(const std::shared_ptr<TBoardGame>& Game, httplib::Response& Res,
                                bool TakeSide) {
-    TCells Cells;
-    char Side = 'x';
-    if (TRefusal Why = Game->BeginEngineMove(Cells, Side, TakeSide); Why != TRefusal::None) {
+    TEngineTurn Turn;
+    if (TRefusal Why = Game->BeginEngineMove(Turn, Now(), TakeSide); Why != TRefusal::None) {
         Refuse(Res, Why);
         return false;
     }
-    bool Started = Workers.Start([this, Game, Cells, Side]() {
-        TEngineMove Move = Game->Engine().Move(Cells, Side);
+    bool Started = Workers.Start([this, Game, Turn]() {
+        TEngineMove Move = Game->Engine().Move(Turn.Cells, Turn.Side, Turn.LeftMillis);
         Game->EndEngineMove(Move, Now());
     });
-    if (!Started) {
+    if (!Started && TakeSide) {
+        // Refused with 429: the request changed nothing.
+        Game->CancelEngineMove();
+    } else if (!Started) {
         TEngineMove None;
         None.Error = "the server runs too many engines at once: ask for the engine's move again";
         Game->EndEngineMove(None, Now());
@@ -350,16 +437,36 @@ void TBoardServer::CreateGame(const httplib::Request& Req, httplib::Response& Re
         Side = It->is_string() ? It->get<std::string>() : "";
     if (Side != "x" && Side != "o" && Side != "none")
         return Fail(Res, 400, "bad_request", "\"engineSide\" must be \"x\", \"o\" or \"none\"");
-    std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 1);
+    std::optional<int> Seconds = IntField(*Body, "moveSeconds", 0, Options.MaxMoveSeconds, Res, 2);
     if (!Seconds) return;
-    std::optional<TSearchChoice> Search = TSearchChoice::Staircase;
+    std::optional<int> GameSeconds = IntField(*Body, "gameSeconds", 0, MaxGameSeconds, Res, 0);
+    if (!GameSeconds) return;
+    std::optional<TSearchKind> Search = TSearchKind::Full;
     if (auto It = Body->find("search"); It != Body->end())
         Search = It->is_string() ? SearchByName(It->get<std::string>()) : std::nullopt;
     if (!Search)
         return Fail(Res, 400, "bad_request", "\"search\" must be \"staircase\" or \"full\"");
-    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search};
-    std::shared_ptr<TBoardGame> Game = Games.Create(Side == "none" ? '-' : Side[0], Engine, Now());
-    if (!Game) return Fail(Res, 429, "too_many_games", "every game the server can hold is in use");
+    std::optional<int> Size =
+        IntField(*Body, "size", manager::SmallestSide, manager::BoardSide, Res, BoardSize);
+    if (!Size) return;
+    std::optional<manager::TRule> Rule = manager::TRule::Freestyle;
+    if (auto It = Body->find("rule"); It != Body->end())
+        Rule = It->is_string() ? RuleByName(It->get<std::string>()) : std::nullopt;
+    if (!Rule)
+        return Fail(Res, 400, "bad_request",
+                    "\"rule\" must be \"freestyle\", \"standard\" or \"renju\"");
+    const TGame Played{*Size, *Rule};
+    // The staircase plays only the 20 x 20 freestyle game; the brain plays the others with its
+    // full-time search.
+    if (!(Played == TGame{})) Search = TSearchKind::Full;
+    TEngineSettings Engine{Options.EnginePath, *Seconds, Options.GraceMillis, *Search,
+                           *GameSeconds,       Played,   Options.BrainPath};
+    std::shared_ptr<TBoardGame> Game =
+        Games.Create(Side == "none" ? '-' : Side[0], Engine, Now(), ClientOf(Req.remote_addr));
+    if (!Game)
+        return Fail(Res, 429, "too_many_games",
+                    "every game the board can hold for you is in play: go on with one, or try "
+                    "again later");
     if (Game->EngineToMove()) StartEngine(Game, Res);
     Res.status = 201;
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
@@ -400,12 +507,20 @@ void TBoardServer::TakeBack(const httplib::Request& Req, httplib::Response& Res)
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
 }
 
+void TBoardServer::Resign(const httplib::Request& Req, httplib::Response& Res) {
+    std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
+    if (!Game) return;
+    if (TRefusal Why = Game->Resign(Now()); Why != TRefusal::None) return Refuse(Res, Why);
+    Res.set_content(StateJson(Game->View()).dump(), "application/json");
+}
+
 void TBoardServer::ExportPsq(const httplib::Request& Req, httplib::Response& Res) {
     std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
     if (!Game) return;
     TGameView View = Game->View();
     auto Name = [&](char Side) { return View.EngineSide == Side ? "zivor" : "person"; };
-    Res.set_content(WritePsq(Game->Record(), Name('x'), Name('o')), "text/plain; charset=utf-8");
+    Res.set_content(WritePsq(Game->Record(), Name('x'), Name('o'), View.Game),
+                    "text/plain; charset=utf-8");
     Res.set_header("Content-Disposition", "attachment; filename=\"zivor-game.psq\"");
 }
 
@@ -413,7 +528,7 @@ void TBoardServer::ImportPsq(const httplib::Request& Req, httplib::Response& Res
     std::shared_ptr<TBoardGame> Game = GameOf(Req, Res);
     if (!Game) return;
     std::string Error;
-    std::optional<std::vector<TPsqMove>> Record = ReadPsq(Req.body, Error);
+    std::optional<std::vector<TPsqMove>> Record = ReadPsq(Req.body, Error, Game->Game());
     if (!Record) return Fail(Res, 400, "not_psq", Error);
     if (TRefusal Why = Game->Load(*Record, Now()); Why != TRefusal::None) return Refuse(Res, Why);
     if (Game->EngineToMove()) StartEngine(Game, Res);
@@ -421,4 +536,4 @@ void TBoardServer::ImportPsq(const httplib::Request& Req, httplib::Response& Res
     Res.set_content(StateJson(Game->View()).dump(), "application/json");
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

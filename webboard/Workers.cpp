@@ -1,6 +1,6 @@
 #include "webboard/Workers.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 TEngineWorkers::~TEngineWorkers() {
     std::lock_guard<std::mutex> Guard(Lock);
@@ -29,4 +29,4 @@ bool TEngineWorkers::Start(std::function<void()> Job) {
     return true;
 }
 
-} // namespace zivor::board
+} // namespace zivor::webboard

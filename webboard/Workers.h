@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace zivor::board {
+namespace zivor::webboard {
 
 // Bounded set of worker threads; the destructor waits for every one of them.
 class TEngineWorkers {
@@ -34,4 +34,4 @@ private:
     std::list<TWorker> Workers;
 };
 
-} // namespace zivor::board
+} // namespace zivor::webboard

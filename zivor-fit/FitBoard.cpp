@@ -6,10 +6,11 @@
 #include "board/Board.h"
 #include "board/Evaluation.h"
 #include "board/RunLists.h"
-#include "engine/Settings.h"
-#include "engine/Turn.h"
+#include "fours/SearchNode.h"
 #include "platform/Clock.h"
-#include "search/SearchNode.h"
+#include "runwide/Settings.h"
+#include "runwide/Turn.h"
+#include "turn/TurnDriver.h"
 #include "zivor-fit/FitProgram.h"
 
 namespace zivor::fit {

@@ -19,7 +19,20 @@
 namespace zivor {
 
 std::FILE* native::OpenForReading(const std::string& Path) {
-    return std::fopen(Path.c_str(), "rb");
+    // Opening a FIFO for reading waits for a writer, maybe for ever; without waiting it opens
+    // at once and is refused with every other thing that is no regular file.
+    int Fd = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0) return nullptr;
+    struct stat Info;
+    int Flags = fcntl(Fd, F_GETFL);
+    if (fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || Flags < 0 ||
+        fcntl(Fd, F_SETFL, Flags & ~O_NONBLOCK) != 0) {
+        close(Fd);
+        return nullptr;
+    }
+    std::FILE* File = fdopen(Fd, "rb");
+    if (!File) close(Fd);
+    return File;
 }
 
 bool PathExists(const std::string& Path) {

@@ -14,12 +14,13 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+
+#include "tests/FakeEngineInput.h"
 
 namespace {
 
@@ -86,13 +87,7 @@ int main(int Argc, char** Argv) {
             std::fprintf(Bytes, "%s%s", Line.c_str(), std::cin.eof() ? "" : "\n");
             std::fflush(Bytes);
         }
-        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-        if (Log) {
-            std::fprintf(Log, "%s\n", Line.c_str());
-            std::fflush(Log);
-        }
-        std::string Word = Line.substr(0, Line.find(' '));
-        for (char& C : Word) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+        const std::string Word = zivor::test::FakeCommandWord(Line, Log);
         int X = 0, Y = 0, C = 0;
         if (InBoard) {
             if (Word == "DONE") {

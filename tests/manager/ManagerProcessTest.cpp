@@ -78,6 +78,26 @@ protected:
         return test::TManagerRun{R.Status, R.Out, R.Err};
     }
 
+    // Starts the manager with Args and TMPDIR set to the scratch temporary directory, without
+    // waiting for it; its pid, or 0 when it could not start. Its output goes to /dev/null, not
+    // the test's own: an engine left behind would hold that open.
+    pid_t StartManager(const std::vector<std::string>& Args) {
+        std::vector<std::string> Words = {"/usr/bin/env", "TMPDIR=" + Temp, ZIVOR_MANAGER_PATH};
+        Words.insert(Words.end(), Args.begin(), Args.end());
+        std::vector<char*> Argv;
+        for (std::string& W : Words) Argv.push_back(W.data());
+        Argv.push_back(nullptr);
+        posix_spawn_file_actions_t Actions;
+        posix_spawn_file_actions_init(&Actions);
+        posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t Manager = 0;
+        if (posix_spawn(&Manager, Argv[0], &Actions, nullptr, Argv.data(), environ) != 0)
+            Manager = 0;
+        posix_spawn_file_actions_destroy(&Actions);
+        return Manager;
+    }
+
     // The names in the scratch temporary directory.
     std::vector<std::string> TempEntries() const {
         std::vector<std::string> Names;
@@ -117,28 +137,9 @@ TEST_F(ManagerProcessTest, AKilledManagerLeavesNoEngineAndTheNextStartRemovesIts
     for (int Jobs : {1, 2}) {
         SCOPED_TRACE(Jobs);
         fs::remove(PidFile);
-        std::vector<std::string> Words = {"/usr/bin/env",
-                                          "TMPDIR=" + Temp,
-                                          ZIVOR_MANAGER_PATH,
-                                          "--move-time",
-                                          "600",
-                                          "-g",
-                                          "2",
-                                          "-j",
-                                          std::to_string(Jobs),
-                                          "stdio:" + Engine,
-                                          "stdio:" + Engine};
-        std::vector<char*> Argv;
-        for (std::string& W : Words) Argv.push_back(W.data());
-        Argv.push_back(nullptr);
-        posix_spawn_file_actions_t Actions;
-        posix_spawn_file_actions_init(&Actions);
-        // Not the test's own output: an engine left behind would hold it open.
-        posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t Manager = 0;
-        ASSERT_EQ(posix_spawn(&Manager, Argv[0], &Actions, nullptr, Argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&Actions);
+        pid_t Manager = StartManager({"--move-time", "600", "-g", "2", "-j", std::to_string(Jobs),
+                                      "stdio:" + Engine, "stdio:" + Engine});
+        ASSERT_GT(Manager, 0);
 
         ASSERT_TRUE(WaitFor([&] { return PidsIn(PidFile).size() == static_cast<size_t>(Jobs); }));
         std::vector<std::string> Live = TempEntries();
@@ -166,6 +167,27 @@ TEST_F(ManagerProcessTest, AKilledManagerLeavesNoEngineAndTheNextStartRemovesIts
         ASSERT_EQ(Next.Status, 0) << Next.Err;
         EXPECT_EQ(TempEntries(), std::vector<std::string>{});
     }
+}
+
+TEST_F(ManagerProcessTest, AKilledMatchKeepsTheMoveTableOfEveryGameItFinished) {
+    // Player 1 plays its first game, then hangs in its second.
+    std::string Starts = Dir.Path() + "/starts", Hung = Dir.Path() + "/hung";
+    std::string Engine = test::WriteScript(
+        "once", "n=$(cat '" + Starts + "' 2>/dev/null || echo 0)\necho $((n+1)) > '" + Starts +
+                    "'\n[ $n -ge 1 ] && touch '" + Hung + "' && exec '" + ZIVOR_FAKE_STDIO_ENGINE +
+                    "' silent 1\nexec '" + ZIVOR_FAKE_STDIO_ENGINE + "' play 0\n");
+    std::string Fake = test::FakeStdioEngine("fake", "play");
+    std::string Table = Dir.Path() + "/moves.tsv";
+    pid_t Manager = StartManager({"--move-time", "600", "-g", "3", "-j", "1", "--moves", Table,
+                                  "stdio:" + Engine, "stdio:" + Fake});
+    ASSERT_GT(Manager, 0);
+    bool Waiting = WaitFor([&] { return fs::exists(Hung); });
+    std::string Rows = test::ReadFile(Table);
+    kill(Manager, SIGKILL);
+    waitpid(Manager, nullptr, 0);
+    ASSERT_TRUE(Waiting);
+    EXPECT_NE(Rows.find("\ngame\t1\tfive\t"), std::string::npos) << Rows;
+    EXPECT_EQ(Rows.rfind("move\t1\t1\tx\t1\t0,0\t", 0), 0u) << Rows;
 }
 
 TEST_F(ManagerProcessTest, KeptFoldersStayAndOnlyStaleFoldersOfThisUserGo) {
@@ -274,7 +296,7 @@ TEST_F(ManagerProcessTest, AStdioEngineMayBeACommandLineRunWithoutAShell) {
 TEST_F(ManagerProcessTest, TheShippedBrainsComplaintBeforeItsMoveIsLoggedNotALoss) {
     std::string Brain = ZIVOR_BRAIN_PATH;
     std::string RuleOne = "stdio:/bin/sh -c 'while read -r l; do case \"$l\" in BEGIN*) echo "
-                          "\"INFO rule 1\";; esac; printf \"%s\\n\" \"$l\"; done | exec \"$0\"' '" +
+                          "\"INFO rule 8\";; esac; printf \"%s\\n\" \"$l\"; done | exec \"$0\"' '" +
                           Brain + "'";
     test::TManagerRun R =
         RunWithTemp({"-v", "--move-time", "0.1", "--grace", "5000", "--moves", "table.tsv", RuleOne,

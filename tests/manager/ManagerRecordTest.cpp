@@ -63,6 +63,34 @@ TEST(ManagerRecordTest, ReadsBackWhatItWritesWithOrWithoutFooter) {
     EXPECT_EQ(FromFile->Moves, Record.Moves);
 }
 
+// A record keeps its board in the header and its rule in the footer's last line, and reads them
+// back; a record without that line is freestyle, and the rule decides what ends the game.
+TEST(ManagerRecordTest, RecordsKeepTheBoardAndTheRule) {
+    for (TGame Game : {TGame{15, TRule::Renju}, TGame{17, TRule::Standard}, TGame{}}) {
+        TGameRecord Record = CornerGame();
+        Record.Game = Game;
+        const std::string Text = PsqText(Record);
+        const std::string Side = std::to_string(Game.Side);
+        EXPECT_EQ(Text.rfind("Piskvorky " + Side + "x" + Side + ", 11:11, 0\r\n", 0), 0u);
+        const std::string Rule = "-1\r\n" + std::to_string(static_cast<int>(Game.Rule)) + "\r\n";
+        EXPECT_EQ(Text.substr(Text.size() - Rule.size()), Rule);
+        std::string Error;
+        std::optional<TGameRecord> Read = ParsePsq(Text, Error);
+        ASSERT_TRUE(Read) << Error;
+        EXPECT_EQ(Read->Game, Game);
+        EXPECT_EQ(Read->Moves, Record.Moves);
+    }
+    // x's six on row 1 wins no standard game: o's moves after it are moves of the game.
+    std::string Error;
+    const std::string Six = "Piskvorky 20x20, 11:11, 0\n1,1\n1,2\n2,1\n2,2\n3,1\n3,2\n5,1\n5,2\n"
+                            "6,1\n6,2\n4,1\n9,9\n";
+    std::optional<TGameRecord> Read = ParsePsq(Six + "-1\n1\n", Error);
+    ASSERT_TRUE(Read) << Error;
+    EXPECT_EQ(Read->Game.Rule, TRule::Standard);
+    EXPECT_EQ(Read->Moves.size(), 12u);
+    EXPECT_FALSE(ParsePsq(Six, Error));
+}
+
 // A record saved by an editor that starts UTF-8 files with a byte-order mark reads as without
 // it, through the file reader that --replay uses too.
 TEST(ManagerRecordTest, ARecordStartingWithAByteOrderMarkReads) {
@@ -102,8 +130,19 @@ TEST(ManagerRecordTest, MalformedRecordsAreRefusedWithTheLine) {
     };
     const TCase Cases[] = {
         {"", "line 1: the file is empty"},
-        {"1,1,0\n", "line 1: not a record of a 20x20 game"},
-        {"Piskvorky 15x15, 8:8, 0\n1,1,0\n", "line 1: not a record of a 20x20 game"},
+        {"1,1,0\n", "line 1: not a record of a game on a 15x15 to 20x20 board"},
+        {"Piskvorky 14x14, 8:8, 0\n1,1,0\n",
+         "line 1: not a record of a game on a 15x15 to 20x20 board"},
+        {"Piskvorky 21x21, 11:11, 0\n", "line 1: not a record of a game on a 15x15 to 20x20 board"},
+        {"Piskvorky 15x15, 8:8, 0\n16,1,0\n", "line 2: square 16,1 is off the board"},
+        // Six in a row decide a freestyle game, not a standard one; renju's x loses by a
+        // forbidden move (here a double three at 3,3).
+        {"Piskvorky 20x20, 11:11, 0\n1,1\n1,2\n2,1\n2,2\n3,1\n3,2\n5,1\n5,2\n6,1\n6,2\n4,1\n"
+         "4,2\n-1\n0\n",
+         "line 13: a move after five in a row"},
+        {"Piskvorky 15x15, 8:8, 0\n4,5\n10,10\n5,5\n10,12\n3,6\n12,10\n3,7\n12,12\n3,5\n1,1\n"
+         "x\no\n-1\n4\n",
+         "line 11: a move after a forbidden move"},
         {"Piskvorky 20x20, 11:11, 0\n0,1,0\n", "line 2: square 0,1 is off the board"},
         {"Piskvorky 20x20, 11:11, 0\n1,1,0\n21,3,0\n", "line 3: square 21,3 is off the board"},
         {"Piskvorky 20x20, 11:11, 0\n1,1,0\n2,2,0\n1,1,0\n", "line 4: square 1,1 is taken"},
@@ -111,10 +150,12 @@ TEST(ManagerRecordTest, MalformedRecordsAreRefusedWithTheLine) {
         {"Piskvorky 20x20, 11:11, 0\n1,1\n1,2\n2,1\n2,2\n3,1\n3,2\n4,1\n4,2\n5,1\n5,2\n",
          "line 11: a move after five in a row"},
         // Only a whole byte-order mark at the very start is passed over.
-        {"\xEF\xBBPiskvorky 20x20, 11:11, 0\n", "line 1: not a record of a 20x20 game"},
-        {" \xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\n", "line 1: not a record of a 20x20 game"},
+        {"\xEF\xBBPiskvorky 20x20, 11:11, 0\n",
+         "line 1: not a record of a game on a 15x15 to 20x20 board"},
+        {" \xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\n",
+         "line 1: not a record of a game on a 15x15 to 20x20 board"},
         {"\xEF\xBB\xBF\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\n",
-         "line 1: not a record of a 20x20 game"},
+         "line 1: not a record of a game on a 15x15 to 20x20 board"},
         {"\xEF\xBB\xBF", "line 1: the file is empty"},
         {"\xEF\xBB\xBFPiskvorky 20x20, 11:11, 0\r\n1,1,0\r\n1,1,0\r\n",
          "line 3: square 1,1 is taken"},

@@ -8,10 +8,11 @@
 
 namespace zivor::test {
 
-TManagerRun RunManager(const std::vector<std::string>& Args, const std::string& Input) {
+TManagerRun RunManager(const std::vector<std::string>& Args, const std::string& Input,
+                       int64_t LimitMillis) {
     std::vector<std::string> Words = {ZIVOR_MANAGER_PATH};
     Words.insert(Words.end(), Args.begin(), Args.end());
-    TProgramRun R = RunProgram(Words, std::filesystem::current_path().string(), Input);
+    TProgramRun R = RunProgram(Words, std::filesystem::current_path().string(), Input, LimitMillis);
     return TManagerRun{R.Status, R.Out, R.Err};
 }
 

@@ -2,6 +2,7 @@
 // Running the built manager program from the manager's tests, and writing the small engines
 // those tests play against.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ struct TManagerRun {
 };
 
 // Runs the manager with Args in the working directory, Input on its standard input; −1 as
-// status if it did not exit normally. Input and output go through files there.
-TManagerRun RunManager(const std::vector<std::string>& Args, const std::string& Input = "");
+// status if it did not exit normally, or was killed as hung after LimitMillis (0: no limit).
+// Input and output go through files there.
+TManagerRun RunManager(const std::vector<std::string>& Args, const std::string& Input = "",
+                       int64_t LimitMillis = 0);
 
 // Writes an executable shell script Name (in the working directory) with the given body after
 // the "#!/bin/sh" line; returns its full path.

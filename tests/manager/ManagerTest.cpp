@@ -14,6 +14,7 @@
 #include "manager/FilePlayer.h"
 #include "manager/HumanPlayer.h"
 #include "manager/Match.h"
+#include "manager/Record.h"
 #include "manager/Rules.h"
 #include "tests/TestSupport.h"
 #include "tests/manager/ManagerRun.h"
@@ -59,7 +60,7 @@ TEST(ManagerRulesTest, FiveOrMoreInARowWinsInEveryDirectionUpToTheEdges) {
                 for (TSquare End : {Line.front(), Line.back()})
                     for (int Sign : {-1, 1}) {
                         int NX = End.X + Sign * C.DX, NY = End.Y + Sign * C.DY;
-                        if (OnBoard(NX, NY) && Board.At(NX, NY) == EmptySquare)
+                        if (Board.OnBoard(NX, NY) && Board.At(NX, NY) == EmptySquare)
                             Board.Place(NX, NY, 'o');
                     }
                 const TSquare& S = Line[Last];
@@ -75,6 +76,32 @@ TEST(ManagerRulesTest, FiveOrMoreInARowWinsInEveryDirectionUpToTheEdges) {
                 EXPECT_TRUE(Forward || Backward);
             }
         }
+}
+
+// Five in a row wins under every rule; six win freestyle and renju's o, but no standard game,
+// and for renju's x they are a forbidden move. The board's size sets its edge.
+TEST(ManagerRulesTest, EachRuleWinsByItsLines) {
+    struct TCase {
+        TRule Rule;
+        char Side;
+        bool FiveWins, SixWins, SixForbidden;
+    };
+    const TCase Cases[] = {{TRule::Freestyle, 'x', true, true, false},
+                           {TRule::Standard, 'o', true, false, false},
+                           {TRule::Renju, 'x', true, false, true},
+                           {TRule::Renju, 'o', true, true, false}};
+    for (const TCase& C : Cases) {
+        for (int Length : {5, 6}) {
+            TGameBoard Board(TGame{15, C.Rule});
+            EXPECT_EQ(Board.Side(), 15);
+            EXPECT_FALSE(Board.OnBoard(15, 3));
+            // The line ends on the board's last column; the stone that completes it is first.
+            for (int X = 15 - Length; X < 15; ++X) Board.Place(X, 3, C.Side);
+            SCOPED_TRACE(testing::Message() << RuleName(C.Rule) << " " << C.Side << " " << Length);
+            EXPECT_EQ(MakesFive(Board, 15 - Length, 3), Length == 5 ? C.FiveWins : C.SixWins);
+            EXPECT_EQ(ForbiddenMove(Board, 15 - Length, 3), Length == 6 && C.SixForbidden);
+        }
+    }
 }
 
 TEST(ManagerRulesTest, BrokenOrMixedLinesAreNoFive) {
@@ -253,6 +280,19 @@ private:
     size_t Next = 0;
 };
 
+TEST(ManagerGameTest, TheMedianMoveTimeComesFromTheCountsOfEachTime) {
+    const std::vector<std::pair<TMillisCounts, int64_t>> Cases = {
+        {{}, 0},
+        {{{5, 1}}, 5},
+        {{{1, 1}, {3, 1}}, 2},
+        {{{1, 2}, {10, 1}}, 1},
+        {{{1, 1}, {2, 1}, {4, 1}, {100, 1}}, 3},
+        {{{7, 1000000}, {9, 1000000}}, 8},
+        {{{7, 1000000}, {9, 1000001}}, 9},
+    };
+    for (const auto& [Counts, Median] : Cases) EXPECT_EQ(MedianMillis(Counts), Median);
+}
+
 TEST(ManagerGameTest, AFilledBoardWithoutFiveIsADraw) {
     std::vector<TSquare> XSquares, OSquares;
     for (int Y = 0; Y < BoardSide; ++Y)
@@ -274,8 +314,9 @@ TEST(ManagerGameTest, AFilledBoardWithoutFiveIsADraw) {
 class ManagerRunTest : public ::testing::Test {
 protected:
     // Runs the manager with Args, Input on its standard input.
+    // Runs the manager; one that hangs for a minute is killed and fails.
     TManagerRun Run(const std::vector<std::string>& Args, const std::string& Input = "") {
-        return test::RunManager(Args, Input);
+        return test::RunManager(Args, Input, 60000);
     }
 
     // Writes an executable shell script Name with the given body; returns its full path.
@@ -337,36 +378,72 @@ std::vector<TPrintedMove> PrintedMoves(const std::string& Out) {
     return Moves;
 }
 
-TEST_F(ManagerRunTest, SelfPlayOfTheShippedEngineIsLegalToTheEnd) {
-    TManagerRun R = Run({"--move-time", "0", "--games", "2", ZIVOR_ENGINE_PATH, ZIVOR_ENGINE_PATH});
-    ASSERT_EQ(R.Status, 0) << R.Err;
-    EXPECT_EQ(R.Out.find(") lost by "), std::string::npos) << R.Out;
-    // Replay each game independently: numbers count up, x and o alternate with x first,
-    // every square is on the board and empty, and the game ends exactly where it is decided.
-    std::vector<TPrintedMove> Moves = PrintedMoves(R.Out);
-    ASSERT_FALSE(Moves.empty());
+// Replays each game of a match's output independently on a board of Game: numbers count up, x
+// and o alternate with x first, every square is on the board and empty, no move of x is one the
+// rule forbids, and the game ends exactly where it is decided by the rule. Returns the number
+// of games.
+int ExpectLegalGames(const std::string& Out, const TGame& Game) {
+    std::vector<TPrintedMove> Moves = PrintedMoves(Out);
+    EXPECT_FALSE(Moves.empty());
     int Games = 0;
     size_t I = 0;
     while (I < Moves.size()) {
         ++Games;
-        TGameBoard Board;
+        TGameBoard Board(Game);
         bool Decided = false;
-        ASSERT_EQ(Moves[I].Number, 1);
+        EXPECT_EQ(Moves[I].Number, 1);
         for (; I < Moves.size() && (Moves[I].Number > 1 || Board.StoneCount() == 0); ++I) {
             const TPrintedMove& M = Moves[I];
-            ASSERT_FALSE(Decided) << "a move after the game was decided";
-            ASSERT_EQ(M.Number, Board.StoneCount() + 1);
-            ASSERT_EQ(M.Side, M.Number % 2 == 1 ? 'x' : 'o');
-            ASSERT_TRUE(OnBoard(M.Square.X, M.Square.Y));
-            ASSERT_EQ(Board.At(M.Square.X, M.Square.Y), EmptySquare) << SquareText(M.Square);
+            SCOPED_TRACE(testing::Message() << "game " << Games << " move " << M.Number);
+            EXPECT_FALSE(Decided) << "a move after the game was decided";
+            EXPECT_EQ(M.Number, Board.StoneCount() + 1);
+            EXPECT_EQ(M.Side, M.Number % 2 == 1 ? 'x' : 'o');
+            if (!Board.OnBoard(M.Square.X, M.Square.Y) ||
+                Board.At(M.Square.X, M.Square.Y) != EmptySquare) {
+                ADD_FAILURE() << SquareText(M.Square) << " is off the board or taken";
+                return Games;
+            }
             Board.Place(M.Square.X, M.Square.Y, M.Side);
+            EXPECT_FALSE(ForbiddenMove(Board, M.Square.X, M.Square.Y));
             Decided = MakesFive(Board, M.Square.X, M.Square.Y) || Board.Full();
         }
         EXPECT_TRUE(Decided);
     }
-    EXPECT_EQ(Games, 2);
+    return Games;
+}
+
+TEST_F(ManagerRunTest, SelfPlayOfTheShippedEngineIsLegalToTheEnd) {
+    TManagerRun R = Run({"--move-time", "0", "--games", "2", ZIVOR_ENGINE_PATH, ZIVOR_ENGINE_PATH});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out.find(") lost by "), std::string::npos) << R.Out;
+    EXPECT_EQ(ExpectLegalGames(R.Out, TGame{}), 2);
     EXPECT_NE(R.Out.find("Game 2 of 2: x = 2 ("), std::string::npos);
     EXPECT_NE(R.Out.find("Score after 2 games:"), std::string::npos);
+}
+
+// A short game of the shipped brain against itself in every game it plays besides 20 x 20
+// freestyle: every move legal by the game's board and rule, the game decided by its rule, and
+// the record saved with the board and the rule.
+TEST_F(ManagerRunTest, ShortGamesOfEveryRuleAndSizeAreLegalToTheEnd) {
+    test::TScratchDir Dir;
+    const std::string Brain = std::string("stdio:") + ZIVOR_BRAIN_PATH;
+    for (TGame Game :
+         {TGame{15, TRule::Freestyle}, TGame{15, TRule::Standard}, TGame{15, TRule::Renju},
+          TGame{18, TRule::Renju}, TGame{20, TRule::Standard}}) {
+        const std::string Side = std::to_string(Game.Side);
+        const std::string Rule = std::to_string(static_cast<int>(Game.Rule));
+        SCOPED_TRACE("size " + Side + " rule " + Rule);
+        TManagerRun R = Run({"--move-time", "0", "--size", Side, "--rule", Rule, "--save",
+                             "games-" + Side + "-" + Rule, Brain, Brain});
+        ASSERT_EQ(R.Status, 0) << R.Err;
+        EXPECT_EQ(R.Out.find(") lost by "), std::string::npos) << R.Out;
+        EXPECT_EQ(ExpectLegalGames(R.Out, Game), 1);
+        std::string Error;
+        std::optional<TGameRecord> Record =
+            ReadPsqFile("games-" + Side + "-" + Rule + "/game-001.psq", Error);
+        ASSERT_TRUE(Record) << Error;
+        EXPECT_EQ(Record->Game, Game);
+    }
 }
 
 TEST_F(ManagerRunTest, EveryKindOfEngineFailureLosesWithItsReason) {
@@ -388,6 +465,11 @@ TEST_F(ManagerRunTest, EveryKindOfEngineFailureLosesWithItsReason) {
         {"offboard", "printf '20,3\\r\\n' > Tah.dat\n", Quick,
          "move off the board, answered \"20,3\""},
         {"occupied", "printf '9,9\\r\\n' > Tah.dat\n", Quick, "occupied square, answered \"9,9\""},
+        // An answer file that is no regular file is no answer: a FIFO is not waited on, nor is
+        // a link followed.
+        {"fifo", "rm -f Tah.dat; mkfifo Tah.dat\n", Quick, "no answer, Tah.dat is no regular file"},
+        {"link", "printf '0,0\\r\\n' > answer; ln -sf \"$PWD/answer\" Tah.dat\n", Quick,
+         "no answer, Tah.dat is no regular file"},
         // 500 ms of a 300 ms match time: not killed (the grace is long), but out of time.
         {"slow",
          "sleep 0.5\nprintf '0,0\\r\\n' > Tah.dat\n",
@@ -444,6 +526,29 @@ TEST_F(ManagerRunTest, EnginesGetTheExchangeFilesAndTheirLogLinesAreShown) {
                          ") (o) wins: five in a row from 19,0 to 19,4"),
               std::string::npos)
         << R.Out;
+}
+
+TEST_F(ManagerRunTest, FifosAndLinksAnEngineLeavesForItsFilesNeitherHoldNorMisleadTheManager) {
+    // After each answer the engine makes its log and the board FIFOs, and its time file a link
+    // to a file of someone else's.
+    test::WriteFile("outside", "keep");
+    std::string Outside = Dir.Path() + "/outside";
+    std::string Tricky = Script("tricky", R"(n=$(cat count 2>/dev/null || echo 0)
+echo $((n+1)) > count
+printf '0,%d\r\n' $n > Tah.dat
+printf 'Ahoj\r\n' > msg.dat
+rm -f msg.dat Plocha.dat TimeOuts.dat
+mkfifo msg.dat Plocha.dat
+ln -s ")" + Outside + R"(" TimeOuts.dat
+)");
+    TManagerRun R = Run({"--move-time", "1", Tricky, CountingEngine("plain", 19)});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_NE(
+        R.Out.find("Result of game 1: 1 (" + Tricky + ") (x) wins: five in a row from 0,0 to 0,4"),
+        std::string::npos)
+        << R.Out;
+    EXPECT_EQ(R.Out.find("Ahoj\n"), std::string::npos) << "a FIFO is no log";
+    EXPECT_EQ(test::ReadFile("outside"), "keep");
 }
 
 TEST_F(ManagerRunTest, AMatchAlternatesColoursAndKeepsTheScore) {

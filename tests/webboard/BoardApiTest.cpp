@@ -2,6 +2,7 @@
 // reached through the HTTP library's client, with the shipped engine or small fake ones.
 
 #include <arpa/inet.h>
+#include <brotli/encode.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,19 +11,21 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "tests/TestSupport.h"
 #include "webboard/Psq.h"
 #include "webboard/Server.h"
 
-namespace zivor::board {
+namespace zivor::webboard {
 namespace {
 
 using nlohmann::json;
@@ -125,13 +128,20 @@ printf 'Ahoj \350\r\n' > msg.dat
     test::TScratchDir Dir;
 };
 
-// The stones of a state's moves, checked to alternate x, o from x and to lie on empty squares.
+// The game of a state: its board and its rule.
+TGame GameOfState(const json& State) {
+    return TGame{State["size"].get<int>(),
+                 RuleByName(State["rule"].get<std::string>()).value_or(manager::TRule::Freestyle)};
+}
+
+// The stones of a state's moves, checked to alternate x, o from x and to lie on empty squares
+// of the game's board.
 void ExpectLegalMoves(const json& State) {
     std::set<std::pair<int, int>> Taken;
     for (size_t I = 0; I < State["moves"].size(); ++I) {
         const json& M = State["moves"][I];
         EXPECT_EQ(M["side"], I % 2 == 0 ? "x" : "o") << I;
-        EXPECT_TRUE(OnBoard(M["x"], M["y"])) << M;
+        EXPECT_TRUE(OnBoard(GameOfState(State), M["x"], M["y"])) << M;
         std::pair<int, int> Square{M["x"].get<int>(), M["y"].get<int>()};
         EXPECT_TRUE(Taken.insert(Square).second) << "square taken twice: " << M;
     }
@@ -243,6 +253,11 @@ TEST_F(BoardApiTest, BadRequestsGetAJsonErrorAndLeaveTheGameAsItWas) {
         {"POST", "/api/games", "{\"moveSeconds\": 100000}", 400, "bad_request"},
         {"POST", "/api/games", "{\"search\": \"deep\"}", 400, "bad_request"},
         {"POST", "/api/games", "{\"search\": 1}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"size\": 14}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"size\": \"15\"}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"rule\": \"caro\"}", 400, "bad_request"},
+        {"POST", "/api/games", "{\"rule\": 4}", 400, "bad_request"},
+        {"POST", Path + "/psq", "Piskvorky 15x15, 8:8, 0\r\n1,1,0\r\n", 400, "not_psq"},
         {"GET", "/api/games/0123456789abcdef0123456789abcdef", "", 404, "no_game"},
         {"POST", "/api/games/nosuchgame/moves", "{\"x\": 1, \"y\": 1}", 404, "no_game"},
         {"GET", "/api/nothing", "", 404, "not_found"},
@@ -308,6 +323,66 @@ TEST_F(BoardApiTest, EnginePlayThisSideMakesTheEngineTakeTheSideToMoveFromThenOn
     EXPECT_EQ(R.Body["toMove"], "x");
 }
 
+// A game on another board or by another rule is played by the brain-protocol engine, with the
+// full-time search: the engine plays both sides of a 15 x 15 renju game to its end, every move
+// on the board, the winner's line by the rule; its record keeps the board and the rule.
+TEST_F(BoardApiTest, EveryBoardAndRuleIsPlayedByTheBrain) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH, 1000, {},
+                  [](TBoardOptions& Options) { Options.BrainPath = ZIVOR_BRAIN_PATH; });
+    TReply R = Run.Post("/api/games", {{"engineSide", "none"},
+                                       {"moveSeconds", 0},
+                                       {"size", 15},
+                                       {"rule", "renju"},
+                                       {"search", "staircase"}});
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    const json Game = R.Body;
+    EXPECT_EQ(Game["size"], 15);
+    EXPECT_EQ(Game["rule"], "renju");
+    EXPECT_EQ(Game["search"], "full");
+    json State = Game;
+    for (int Move = 0; Move < 225 && State["result"].is_null(); ++Move) {
+        ASSERT_EQ(Run.Post(Run.GamePath(Game) + "/engine-move", json::object()).Status, 200);
+        State = Run.Settled(Game);
+        ASSERT_TRUE(State["engineError"].is_null()) << State["engineError"];
+        ASSERT_EQ(State["moves"].size(), static_cast<size_t>(Move + 1));
+    }
+    ExpectLegalMoves(State);
+    ASSERT_FALSE(State["result"].is_null());
+    if (!State["result"]["winner"].is_null()) {
+        // Renju's x wins by exactly five, o by five or more; nobody lost by a forbidden move.
+        const size_t Line = State["result"]["line"].size();
+        EXPECT_TRUE(State["result"]["winner"] == "o" ? Line >= 5 : Line == 5) << State["result"];
+    }
+    TReply Record = Run.Send("GET", Run.GamePath(Game) + "/psq");
+    EXPECT_EQ(Record.Text.rfind("Piskvorky 15x15, 11:11, 0\r\n", 0), 0u) << Record.Text;
+    EXPECT_EQ(Record.Text.substr(Record.Text.size() - 7), "-1\r\n4\r\n");
+    // A record of another game is no record of this one.
+    R = Run.Send("POST", Run.GamePath(Game) + "/psq", "Piskvorky 20x20, 11:11, 0\r\n1,1,0\r\n",
+                 "text/plain");
+    EXPECT_EQ(R.Body.value("error", ""), "not_psq");
+}
+
+// Under renju the person playing x loses by a forbidden move: the double three at 7,7.
+TEST_F(BoardApiTest, UnderRenjuAForbiddenMoveLosesTheGame) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    TReply R = Run.Post("/api/games", {{"engineSide", "none"}, {"size", 15}, {"rule", "renju"}});
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    const std::string Path = Run.GamePath(R.Body);
+    for (auto [X, Y] : std::vector<std::pair<int, int>>{
+             {8, 7}, {1, 1}, {9, 7}, {1, 3}, {7, 8}, {1, 5}, {7, 9}, {1, 7}, {7, 7}})
+        ASSERT_EQ(Run.Post(Path + "/moves", {{"x", X}, {"y", Y}}).Status, 200);
+    const json State = Run.Send("GET", Path).Body;
+    ASSERT_FALSE(State["result"].is_null());
+    EXPECT_EQ(State["result"]["winner"], "o");
+    EXPECT_EQ(State["result"]["text"], "o wins: x played a forbidden move at 7,7");
+    EXPECT_TRUE(State["result"]["line"].empty());
+    EXPECT_EQ(Run.Post(Path + "/moves", {{"x", 3}, {"y", 3}}).Body["error"], "game_over");
+    // The board ends at its 15th line.
+    R = Run.Post("/api/games", {{"engineSide", "none"}, {"size", 15}});
+    EXPECT_EQ(Run.Post(Run.GamePath(R.Body) + "/moves", {{"x", 15}, {"y", 0}}).Body["error"],
+              "off_board");
+}
+
 TEST_F(BoardApiTest, TheEngineRunsWithTheChosenWayOfSearching) {
     TBoardRun Run(Script("args", R"sh(echo "$*" > args.txt
 n=$(cat count 2>/dev/null || echo 0)
@@ -320,7 +395,7 @@ printf '%s\r\n' "$(cat args.txt)" > msg.dat
         std::string Search;
     };
     for (const TCase& C :
-         std::vector<TCase>{{{{"engineSide", "x"}}, "staircase"},
+         std::vector<TCase>{{{{"engineSide", "x"}}, "full"},
                             {{{"engineSide", "x"}, {"search", "staircase"}}, "staircase"},
                             {{{"engineSide", "x"}, {"search", "full"}}, "full"}}) {
         TReply R = Run.Post("/api/games", C.Body);
@@ -330,6 +405,11 @@ printf '%s\r\n' "$(cat args.txt)" > msg.dat
         ASSERT_EQ(State["moves"].size(), 1u) << State;
         EXPECT_EQ(State["moves"][0]["log"], "--search " + C.Search);
     }
+    // A new game without settings gets the full search at 2 s a move.
+    TReply R = Run.Post("/api/games", json::object());
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    EXPECT_EQ(R.Body["search"], "full");
+    EXPECT_EQ(R.Body["moveSeconds"], 2);
 }
 
 TEST(BoardStatusTextTest, TheStatusTextIsTheLogLineAfterTheMoveAndItsTime) {
@@ -490,6 +570,489 @@ TEST(BoardPsqTest, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
     EXPECT_TRUE(ReadPsq(Won.substr(0, Won.rfind("3,5")) + "engine one\n-1\n", Error)) << Error;
 }
 
+TEST(BoardClockTest, EachSideSpendsItsOwnTimeAndLosesWhenItRunsOut) {
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 2, 1000, TSearchKind::Full, 10};
+    TBoardGame Game("g", 'o', Engine, 0);
+    ASSERT_EQ(Game.Play(9, 9, 3000), TRefusal::None);
+    // The engine is told what its side has left, its whole turn counts off its clock.
+    TEngineTurn Turn;
+    ASSERT_EQ(Game.BeginEngineMove(Turn, 3000), TRefusal::None);
+    ASSERT_TRUE(Turn.LeftMillis);
+    EXPECT_EQ(*Turn.LeftMillis, 10000);
+    TEngineMove Answer;
+    Answer.Played = true;
+    Answer.X = Answer.Y = 10;
+    Answer.Millis = 1500;
+    Game.EndEngineMove(Answer, 4600);
+    Game.MarkUsed(5600);
+    TGameView View = Game.View();
+    EXPECT_EQ(View.GameSeconds, 10);
+    ASSERT_TRUE(View.Clock);
+    EXPECT_EQ(View.Clock->LeftX, 6000);
+    EXPECT_EQ(View.Clock->LeftO, 8400);
+    EXPECT_EQ(View.Clock->Running, 'x');
+    EXPECT_EQ(View.Moves[1].Millis, 1500);
+    // x's clock runs out on its turn: o wins on time, and the clock stops at 0.
+    Game.MarkUsed(12600);
+    View = Game.View();
+    ASSERT_TRUE(View.Result);
+    EXPECT_EQ(View.Result->End, TGameEnd::Time);
+    EXPECT_EQ(View.Result->Winner, 'o');
+    EXPECT_EQ(View.Clock->LeftX, 0);
+    EXPECT_EQ(View.Clock->LeftO, 8400);
+    EXPECT_EQ(View.Clock->Running, '-');
+    EXPECT_EQ(Game.Play(0, 0, 12700), TRefusal::GameOver);
+    EXPECT_EQ(Game.Resign(12700), TRefusal::GameOver);
+
+    // An engine stopped at its clock's limit loses on time.
+    TBoardGame Slow("s", 'x', Engine, 0);
+    ASSERT_EQ(Slow.BeginEngineMove(Turn, 0), TRefusal::None);
+    TEngineMove Late;
+    Late.Error = "engine: time-out";
+    Late.OutOfTime = true;
+    Slow.EndEngineMove(Late, 11000);
+    ASSERT_TRUE(Slow.View().Result);
+    EXPECT_EQ(Slow.View().Result->End, TGameEnd::Time);
+    EXPECT_EQ(Slow.View().Result->Winner, 'o');
+    // Without a game clock there is none, however long a turn takes.
+    TBoardGame Free("f", 'o', TEngineSettings{ZIVOR_ENGINE_PATH, 2, 1000}, 0);
+    Free.MarkUsed(100000000);
+    EXPECT_FALSE(Free.View().Clock);
+    EXPECT_FALSE(Free.View().Result);
+    EXPECT_EQ(Free.BeginEngineMove(Turn, 0), TRefusal::None);
+    EXPECT_FALSE(Turn.LeftMillis);
+}
+
+TEST(BoardResignTest, ThePersonsSideLosesAndALateEngineAnswerIsDropped) {
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 2, 1000};
+    // Against the engine the person's side resigns, whoever is to move.
+    TBoardGame Game("g", 'x', Engine, 0);
+    TEngineTurn Turn;
+    ASSERT_EQ(Game.BeginEngineMove(Turn, 0), TRefusal::None);
+    ASSERT_EQ(Game.Resign(10), TRefusal::None);
+    TEngineMove Answer;
+    Answer.Played = true;
+    Answer.X = Answer.Y = 9;
+    Game.EndEngineMove(Answer, 20);
+    TGameView View = Game.View();
+    ASSERT_TRUE(View.Result);
+    EXPECT_EQ(View.Result->End, TGameEnd::Resigned);
+    EXPECT_EQ(View.Result->Winner, 'x');
+    EXPECT_TRUE(View.Moves.empty());
+    EXPECT_TRUE(View.EngineError.empty());
+    EXPECT_FALSE(View.Thinking);
+    EXPECT_EQ(Game.Resign(30), TRefusal::GameOver);
+    // When the engine plays neither side, the side to move resigns.
+    TBoardGame Both("b", '-', Engine, 0);
+    ASSERT_EQ(Both.Play(9, 9, 0), TRefusal::None);
+    ASSERT_EQ(Both.Resign(0), TRefusal::None);
+    EXPECT_EQ(Both.View().Result->Winner, 'x');
+}
+
+TEST_F(BoardApiTest, ResignAndTheGameClockThroughTheApi) {
+    // The engine writes the time it was given, TimeOuts.dat's second line, as its remark.
+    TBoardRun Run(Script("clock", R"sh(n=$(cat count 2>/dev/null || echo 0)
+echo $((n+1)) > count
+printf '%d,0\r\n' $n > Tah.dat
+printf 'left %s\r\n' "$(sed -n 2p TimeOuts.dat | tr -d '\r')" > msg.dat
+)sh"));
+    TReply R = Run.Post("/api/games", {{"engineSide", "x"}, {"gameSeconds", 60}});
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    EXPECT_EQ(R.Body["gameSeconds"], 60);
+    ASSERT_TRUE(R.Body["clock"].is_object()) << R.Body;
+    json State = Run.Settled(R.Body);
+    ASSERT_EQ(State["moves"].size(), 1u);
+    std::string Said = State["moves"][0]["log"];
+    ASSERT_EQ(Said.rfind("left ", 0), 0u) << Said;
+    EXPECT_GT(std::stoll(Said.substr(5)), 50000);
+    EXPECT_LE(std::stoll(Said.substr(5)), 60000);
+    EXPECT_EQ(State["clock"]["running"], "o");
+    EXPECT_LE(State["clock"]["x"].get<int64_t>(), 60000);
+    EXPECT_LE(State["clock"]["o"].get<int64_t>(), 60000);
+    // Resigning ends the game for the person's side; the clock stops.
+    std::string Path = Run.GamePath(State);
+    R = Run.Post(Path + "/resign", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_EQ(R.Body["result"]["winner"], "x");
+    EXPECT_EQ(R.Body["result"]["end"], "resigned");
+    EXPECT_EQ(R.Body["result"]["text"], "x wins: o resigned");
+    EXPECT_TRUE(R.Body["clock"]["running"].is_null());
+    EXPECT_EQ(Run.Post(Path + "/resign", json::object()).Body["error"], "game_over");
+    EXPECT_EQ(Run.Post(Path + "/moves", {{"x", 5}, {"y", 5}}).Body["error"], "game_over");
+    // A game without a clock has none; the clock's seconds are checked.
+    EXPECT_TRUE(Run.NewGame("o")["clock"].is_null());
+    for (const json& Bad :
+         {json{{"gameSeconds", -1}}, json{{"gameSeconds", 36001}}, json{{"gameSeconds", "5"}}})
+        EXPECT_EQ(Run.Post("/api/games", Bad).Body["error"], "bad_request") << Bad;
+    EXPECT_EQ(Run.Post("/api/games/0123456789abcdef0123456789abcdef/resign", json::object())
+                  .Body["error"],
+              "no_game");
+
+    // An engine that thinks past its clock is stopped there and loses on time.
+    TBoardRun Hang(Script("hang", "sleep 30\n"), 200);
+    R = Hang.Post("/api/games", {{"engineSide", "x"}, {"moveSeconds", 10}, {"gameSeconds", 1}});
+    ASSERT_EQ(R.Status, 201) << R.Text;
+    State = Hang.Settled(R.Body);
+    ASSERT_TRUE(State["result"].is_object()) << State;
+    EXPECT_EQ(State["result"]["end"], "time");
+    EXPECT_EQ(State["result"]["winner"], "o");
+    EXPECT_EQ(State["clock"]["x"], 0);
+}
+
+TEST(BoardBrainReaderTest, ReadsRankedLinesDetailLinesTheSearchLineAndTheAnswer) {
+    TBrainReader Reader;
+    EXPECT_EQ(Reader.Read("OK"), TBrainLine::Ok);
+    EXPECT_EQ(Reader.Read("UNKNOWN YXNBEST"), TBrainLine::Unknown);
+    EXPECT_EQ(Reader.Read("ERROR bad stone"), TBrainLine::Complaint);
+    EXPECT_EQ(Reader.Read("MESSAGE REALTIME POS 9,9"), TBrainLine::Other);
+    EXPECT_EQ(Reader.Read("MESSAGE Zdar!"), TBrainLine::Other);
+    EXPECT_EQ(Reader.Read("MESSAGE (2) -35 | 7-12 | 10,9 9,10 11,8"), TBrainLine::Report);
+    EXPECT_EQ(Reader.Read("MESSAGE (1) +M21 | 9 | 9,10 10,10"), TBrainLine::Report);
+    const TAnalysisReport& R = Reader.Report();
+    ASSERT_EQ(R.Lines.size(), 2u);
+    EXPECT_EQ(R.Lines[0].Rank, 1);
+    EXPECT_EQ(R.Lines[0].MatePlies, 21);
+    EXPECT_EQ(R.Lines[0].Depth, 9);
+    EXPECT_EQ(R.Lines[0].SelDepth, 9);
+    EXPECT_EQ(R.Lines[0].Moves, (std::vector<TSquareXY>{{9, 10}, {10, 10}}));
+    EXPECT_EQ(R.Lines[1].Score, -35);
+    EXPECT_EQ(R.Lines[1].MatePlies, 0);
+    EXPECT_EQ(R.Lines[1].SelDepth, 12);
+    EXPECT_EQ(R.Lines[1].Moves.size(), 3u);
+    EXPECT_EQ(R.Depth, 9);
+    EXPECT_EQ(R.Said, "MESSAGE (1) +M21 | 9 | 9,10 10,10");
+    // The detail lines of one ranked line (counted from 0) replace it at "INFO PV DONE".
+    for (const char* Line : {"INFO PV 0", "INFO NUMPV 2", "INFO DEPTH 11", "INFO SELDEPTH 15",
+                             "INFO EVAL -M4", "INFO BESTLINE 3,4 5,6", "INFO TOTALNODES 123456",
+                             "INFO TOTALTIME 789", "INFO SPEED 400000", "INFO WINRATE 0.2"})
+        EXPECT_EQ(Reader.Read(Line), TBrainLine::Report) << Line;
+    EXPECT_EQ(R.Lines[0].Depth, 9);
+    EXPECT_EQ(Reader.Read("INFO PV DONE"), TBrainLine::Report);
+    EXPECT_EQ(R.Lines[0].Depth, 11);
+    EXPECT_EQ(R.Lines[0].SelDepth, 15);
+    EXPECT_EQ(R.Lines[0].MatePlies, -4);
+    EXPECT_EQ(R.Lines[0].Moves, (std::vector<TSquareXY>{{3, 4}, {5, 6}}));
+    EXPECT_EQ(R.Nodes, 123456);
+    EXPECT_EQ(R.EngineMillis, 789);
+    EXPECT_EQ(R.Speed, 400000);
+    // With ranked lines come, the full search's summary adds its figures, not a line.
+    EXPECT_EQ(Reader.Read("MESSAGE depth 12 score +35 nodes 812345 nps 410k pv 1,1 2,2"),
+              TBrainLine::Report);
+    EXPECT_EQ(R.Lines[0].Moves.size(), 2u);
+    EXPECT_EQ(R.Lines[0].Moves[0], (TSquareXY{3, 4}));
+    EXPECT_EQ(R.Nodes, 812345);
+    EXPECT_EQ(R.Speed, 410000);
+    EXPECT_EQ(R.Depth, 12);
+    EXPECT_EQ(Reader.Read(" 9, 10 "), TBrainLine::Move);
+    EXPECT_EQ(R.Best, (TSquareXY{9, 10}));
+    // Lines that only look like reports change nothing; squares off the board end a line.
+    for (const char* Line :
+         {"MESSAGE (1) 35 | 9", "MESSAGE (1) x | 9 | 1,1", "MESSAGE (x) 1 | 1 | 1,1",
+          "MESSAGE depth 3 nodes 5", "20,0", "1,1,1", "INFO PV 10"})
+        EXPECT_NE(Reader.Read(Line), TBrainLine::Move) << Line;
+    EXPECT_EQ(R.Best, (TSquareXY{9, 10}));
+    EXPECT_EQ(R.Lines.size(), 2u);
+    // As pbrain-zivor sends an iteration with both kinds: every line keeps its rank.
+    TBrainReader Both;
+    for (const char* Line :
+         {"INFO PV 0", "INFO DEPTH 2", "INFO EVAL 8", "INFO BESTLINE 11,9 9,11", "INFO PV DONE",
+          "MESSAGE (1) 8 | 2-2 | 11,9 9,11", "INFO PV 1", "INFO DEPTH 2", "INFO EVAL -40",
+          "INFO BESTLINE 8,9 9,8", "INFO PV DONE", "MESSAGE (2) -40 | 2-2 | 8,9 9,8"})
+        Both.Read(Line);
+    ASSERT_EQ(Both.Report().Lines.size(), 2u);
+    EXPECT_EQ(Both.Report().Lines[0].Moves[0], (TSquareXY{11, 9}));
+    EXPECT_EQ(Both.Report().Lines[1].Moves[0], (TSquareXY{8, 9}));
+    EXPECT_EQ(Both.Report().Lines[1].Score, -40);
+    TBrainReader Alone;
+    EXPECT_EQ(Alone.Read("MESSAGE depth 7 score -120 nodes 5000 nps 300k threats pv 4,4 5,5 20,1"),
+              TBrainLine::Report);
+    ASSERT_EQ(Alone.Report().Lines.size(), 1u);
+    EXPECT_EQ(Alone.Report().Lines[0].Score, -120);
+    EXPECT_EQ(Alone.Report().Lines[0].Moves.size(), 2u);
+    EXPECT_EQ(Alone.Report().Depth, 7);
+}
+
+// The analysis tests' board: the fake analysing engine in Mode, its process ids and the lines
+// it received written to files of the scratch folder.
+class BoardAnalysisTest : public BoardApiTest {
+protected:
+    std::unique_ptr<TBoardRun> Board(const std::string& Mode, TAnalysisLimits Limits = {},
+                                     TStoreLimits Store = {}) {
+        std::string Brain =
+            Script("brain-" + Mode, "exec " ZIVOR_FAKE_BRAIN " " + Mode + " '" + Dir.Path() +
+                                        "/pids' '" + Dir.Path() + "/brain.log'\n");
+        return std::make_unique<TBoardRun>(ZIVOR_ENGINE_PATH, 1000, Store,
+                                           [&](TBoardOptions& Options) {
+                                               Options.BrainPath = Brain;
+                                               Options.Analysis = Limits;
+                                           });
+    }
+    // The process ids of the engines started so far, once there are at least Count of them
+    // (at most a minute of waiting).
+    std::vector<pid_t> Pids(size_t Count = 0) {
+        auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            std::vector<pid_t> Out;
+            std::istringstream In(test::ReadFile("pids"));
+            for (pid_t Pid = 0; In >> Pid;) Out.push_back(Pid);
+            if (Out.size() >= Count || std::chrono::steady_clock::now() > Deadline) return Out;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // The game's analysis once Done holds for it (at most a minute of polling).
+    json AnalysisWhen(TBoardRun& Run, const json& Game,
+                      const std::function<bool(const json&)>& Done) {
+        auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            json A = Run.Send("GET", Run.GamePath(Game) + "/analysis").Body;
+            if (Done(A) || std::chrono::steady_clock::now() > Deadline) return A;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+// True while the process Pid exists (it has not been reaped).
+bool ProcessExists(pid_t Pid) {
+    return kill(Pid, 0) == 0;
+}
+
+// Waits until the process Pid is gone (at most a minute); false if it is not.
+bool ProcessEnds(pid_t Pid) {
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ProcessExists(Pid) && std::chrono::steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !ProcessExists(Pid);
+}
+
+TEST_F(BoardAnalysisTest, AnAnalysisReportsAsItThinksFollowsTheShownPositionAndStops) {
+    TAnalysisLimits Limits;
+    Limits.HintMillis = 200;
+    auto Run = Board("analyse", Limits);
+    json Game = Run->NewGame("none");
+    std::string Path = Run->GamePath(Game);
+    for (auto [X, Y] : {std::pair{9, 9}, {10, 10}, {9, 10}})
+        ASSERT_EQ(Run->Post(Path + "/moves", {{"x", X}, {"y", Y}}).Status, 200);
+    TReply R = Run->Post(Path + "/analysis", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_TRUE(R.Body["running"].get<bool>());
+    EXPECT_EQ(R.Body["moves"], 3);
+    EXPECT_EQ(R.Body["toMove"], "o");
+    const int64_t First = R.Body["request"];
+    EXPECT_GT(First, 0);
+    // The reports come in as the engine deepens: three ranked lines with three first moves.
+    json A = AnalysisWhen(*Run, Game, [](const json& A) { return A["depth"].get<int>() >= 3; });
+    ASSERT_GE(A["depth"].get<int>(), 3) << A;
+    EXPECT_EQ(A["request"], First);
+    ASSERT_EQ(A["lines"].size(), 3u) << A;
+    std::set<std::vector<int>> FirstMoves;
+    for (size_t I = 0; I < 3; ++I) {
+        const json& L = A["lines"][I];
+        EXPECT_EQ(L["rank"], I + 1);
+        EXPECT_EQ(L["score"], 40 * L["depth"].get<int>() - 30 * static_cast<int>(I));
+        EXPECT_TRUE(L["mate"].is_null());
+        ASSERT_EQ(L["moves"].size(), 3u);
+        FirstMoves.insert(L["moves"][0].get<std::vector<int>>());
+    }
+    EXPECT_EQ(FirstMoves.size(), 3u);
+    EXPECT_GT(A["nodes"].get<int64_t>(), 0);
+    EXPECT_TRUE(A["best"].is_null());
+    // It was told the position without a move to make, the side to move's stones as its own,
+    // and to think without a limit.
+    std::string Log = test::ReadFile("brain.log");
+    for (const char* Sent :
+         {"START 20\n", "INFO timeout_match 100000000\n", "INFO timeout_turn 2000000\n",
+          "INFO show_detail 2\n", "YXBOARD\n9,9,2\n10,10,1\n9,10,2\nDONE\nYXNBEST 3\n"})
+        EXPECT_NE(Log.find(Sent), std::string::npos) << Sent << " in " << Log;
+
+    // Stepping back: the same engine stops and thinks on the earlier position.
+    R = Run->Post(Path + "/analysis", {{"moves", 1}, {"lines", 2}});
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    const int64_t Second = R.Body["request"];
+    EXPECT_GT(Second, First);
+    EXPECT_EQ(R.Body["moves"], 1);
+    EXPECT_TRUE(R.Body["lines"].empty());
+    A = AnalysisWhen(*Run, Game, [](const json& A) { return A["lines"].size() == 2; });
+    EXPECT_EQ(A["request"], Second);
+    ASSERT_EQ(A["lines"].size(), 2u) << A;
+    EXPECT_EQ(Pids().size(), 1u);
+    Log = test::ReadFile("brain.log");
+    EXPECT_NE(Log.find("YXNBEST 3\nYXSTOP\nYXBOARD\n9,9,2\nDONE\nYXNBEST 2\n"), std::string::npos)
+        << Log;
+
+    // Stopped, it answers its best move and its process ends.
+    R = Run->Post(Path + "/analysis/stop", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    A = AnalysisWhen(*Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+    EXPECT_FALSE(A["running"].get<bool>());
+    EXPECT_EQ(A["end"], "stopped");
+    EXPECT_TRUE(A["error"].is_null());
+    ASSERT_TRUE(A["best"].is_array()) << A;
+    EXPECT_EQ(A["best"], A["lines"][0]["moves"][0]);
+    ASSERT_EQ(Pids().size(), 1u);
+    EXPECT_TRUE(ProcessEnds(Pids()[0]));
+
+    // A hint thinks for a short time on the game as it stands and answers one move.
+    R = Run->Post(Path + "/hint", json::object());
+    ASSERT_EQ(R.Status, 200) << R.Text;
+    EXPECT_TRUE(R.Body["hint"].get<bool>());
+    EXPECT_EQ(R.Body["moves"], 3);
+    A = AnalysisWhen(*Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+    EXPECT_EQ(A["end"], "answered");
+    ASSERT_TRUE(A["best"].is_array()) << A;
+    EXPECT_EQ(A["lines"].size(), 1u);
+    ASSERT_EQ(Pids().size(), 2u);
+    EXPECT_TRUE(ProcessEnds(Pids()[1]));
+}
+
+TEST_F(BoardAnalysisTest, AnalysesAreBoundedAndEndWithTheirGameUnwatchedOrWithTheServer) {
+    TAnalysisLimits Limits;
+    Limits.MaxEngines = 1;
+    Limits.UnwatchedMillis = 300;
+    // Two games, none kept in play, so that new ones replace them.
+    auto Run = Board("analyse", Limits, {2, 6 * 60 * 60 * 1000, 16, 0});
+    json A = Run->NewGame("none"), B = Run->NewGame("none");
+    ASSERT_EQ(Run->Post(Run->GamePath(A) + "/analysis", json::object()).Status, 200);
+    // Every engine is in use: another game must wait; the same game gets its engine again.
+    TReply R = Run->Post(Run->GamePath(B) + "/analysis", json::object());
+    EXPECT_EQ(R.Status, 429);
+    EXPECT_EQ(R.Body["error"], "too_many_analyses");
+    EXPECT_EQ(Run->Post(Run->GamePath(B) + "/hint", json::object()).Status, 429);
+    EXPECT_EQ(Run->Post(Run->GamePath(A) + "/analysis", json::object()).Status, 200);
+    ASSERT_EQ(Pids(1).size(), 1u);
+    // Nobody looks at it: it stops by itself, and its engine ends.
+    EXPECT_TRUE(ProcessEnds(Pids()[0]));
+    json Seen = Run->Send("GET", Run->GamePath(A) + "/analysis").Body;
+    EXPECT_EQ(Seen["end"], "unwatched");
+    // Its engine is free for the other game now; it ends when its game is dropped.
+    AnalysisWhen(*Run, B, [&](const json&) {
+        return Run->Post(Run->GamePath(B) + "/analysis", json::object()).Status == 200;
+    });
+    ASSERT_EQ(Pids(2).size(), 2u);
+    EXPECT_TRUE(ProcessExists(Pids()[1]));
+    Run->NewGame("none");
+    Run->NewGame("none");
+    EXPECT_EQ(Run->Send("GET", Run->GamePath(B)).Status, 404);
+    EXPECT_TRUE(ProcessEnds(Pids()[1]));
+    // One more runs until the server stops, which ends it before it returns.
+    json C = Run->NewGame("none");
+    AnalysisWhen(*Run, C, [&](const json&) {
+        return Run->Post(Run->GamePath(C) + "/analysis", json::object()).Status == 200;
+    });
+    ASSERT_EQ(Pids(3).size(), 3u);
+    Run.reset();
+    EXPECT_FALSE(ProcessExists(Pids()[2]));
+}
+
+TEST_F(BoardAnalysisTest, AnEngineThatCannotAnalyseCrashesOrIgnoresTheStopSaysSo) {
+    TAnalysisLimits Limits;
+    Limits.StopAnswerMillis = 300;
+    struct TCase {
+        std::string Mode, Error;
+    };
+    for (const TCase& C : std::vector<TCase>{{"refuse", "the engine does not analyse"},
+                                             {"crash", "the analysing engine ended"},
+                                             {"deaf", "did not answer YXSTOP in time"}}) {
+        auto Run = Board(C.Mode, Limits);
+        json Game = Run->NewGame("none");
+        ASSERT_EQ(Run->Post(Run->GamePath(Game) + "/analysis", json::object()).Status, 200);
+        if (C.Mode == "deaf") {
+            // Stopped once it thinks, it never answers.
+            AnalysisWhen(*Run, Game, [](const json& A) { return A["depth"].get<int>() > 0; });
+            Run->Post(Run->GamePath(Game) + "/analysis/stop", json::object());
+        }
+        json A = AnalysisWhen(*Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+        EXPECT_EQ(A["end"], "failed") << C.Mode;
+        ASSERT_TRUE(A["error"].is_string()) << C.Mode;
+        EXPECT_NE(A["error"].get<std::string>().find(C.Error), std::string::npos) << A["error"];
+        EXPECT_TRUE(ProcessEnds(Pids(1).back())) << C.Mode;
+        std::remove("pids");
+    }
+}
+
+TEST_F(BoardAnalysisTest, PbrainZivorAnalysesThroughTheBoard) {
+    TAnalysisLimits Limits;
+    Limits.HintMillis = 300;
+    TBoardRun Run(ZIVOR_ENGINE_PATH, 1000, {}, [&](TBoardOptions& Options) {
+        Options.BrainPath = ZIVOR_BRAIN_PATH;
+        Options.Analysis = Limits;
+    });
+    json Game = Run.NewGame("none");
+    std::string Path = Run.GamePath(Game);
+    std::set<std::vector<int>> Taken;
+    for (auto [X, Y] : {std::pair{9, 9}, {10, 10}, {10, 9}}) {
+        ASSERT_EQ(Run.Post(Path + "/moves", {{"x", X}, {"y", Y}}).Status, 200);
+        Taken.insert({X, Y});
+    }
+    ASSERT_EQ(Run.Post(Path + "/analysis", json::object()).Status, 200);
+    json A = AnalysisWhen(Run, Game, [](const json& A) {
+        return !A["running"].get<bool>() || (A["depth"].get<int>() >= 3 && A["lines"].size() == 3);
+    });
+    ASSERT_TRUE(A["running"].get<bool>()) << A;
+    // Three ranked lines, each from its own first move on an empty square.
+    std::set<std::vector<int>> First;
+    for (const json& L : A["lines"]) {
+        ASSERT_FALSE(L["moves"].empty()) << L;
+        std::vector<int> Move = L["moves"][0];
+        EXPECT_FALSE(Taken.count(Move)) << L;
+        First.insert(Move);
+    }
+    EXPECT_EQ(First.size(), 3u) << A;
+    EXPECT_GT(A["nodes"].get<int64_t>(), 0);
+    ASSERT_EQ(Run.Post(Path + "/analysis/stop", json::object()).Status, 200);
+    A = AnalysisWhen(Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+    EXPECT_EQ(A["end"], "stopped") << A;
+    ASSERT_TRUE(A["best"].is_array()) << A;
+    EXPECT_FALSE(Taken.count(A["best"].get<std::vector<int>>()));
+    ASSERT_EQ(Run.Post(Path + "/hint", json::object()).Status, 200);
+    A = AnalysisWhen(Run, Game, [](const json& A) { return !A["running"].get<bool>(); });
+    EXPECT_EQ(A["end"], "answered") << A;
+    ASSERT_TRUE(A["best"].is_array()) << A;
+    EXPECT_FALSE(Taken.count(A["best"].get<std::vector<int>>()));
+}
+
+TEST_F(BoardAnalysisTest, BadAnalysisRequestsAreRefused) {
+    auto Run = Board("analyse");
+    json Game = Run->NewGame("none");
+    std::string Path = Run->GamePath(Game);
+    ASSERT_EQ(Run->Post(Path + "/moves", {{"x", 1}, {"y", 1}}).Status, 200);
+    // Nothing analysed yet: an empty analysis.
+    json None = Run->Send("GET", Path + "/analysis").Body;
+    EXPECT_EQ(None["request"], 0);
+    EXPECT_FALSE(None["running"].get<bool>());
+    EXPECT_EQ(Run->Post(Path + "/analysis/stop", json::object()).Body["request"], 0);
+    for (const json& Bad : {json{{"moves", -1}}, json{{"moves", 2}}, json{{"moves", "1"}},
+                            json{{"lines", 0}}, json{{"lines", 6}}}) {
+        TReply R = Run->Post(Path + "/analysis", Bad);
+        EXPECT_EQ(R.Status, 400) << Bad;
+        EXPECT_EQ(R.Body["error"], "bad_request") << Bad;
+    }
+    EXPECT_EQ(Run->Send("POST", Path + "/analysis", "[1]").Body["error"], "bad_request");
+    EXPECT_EQ(Run->Post("/api/games/0123456789abcdef0123456789abcdef/analysis", json::object())
+                  .Body["error"],
+              "no_game");
+    TReply Foreign = Run->Send("POST", Path + "/hint", "{}", "application/json",
+                               {{"Origin", "http://attacker.example"}});
+    EXPECT_EQ(Foreign.Body["error"], "cross_origin");
+    // A position with five in a row has nothing to analyse; the moves before it have.
+    std::string Won = "Piskvorky 20x20, 11:11, 0\n";
+    for (int I = 1; I <= 5; ++I)
+        Won += "1," + std::to_string(I) + ",0\n" + (I < 5 ? "3," + std::to_string(I) + ",0\n" : "");
+    ASSERT_EQ(Run->Send("POST", Path + "/psq", Won, "text/plain").Status, 200);
+    EXPECT_EQ(Run->Post(Path + "/analysis", json::object()).Body["error"], "game_over");
+    EXPECT_EQ(Run->Post(Path + "/hint", json::object()).Body["error"], "game_over");
+    EXPECT_EQ(Run->Post(Path + "/analysis", {{"moves", 8}}).Status, 200);
+    EXPECT_EQ(Pids(1).size(), 1u);
+    // Without an analysing engine the board says so.
+    TBoardRun Plain(ZIVOR_ENGINE_PATH);
+    json Other = Plain.NewGame("none");
+    for (const char* Call : {"/analysis", "/hint", "/analysis/stop"}) {
+        TReply R = Plain.Post(Plain.GamePath(Other) + Call, json::object());
+        EXPECT_EQ(R.Status, 503) << Call;
+        EXPECT_EQ(R.Body["error"], "no_analysis") << Call;
+    }
+    EXPECT_EQ(Plain.Send("GET", Plain.GamePath(Other) + "/analysis").Status, 503);
+}
+
 TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
     int Next = 0;
     TGameStore Store({2, 1000}, [&Next] { return std::to_string(Next++); });
@@ -510,10 +1073,53 @@ TEST(BoardStoreTest, GamesAreBoundedInNumberAndExpireWhenLeftAlone) {
     EXPECT_FALSE(Store.Find("0", 2401));
 }
 
-} // namespace
-} // namespace zivor::board
+TEST(BoardStoreTest, AClientMakesRoomAmongItsOwnGamesAndNoGameInPlayIsReplaced) {
+    int Next = 0;
+    TGameStore Store({4, 100000, 2, 1000}, [&Next] { return std::to_string(Next++); });
+    TEngineSettings Engine{ZIVOR_ENGINE_PATH, 0, 1000};
+    auto Make = [&](const std::string& Client, int64_t At) {
+        return Store.Create('-', Engine, At, Client) != nullptr;
+    };
+    ASSERT_TRUE(Make("a", 0) && Make("a", 1)); // games 0 and 1
+    Store.Find("0", 2);
+    // At its limit the client's untouched game makes room, not the one in play.
+    ASSERT_TRUE(Make("a", 3)); // 2
+    EXPECT_FALSE(Store.Find("1", 3));
+    Store.Find("2", 4);
+    EXPECT_FALSE(Make("a", 5)) << "both of the client's games are in play";
+    // A full store: another client's untouched game makes room.
+    ASSERT_TRUE(Make("b", 6) && Make("b", 7)); // 3 and 4
+    ASSERT_TRUE(Make("c", 8));                 // 5
+    EXPECT_FALSE(Store.Find("3", 8));
+    Store.Find("4", 9);
+    Store.Find("5", 9);
+    EXPECT_FALSE(Make("d", 10)) << "every game is in play";
+    // Left alone for longer than a game stays in play, the oldest one makes room.
+    ASSERT_TRUE(Make("d", 1500));
+    EXPECT_FALSE(Store.Find("0", 1500));
+    for (const char* Kept : {"2", "4", "5", "6"}) EXPECT_TRUE(Store.Find(Kept, 1500)) << Kept;
+}
 
-namespace zivor::board {
+TEST(BoardStoreTest, LoopbackAddressesAreOneClientAndIpv6CountsByItsNetwork) {
+    const std::vector<std::pair<std::string, std::string>> Cases = {
+        {"127.0.0.1", "loopback"},
+        {"127.1.2.3", "loopback"},
+        {"::1", "loopback"},
+        {"::ffff:127.0.0.5", "loopback"},
+        {"192.0.2.5", "192.0.2.5"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::9", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::9", "2001:db8:1:3::/64"},
+        {"", ""},
+    };
+    for (const auto& [Address, Client] : Cases) EXPECT_EQ(ClientOf(Address), Client) << Address;
+}
+
+} // namespace
+} // namespace zivor::webboard
+
+namespace zivor::webboard {
 namespace {
 
 // The output of a zivor-board process started with the given arguments, read until it has
@@ -601,13 +1207,48 @@ TEST(BoardProgramTest, ServesItsPageUntilInterruptedAndWarnsOfAnotherHost) {
     }
 }
 
+TEST(BoardProgramTest, SigtermEndsTheAnalysingEnginesAndABoardWithoutOneWarns) {
+    test::TScratchDir Dir;
+    const std::string Pids = Dir.Path() + "/pids";
+    test::WriteFile("brain", "#!/bin/sh\nexec " ZIVOR_FAKE_BRAIN " analyse '" + Pids + "'\n");
+    chmod("brain", 0755);
+    std::vector<pid_t> Started;
+    TBoardProcess Run =
+        RunBoardProgram({"--port", "0", "--brain", Dir.Path() + "/brain"}, SIGTERM, [&](int Port) {
+            httplib::Client Client("127.0.0.1", Port);
+            for (int Game = 0; Game < 2; ++Game) {
+                auto Made =
+                    Client.Post("/api/games", "{\"engineSide\": \"none\"}", "application/json");
+                ASSERT_TRUE(Made && Made->status == 201);
+                std::string Id = json::parse(Made->body)["id"];
+                auto Asked =
+                    Client.Post("/api/games/" + Id + "/analysis", "{}", "application/json");
+                ASSERT_TRUE(Asked && Asked->status == 200) << (Asked ? Asked->body : "");
+            }
+            auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (Started.size() < 2 && std::chrono::steady_clock::now() < Deadline) {
+                Started.clear();
+                std::istringstream In(test::ReadFile(Pids));
+                for (pid_t Pid = 0; In >> Pid;) Started.push_back(Pid);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    ASSERT_EQ(Started.size(), 2u);
+    for (pid_t Pid : Started) EXPECT_FALSE(ProcessExists(Pid)) << Pid;
+    TBoardProcess Plain = RunBoardProgram({"--port", "0", "--brain", "/nonexistent"}, SIGTERM);
+    EXPECT_EQ(Plain.Status, 0);
+    EXPECT_TRUE(Plain.PageServed);
+    EXPECT_NE(Plain.Err.find("no analysis or hints"), std::string::npos) << Plain.Err;
+}
+
 } // namespace
-} // namespace zivor::board
+} // namespace zivor::webboard
 
 // ---------------------------------------------------------------------------------------
 // The HTTP layer: framing, limits, slow clients, names and headers.
 
-namespace zivor::board {
+namespace zivor::webboard {
 namespace {
 
 // Generous bound on any wait for the server, for a slow and loaded machine.
@@ -731,6 +1372,40 @@ std::string PostHead(const std::string& Headers) {
     return "POST /api/games HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Headers + "\r\n";
 }
 
+// Text compressed as the content coding names it: "br" with brotli, "deflate" in zlib's
+// form, anything else in gzip's.
+std::string Compressed(const std::string& Coding, const std::string& Text) {
+    if (Coding == "br") {
+        std::string Out(BrotliEncoderMaxCompressedSize(Text.size()), '\0');
+        size_t Size = Out.size();
+        BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                              Text.size(), reinterpret_cast<const uint8_t*>(Text.data()), &Size,
+                              reinterpret_cast<uint8_t*>(Out.data()));
+        Out.resize(Size);
+        return Out;
+    }
+    z_stream Stream{};
+    deflateInit2(&Stream, Z_BEST_COMPRESSION, Z_DEFLATED, Coding == "deflate" ? 15 : 31, 9,
+                 Z_DEFAULT_STRATEGY);
+    std::string Out(deflateBound(&Stream, Text.size()), '\0');
+    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Text.data()));
+    Stream.avail_in = static_cast<uInt>(Text.size());
+    Stream.next_out = reinterpret_cast<Bytef*>(Out.data());
+    Stream.avail_out = static_cast<uInt>(Out.size());
+    deflate(&Stream, Z_FINISH);
+    Out.resize(Stream.total_out);
+    deflateEnd(&Stream);
+    return Out;
+}
+
+// A POST of /api/games whose body is sent compressed with the coding it names.
+std::string CompressedPost(const std::string& Coding, const std::string& Text) {
+    std::string Body = Compressed(Coding, Text);
+    return PostHead("Content-Encoding: " + Coding +
+                    "\r\nContent-Length: " + std::to_string(Body.size()) + "\r\n") +
+           Body;
+}
+
 // A body of N bytes in chunks of at most Size bytes, each with a chunk extension.
 std::string Chunked(const std::string& Body, size_t Size) {
     std::string Text;
@@ -747,6 +1422,7 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
     TBoardRun Run(ZIVOR_ENGINE_PATH);
     const std::string None = "{\"engineSide\": \"none\"}";
     const std::string Large(20000, ' ');
+    const std::string Padded = "{\"engineSide\": \"none\", \"pad\": \"" + Large + "\"}";
     struct TCase {
         std::string Name, Bytes;
         int Status;
@@ -794,6 +1470,27 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
          "headers_too_large"},
         {"no request line", "HELLO\r\n\r\n", 400, "bad_request"},
         {"a header that is no header", PostHead("Not a header\r\n"), 400, "bad_request"},
+        // Decoded, each would bring the handler more than the body's limit.
+        {"a gzip body", CompressedPost("gzip", Padded), 415, "unsupported_encoding"},
+        {"a brotli body", CompressedPost("br", Padded), 415, "unsupported_encoding"},
+        {"a deflate body", CompressedPost("deflate", Padded), 415, "unsupported_encoding"},
+        {"a coding in capitals", CompressedPost("GZIP", Padded), 415, "unsupported_encoding"},
+        {"a coding after identity", CompressedPost("identity, gzip", Padded), 415,
+         "unsupported_encoding"},
+        {"a coding without a body", PostHead("Content-Encoding: br\r\n"), 415,
+         "unsupported_encoding"},
+        {"the identity coding",
+         PostHead("Content-Encoding: identity\r\nContent-Length: 22\r\n") + None, 201, "none"},
+        {"a NUL in a header value", PostHead(std::string("X-Note: a") + '\0' + "b\r\n"), 400,
+         "bad_request"},
+        {"a CR inside a header value", PostHead("X-Note: a\rb\r\n"), 400, "bad_request"},
+        {"a header line over 8 KiB, closing",
+         PostHead("Connection: close\r\nX-Padding: " + std::string(10000, 'a') + "\r\n"), 431,
+         "headers_too_large"},
+        {"a request line over 8 KiB", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\n\r\n", 414,
+         "uri_too_long"},
+        {"an unknown method, closing",
+         "FROB / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 400, "bad_request"},
     };
     for (const TCase& C : Cases) {
         TRawConnection Raw(Run.Port);
@@ -808,6 +1505,7 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
         } else {
             EXPECT_EQ(Body.value("error", ""), C.Error) << C.Name;
             EXPECT_FALSE(Body.value("message", "").empty()) << C.Name;
+            EXPECT_NE(Answer.find("\r\nConnection: close\r\n"), std::string::npos) << C.Name;
             EXPECT_TRUE(Raw.ClosedByServer()) << C.Name;
         }
     }
@@ -835,6 +1533,31 @@ TEST_F(BoardApiTest, RequestsAreFramedWithinTheBodyAndHeadLimitsWhateverTheirFor
     std::string PageAnswer = PageRaw.Answer();
     EXPECT_EQ(StatusOf(PageAnswer), 200);
     EXPECT_TRUE(RefusesFraming(PageAnswer));
+}
+
+TEST_F(BoardApiTest, PageFilesAndStatesAreSentWholeWhateverRangeIsAsked) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    const std::string Script = Run.Send("GET", "/board.js").Text;
+    ASSERT_GT(Script.size(), 1000u);
+    json Game = Run.NewGame("none");
+    const std::string State = Run.Send("GET", Run.GamePath(Game)).Text;
+    std::string Many = "bytes=0-";
+    for (int I = 0; I < 2600; ++I) Many += ",0-";
+    for (const std::string& Range :
+         {std::string("bytes=0-9"), std::string("bytes=-5"), std::string("bytes=5-2"),
+          std::string("bytes=abc"), std::string("bytes=0-0,2-2,4-4"), Many}) {
+        for (const std::string& Path : {std::string("/board.js"), Run.GamePath(Game)}) {
+            TRawConnection Raw(Run.Port);
+            Raw.Send("GET " + Path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + Range +
+                     "\r\nIf-Range: \"x\"\r\n\r\n");
+            std::string Answer = Raw.Answer();
+            std::string Head = Answer.substr(0, Answer.find("\r\n\r\n") + 2);
+            EXPECT_EQ(StatusOf(Answer), 200) << Range.substr(0, 20) << " " << Path;
+            EXPECT_EQ(Head.find("Content-Range"), std::string::npos) << Head;
+            EXPECT_EQ(Answer.substr(Head.size() + 2), Path == "/board.js" ? Script : State)
+                << Range.substr(0, 20) << " " << Path;
+        }
+    }
 }
 
 TEST_F(BoardApiTest, SlowAndSilentClientsAreCutOffAndDoNotHoldUpOthers) {
@@ -928,6 +1651,39 @@ TEST_F(BoardApiTest, ConnectionsAreBoundedPerPeerAndInAll) {
         Served = StatusOf(Raw.Answer()) == 200;
     }
     EXPECT_TRUE(Served);
+}
+
+TEST_F(BoardApiTest, AFloodOfNewGamesFromAnyLoopbackAddressLeavesAPlayersGameAlone) {
+    TBoardRun Run(ZIVOR_ENGINE_PATH);
+    json Game = Run.NewGame("none");
+    ASSERT_EQ(Run.Post(Run.GamePath(Game) + "/moves", {{"x", 9}, {"y", 9}}).Status, 200);
+    std::set<int> Statuses;
+    for (int I = 0; I < 300; ++I) {
+        TRawConnection Raw(Run.Port, "127.0.0." + std::to_string(2 + I % 8));
+        ASSERT_TRUE(Raw.Connected);
+        Raw.Send(PostHead("Content-Length: 2\r\n") + "{}");
+        Statuses.insert(StatusOf(Raw.Answer()));
+    }
+    EXPECT_EQ(Statuses, (std::set<int>{201})) << "the flood only replaces its own games";
+    TReply State = Run.Send("GET", Run.GamePath(Game));
+    ASSERT_EQ(State.Status, 200) << State.Text;
+    EXPECT_EQ(State.Body["moves"].size(), 1u);
+}
+
+TEST_F(BoardApiTest, AnEngineMoveRefusedForWantOfWorkersLeavesTheGameAsItWas) {
+    TBoardRun Run(SlowEngine("2"), 3000, {},
+                  [](TBoardOptions& Options) { Options.MaxThinking = 1; });
+    json Busy = Run.NewGame("x", 1);
+    ASSERT_TRUE(Busy["thinking"].get<bool>());
+    json Game = Run.NewGame("none");
+    TReply R = Run.Post(Run.GamePath(Game) + "/engine-move", json::object());
+    EXPECT_EQ(R.Status, 429);
+    EXPECT_EQ(R.Body["error"], "too_many_engines");
+    json State = Run.Send("GET", Run.GamePath(Game)).Body;
+    EXPECT_EQ(State["engineSide"], "none");
+    EXPECT_FALSE(State["thinking"].get<bool>());
+    EXPECT_TRUE(State["engineError"].is_null()) << State;
+    Run.Settled(Busy);
 }
 
 TEST_F(BoardApiTest, TheHostMustBeOneOfTheBoardsNamesOnEveryAddress) {
@@ -1051,4 +1807,4 @@ TEST(BoardProgramTest, ASecondBoardOnThePortInUseFailsAndSigtermStopsWithSlowCli
 }
 
 } // namespace
-} // namespace zivor::board
+} // namespace zivor::webboard

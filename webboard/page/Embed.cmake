@@ -3,7 +3,7 @@
 # Each file becomes an array of its bytes, served as /NAME (index.html as /), so the program
 # needs nothing from disk to serve the page.
 set(Code "// Made by the build from webboard/page; edit those files instead.\n")
-string(APPEND Code "#include \"webboard/Page.h\"\n\nnamespace zivor::board {\n\nnamespace {\n")
+string(APPEND Code "#include \"webboard/Page.h\"\n\nnamespace zivor::webboard {\n\nnamespace {\n")
 set(Table "")
 set(Number 0)
 string(REPLACE "|" ";" FILES "${FILES}")
@@ -35,5 +35,5 @@ foreach(File ${FILES})
     math(EXPR Number "${Number} + 1")
 endforeach()
 string(APPEND Code "\n} // namespace\n\nconst TPageFile PageFiles[] = {\n${Table}};\n")
-string(APPEND Code "const size_t PageFileCount = ${Number};\n\n} // namespace zivor::board\n")
+string(APPEND Code "const size_t PageFileCount = ${Number};\n\n} // namespace zivor::webboard\n")
 file(WRITE ${OUTPUT} "${Code}")

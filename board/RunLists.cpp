@@ -1,0 +1,7 @@
+#include "board/RunLists.h"
+
+namespace zivor {
+
+TRunLists Lists;
+
+} // namespace zivor

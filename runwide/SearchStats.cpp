@@ -1,0 +1,7 @@
+#include "runwide/SearchStats.h"
+
+namespace zivor {
+
+TSearchStats SearchStats;
+
+} // namespace zivor

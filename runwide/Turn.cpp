@@ -1,0 +1,8 @@
+#include "runwide/Turn.h"
+
+namespace zivor {
+
+TTurn Turn;
+TBoard MainBoard;
+
+} // namespace zivor

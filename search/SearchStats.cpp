@@ -1,7 +1,0 @@
-#include "search/SearchStats.h"
-
-namespace zivor {
-
-TSearchStats SearchStats;
-
-} // namespace zivor
