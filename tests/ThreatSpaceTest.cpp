@@ -259,7 +259,9 @@ TEST_F(ThreatSpaceTest, TheRuleDecidesWhatWins) {
             TThreatBudget Budget{200000, 0};
             int32_t Move = -1;
             EXPECT_EQ(SolveVcf(B, 12, Budget, Move) == TThreatResult::Win, Wins) << Name;
-            if (Wins && UnderRule && C.FirstMove >= 0) EXPECT_EQ(Move, C.FirstMove) << Name;
+            if (Wins && UnderRule && C.FirstMove >= 0) {
+                EXPECT_EQ(Move, C.FirstMove) << Name;
+            }
             TThreatBudget Node{200000, 0};
             EXPECT_EQ(FindNodeVcf(B, C.Mover, 12, Node, nullptr) == TThreatResult::Win, Wins)
                 << Name;
