@@ -146,11 +146,11 @@ TThreatResult Four(TMaskVcf& S, int X, int Y, int Left) {
         const int FX = F / BoardSize, FY = F % BoardSize;
         // A block that makes five ends it, one renju forbids black wins; otherwise the
         // defender's stone goes there.
-        if (RenjuBlack(S.D) && CodeFrom(S.D, int16_t(FX), int16_t(FY), S.M, CodeFive) != CodeFive &&
-            IsForbidden(S.M, FX, FY)) {
+        const bool BlockFives = CodeFrom(S.D, int16_t(FX), int16_t(FY), S.M, CodeFive) == CodeFive;
+        if (!BlockFives && RenjuBlack(S.D) && IsForbidden(S.M, FX, FY)) {
             Result = TThreatResult::Win;
             if (S.Line) S.Line->Add(F);
-        } else if (CodeFrom(S.D, int16_t(FX), int16_t(FY), S.M, CodeFive) != CodeFive) {
+        } else if (!BlockFives) {
             const unsigned CounterDirs = DirsMaking(S.M, S.D, FX, FY, CodeFour, CodeFive);
             Flip(S, S.D, FX, FY);
             int K = -1;

@@ -30,15 +30,10 @@ struct TSquares {
     }
 };
 
-// Whether colour C may play the empty square (X, Y): renju's black not on a forbidden square.
-bool Playable(const TSearchBoard& B, int C, int X, int Y) {
-    return !RenjuBlack(C) || MayPlay(B.Board(), C, X, Y);
-}
-
 // The first square of List that colour C may play, or null.
 const TXY* FirstPlayable(const TSearchBoard& B, const TCandidateList& List, int C) {
     for (int32_t I = 0; I < List.Count(); ++I)
-        if (Playable(B, C, List.At(I)->X, List.At(I)->Y)) return List.At(I);
+        if (MayPlay(B.Board(), C, List.At(I)->X, List.At(I)->Y)) return List.At(I);
     return nullptr;
 }
 
@@ -197,7 +192,7 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
     if (Fives(D) == 1) {
         // The defender's four must be blocked, and only a block that is a four goes on.
         const TXY* F = FirstFive(D);
-        if (B.Cell(F->X, F->Y).Best[A] < 7 || !Playable(B, A, F->X, F->Y))
+        if (B.Cell(F->X, F->Y).Best[A] < 7 || !MayPlay(B.Board(), A, F->X, F->Y))
             return TThreatResult::Loss;
         Moves.Add(F->X, F->Y);
     } else {
@@ -228,7 +223,7 @@ TThreatResult VcfStep(TSearchBoard& B, int Left, TThreatBudget& Budget, int32_t*
             R = TThreatResult::Win; // two five-squares: one block cannot stop both
         } else if (Fives(A) == 1) {
             const TXY* F = FirstFive(A);
-            if (!Playable(B, D, F->X, F->Y)) {
+            if (!MayPlay(B.Board(), D, F->X, F->Y)) {
                 R = TThreatResult::Win; // renju's black may not block there
             } else {
                 B.Make(F->X, F->Y);
@@ -374,7 +369,7 @@ TThreatResult VctQuiet(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& B
     const TBoard& Board = B.Board();
     for (int X = std::max(0, Board.MinX - 2); X <= std::min(LastX(), Board.MaxX + 2); ++X)
         for (int Y = std::max(0, Board.MinY - 2); Y <= std::min(LastY(), Board.MaxY + 2); ++Y)
-            if (B.Cell(X, Y).Content == SideNone && B.Near(X, Y) && Playable(B, D, X, Y))
+            if (B.Cell(X, Y).Content == SideNone && B.Near(X, Y) && MayPlay(B.Board(), D, X, Y))
                 Moves.Items[size_t(Moves.Count++)] = int16_t(X * BoardSize + Y);
     OrderDefences(B, Moves, D);
     return EveryAnswerFails(B, Run, Moves, Left, Budget, Key);
@@ -397,7 +392,7 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
     const bool Block = Fives(D) == 1;
     if (Block) {
         const TXY* F = FirstFive(D);
-        if (!Playable(B, A, F->X, F->Y)) return TThreatResult::Loss;
+        if (!MayPlay(B.Board(), A, F->X, F->Y)) return TThreatResult::Loss;
         Moves.Add(F->X, F->Y);
     } else {
         if (const TXY* F = FirstPlayable(B, *Lists.OpenFourSquares[A], A)) {
@@ -458,7 +453,7 @@ TThreatResult VctOr(TSearchBoard& B, TVctRun& Run, int Left, TThreatBudget& Budg
                 if (Last >= 0 && !OnLineWithin(Q, Last, 4) &&
                     !(Before >= 0 && OnLineWithin(Q, Before, 4)))
                     continue;
-                if ((Last < 0 && !B.Near(X, Y)) || !Playable(B, A, X, Y)) continue;
+                if ((Last < 0 && !B.Near(X, Y)) || !MayPlay(B.Board(), A, X, Y)) continue;
                 Quiet.Items[size_t(Quiet.Count++)] = int16_t(Q);
             }
         OrderAttacks(B, Quiet, A);

@@ -36,10 +36,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'; }
-fail() { echo "league.sh: $*" >&2; exit 2; }
-number() { [[ $3 =~ ^[0-9]+$ ]] && (($3 >= $2)) || fail "$1 wants a whole number from $2, not '$3'"; }
-seconds() { [[ $2 =~ ^[0-9]+(\.[0-9]{1,3})?$ ]] || fail "$1 wants seconds such as 1 or 0.5, not '$2'"; }
+source tools/lib/options.sh
 
 size=15 rule=0 games= move_time=1 match_time=60 jobs=${ZIVOR_JOBS:-4} openings= opponent=rapfi
 search=full engine= peers=../shared/peers out= build=build do_build=1 report=

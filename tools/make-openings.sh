@@ -37,9 +37,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'; }
-fail() { echo "make-openings.sh: $*" >&2; exit 2; }
-number() { [[ $3 =~ ^[0-9]+$ ]] && (($3 >= $2)) || fail "$1 wants a whole number from $2, not '$3'"; }
+source tools/lib/options.sh
 
 size=20 rule=0 stones=5 count=24 seed=1 nodes=1000000 time_ms= confirm=4 within=60
 candidates= jobs=${ZIVOR_JOBS:-4} out= peers=../shared/peers evals=

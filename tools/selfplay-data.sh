@@ -24,9 +24,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'; }
-fail() { echo "selfplay-data.sh: $*" >&2; exit 2; }
-number() { [[ $3 =~ ^[0-9]+$ ]] && (($3 >= $2)) || fail "$1 wants a whole number from $2, not '$3'"; }
+source tools/lib/options.sh
 
 games=200 shard=1 shards=1 seed=1 move_time=0.1 jobs=4 engine= out= build=build do_build=1
 while (($#)); do

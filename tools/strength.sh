@@ -49,12 +49,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/lib/openings.sh
 
-usage() { awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'; }
-fail() { echo "strength.sh: $*" >&2; exit 2; }
-# A whole number at least $2, or a usage error for option $1.
-number() { [[ $3 =~ ^[0-9]+$ ]] && (($3 >= $2)) || fail "$1 wants a whole number from $2, not '$3'"; }
-# Seconds with up to three decimals, or a usage error for option $1.
-seconds() { [[ $2 =~ ^[0-9]+(\.[0-9]{1,3})?$ ]] || fail "$1 wants seconds such as 1 or 0.5, not '$2'"; }
+source tools/lib/options.sh
 
 games= move_time=1 match_time=60 jobs=${ZIVOR_JOBS:-4} seed=1 stones=3 random=0 search=full
 openings=openings/freestyle-20.txt hash= engine= peers=../shared/peers out= build=build do_build=1
