@@ -1,5 +1,6 @@
-// The learned evaluation's features and weights: the code sets of four line codes, the table of
-// their weights built at compile time from the weight file, and the features and evaluation of
+// The learned evaluation's features and weights: the code sets of four line codes, the tables of
+// their weights (the evaluation's and the move policy's) built at compile time from the weight
+// files, and the features and evaluation of
 // a position computed from scratch.
 
 #include <algorithm>
@@ -18,9 +19,10 @@ struct TWeightLine {
     int Other;
 };
 
-// The weight file as the build turned it into constants: WeightFileScale, WeightFileBias and
-// the lines WeightFileLines.
+// The weight files as the build turned them into constants: the evaluation's WeightFileScale,
+// WeightFileBias and WeightFileLines, and the move policy's PolicyFile… of the same form.
 #include "EvalWeights.inc"
+#include "PolicyWeights.inc"
 
 // The digits of four codes (0–9 each) sorted largest first, as one number.
 constexpr int SortedDigits(int Digits) {
@@ -43,32 +45,39 @@ constexpr std::array<int16_t, 10000> BuildSetTable() {
 }
 constexpr std::array<int16_t, 10000> SetTable = BuildSetTable();
 
-// Whether the weight file holds every code set exactly once, each written largest code first.
-constexpr bool WeightFileComplete() {
+// Whether a weight file's Lines hold every code set exactly once, each written largest code
+// first.
+template <size_t N> constexpr bool WeightFileComplete(const TWeightLine (&Lines)[N]) {
     bool Seen[10000] = {};
-    for (const TWeightLine& L : WeightFileLines) {
+    for (const TWeightLine& L : Lines) {
         if (L.Digits < 0 || L.Digits >= 10000 || SortedDigits(L.Digits) != L.Digits) return false;
         if (Seen[L.Digits]) return false;
         Seen[L.Digits] = true;
     }
-    return std::size(WeightFileLines) == size_t(CodeSetCount);
+    return N == size_t(CodeSetCount);
 }
-static_assert(WeightFileComplete(), "the weight file must name every code set once");
+static_assert(WeightFileComplete(WeightFileLines), "the weight file must name every code set once");
 static_assert(WeightFileScale == EvalScale, "the weight file was fitted for another scale");
+static_assert(WeightFileComplete(PolicyFileLines), "the policy file must name every code set once");
+static_assert(PolicyFileScale == PolicyPoints, "the policy file was fitted for another scale");
 
-// The weights of every digits index, from the weight file.
-constexpr std::array<TCodeWeights, 10000> BuildWeightTable() {
+// The weights of every digits index, from a weight file's Lines.
+template <size_t N>
+constexpr std::array<TCodeWeights, 10000> BuildWeightTable(const TWeightLine (&Lines)[N]) {
     std::array<TCodeWeights, 10000> OfSorted{};
-    for (const TWeightLine& L : WeightFileLines)
+    for (const TWeightLine& L : Lines)
         OfSorted[size_t(L.Digits)] = TCodeWeights{int16_t(L.Mover), int16_t(L.Other)};
     std::array<TCodeWeights, 10000> Table{};
-    for (int N = 0; N < 10000; ++N) Table[size_t(N)] = OfSorted[size_t(SortedDigits(N))];
+    for (int I = 0; I < 10000; ++I) Table[size_t(I)] = OfSorted[size_t(SortedDigits(I))];
     return Table;
 }
 
 } // namespace
 
-extern constexpr std::array<TCodeWeights, 10000> CodeWeightTable = BuildWeightTable();
+extern constexpr std::array<TCodeWeights, 10000> CodeWeightTable =
+    BuildWeightTable(WeightFileLines);
+extern constexpr std::array<TCodeWeights, 10000> PolicyWeightTable =
+    BuildWeightTable(PolicyFileLines);
 extern constexpr int32_t EvalBias = WeightFileBias;
 
 int CodeSetOf(uint32_t DirCodes, int Colour) {

@@ -1,7 +1,11 @@
-# Turns the weight file of the learned evaluation into C++ constants: run as
-#   cmake -DWEIGHTS=EvalWeights.txt -DOUT=EvalWeights.inc -P EvalWeights.cmake
+# Turns a weight file of the learned evaluation or of the move policy into C++ constants: run as
+#   cmake -DWEIGHTS=EvalWeights.txt -DOUT=EvalWeights.inc [-DPREFIX=WeightFile] -P EvalWeights.cmake
+# which names them PREFIXScale, PREFIXBias and PREFIXLines.
 # The file holds "scale N", "bias N" and one line "DDDD MOVER OTHER" per code set (the four
 # line codes largest first, then the weights in the two roles); '#' starts a comment line.
+if(NOT DEFINED PREFIX)
+    set(PREFIX WeightFile)
+endif()
 file(STRINGS ${WEIGHTS} Lines)
 set(Scale "")
 set(Bias "")
@@ -28,6 +32,6 @@ if(Scale STREQUAL "" OR Bias STREQUAL "")
     message(FATAL_ERROR "${WEIGHTS}: the scale or the bias is missing")
 endif()
 file(WRITE ${OUT} "// Generated from ${WEIGHTS}; do not edit.\n"
-     "constexpr int32_t WeightFileScale = ${Scale};\n"
-     "constexpr int32_t WeightFileBias = ${Bias};\n"
-     "constexpr TWeightLine WeightFileLines[] = {\n${Entries}};\n")
+     "constexpr int32_t ${PREFIX}Scale = ${Scale};\n"
+     "constexpr int32_t ${PREFIX}Bias = ${Bias};\n"
+     "constexpr TWeightLine ${PREFIX}Lines[] = {\n${Entries}};\n")

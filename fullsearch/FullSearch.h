@@ -158,6 +158,13 @@ extern const std::array<TCodeWeights, 10000> CodeWeightTable;
 // The weight of a position: what being the side to move is worth before any square counts.
 extern const int32_t EvalBias;
 
+// The move policy's weights of every four line codes, indexed as CodeWeightTable: Mover that of
+// the side to move's codes on a square (what a stone there makes), Other that of the opponent's
+// (what it stops), fitted by zivor-fit to the moves of the engine's own games and built from
+// fullsearch/PolicyWeights.txt. PolicyPoints points are one unit of the policy's log-odds.
+constexpr int32_t PolicyPoints = 100;
+extern const std::array<TCodeWeights, 10000> PolicyWeightTable;
+
 // The digits index of colour index Colour's four line codes in a cell's DirCodes.
 inline int CodeDigits(uint32_t DirCodes, int Colour) {
     const uint32_t C = DirCodes >> (4 * Colour);
@@ -329,7 +336,8 @@ struct TScoredMove {
 // The threat rank of a cell's line codes for colour index Colour.
 int32_t ThreatRank(uint32_t DirCodes, int Colour);
 // The ordering score of an empty cell for the side Mover: its own threats and, a little less,
-// the opponent's that it stops.
+// the opponent's that it stops; where neither side has a double three or more there, the move
+// policy's score, below RankDoubleThree.
 int32_t OrderScore(const TCell& Cell, int Mover);
 // The kind of a node with Mover to move.
 TNodeKind ClassifyNode(int Mover);

@@ -1,6 +1,7 @@
 // Tests of the learned evaluation's pipeline: the openings drawn per shard, the positions of a
 // game with their results, the fit's recovery of known weights from synthetic data, and the
-// fit's features read from position lines agreeing with the engine's evaluation.
+// fit's features read from position lines agreeing with the engine's evaluation; and of the move
+// policy's: its recovery of known weights, and its positions read from the moves played.
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,126 @@ TEST(FitTest, RowsAreTheFeaturesOfTheEnginesEvaluation) {
     std::istringstream Bad("1 9,9 9,9\n");
     EXPECT_FALSE(ReadPositions(Bad, "bad", TDataFilter{}, Data, Error));
     EXPECT_EQ(Error, "bad:1: not a position line");
+}
+
+namespace {
+
+// Positions of a synthetic policy: each with 20 to 40 squares whose code sets are drawn from the
+// first Sets sets of each role, the square played drawn from the softmax of the set weights
+// True (indexed by role and set).
+TPolicySet SyntheticPolicy(const std::vector<std::vector<double>>& True, int Sets, int Rows,
+                           uint64_t Seed) {
+    TXoshiroRandom Random;
+    Random.Seed(Seed);
+    TPolicySet Data;
+    std::vector<double> Chance;
+    for (int R = 0; R < Rows; ++R) {
+        const int Squares = 20 + int(Random.Next(21));
+        Chance.clear();
+        double Sum = 0;
+        for (int I = 0; I < Squares; ++I) {
+            const int Own = int(Random.Next(uint32_t(Sets))),
+                      Other = int(Random.Next(uint32_t(Sets)));
+            Data.Own.push_back(uint16_t(Own));
+            Data.Other.push_back(uint16_t(Other));
+            Chance.push_back(
+                std::exp(True[RoleMover][size_t(Own)] + True[RoleOther][size_t(Other)]));
+            Sum += Chance.back();
+        }
+        double Draw = Random.Next(1000000) / 1e6 * Sum;
+        int Chosen = Squares - 1;
+        for (int I = 0; I < Squares; ++I)
+            if ((Draw -= Chance[size_t(I)]) < 0) {
+                Chosen = I;
+                break;
+            }
+        Data.Start.push_back(uint32_t(Data.Own.size()));
+        Data.Chosen.push_back(uint16_t(Chosen));
+        if (R % 10 == 0) ++Data.Games;
+        Data.Game.push_back(Data.Games - 1);
+    }
+    return Data;
+}
+
+} // namespace
+
+// The set weights a softmax drew its moves from come back from the policy's fit, up to the one
+// constant per role that a softmax cannot see: every difference to the first set within 0.15,
+// and the held-back moves predicted as well as by the true weights.
+TEST(FitTest, PolicyRecoversKnownWeightsFromSyntheticMoves) {
+    const int Sets = 12;
+    std::vector<std::vector<double>> True(2, std::vector<double>(CodeSetCount, 0.0));
+    TXoshiroRandom Random;
+    Random.Seed(6);
+    for (int Role = 0; Role < 2; ++Role)
+        for (int Set = 0; Set < Sets; ++Set)
+            True[size_t(Role)][size_t(Set)] = (Random.Next(3001) - 1500) / 1000.0;
+    const TPolicySet Data = SyntheticPolicy(True, Sets, 30000, 12);
+    const std::vector<bool> Held = HeldBackRows(Data.Games, Data.Game, 3, 0.1);
+    TFitOptions Options;
+    Options.L2[0] = Options.L2[1] = Options.L2[2] = 1e-7;
+    const std::vector<double> W = FitPolicy(Data, Held, Options, nullptr);
+    for (int Role = 0; Role < 2; ++Role)
+        for (int Set = 1; Set < Sets; ++Set)
+            EXPECT_NEAR(SetWeight(W, Role, Set) - SetWeight(W, Role, 0),
+                        True[size_t(Role)][size_t(Set)] - True[size_t(Role)][0], 0.15)
+                << "role " << Role << ", set " << Set;
+    // The true weights as parts: each set's own part.
+    std::vector<double> Parts(PolicyFeatureCount, 0.0);
+    for (int Role = 0; Role < 2; ++Role)
+        for (int Set = 0; Set < Sets; ++Set)
+            Parts[size_t(Role * RoleFeatures + CodeParts + PairParts + Set)] =
+                True[size_t(Role)][size_t(Set)];
+    EXPECT_LT(PolicyLoss(Data, Held, true, W).Loss,
+              PolicyLoss(Data, Held, true, Parts).Loss + 0.01);
+    EXPECT_GT(PolicyLoss(Data, Held, true, W).Top, 0.1);
+}
+
+// The policy's positions are those before each move of a game, quiet ones only: the squares
+// within two of a stone as candidates, with the code sets of the side to move and of the
+// opponent there, and the move played among them; a position with an open three or a four,
+// and the last line of a game (whose move is not known), give none.
+TEST(FitTest, PolicyPositionsAreTheMovesPlayed) {
+    SetUpFitRun();
+    std::istringstream In("1 9,9\n"
+                          "0 9,9 10,10\n"
+                          "1 9,9 10,10 9,10\n"
+                          "0 9,9 10,10 9,10 10,11\n"
+                          "1 9,9 10,10 9,10 10,11 9,11\n" // x makes an open three
+                          "0 9,9 10,10 9,10 10,11 9,11 9,8\n"
+                          "1 3,3\n");
+    TPolicySet Data;
+    std::string Error;
+    TDataFilter Filter;
+    Filter.MinStones = 1;
+    ASSERT_TRUE(ReadPolicyPositions(In, "test", Filter, Data, Error)) << Error;
+    EXPECT_EQ(Data.Lines, 7);
+    EXPECT_EQ(Data.Games, 2);
+    // Positions of 1, 2, 3 and 4 stones; the one of 5 faces x's open three.
+    ASSERT_EQ(Data.Rows(), 4u);
+    const std::vector<int> Moves = {189, 210, 190, 211, 191};
+    static TBoard Board;
+    for (size_t P = 0; P < Data.Rows(); ++P) {
+        SetUpPosition(Moves, P + 1, Board);
+        const int Mover = int((P + 1) % 2);
+        int Near = 0;
+        for (int X = 0; X < BoardSize; ++X)
+            for (int Y = 0; Y < BoardSize; ++Y) {
+                bool Close = false;
+                for (size_t K = 0; K <= P; ++K)
+                    Close |= std::abs(X - Moves[K] / BoardSize) <= 2 &&
+                             std::abs(Y - Moves[K] % BoardSize) <= 2;
+                Near += Close && Board.Cell(X, Y).Content == SideNone;
+            }
+        EXPECT_EQ(int(Data.Start[P + 1] - Data.Start[P]), Near) << "position " << P;
+        const TCell& Played = Board.Cell(Moves[P + 1] / BoardSize, Moves[P + 1] % BoardSize);
+        const uint32_t At = Data.Start[P] + Data.Chosen[P];
+        EXPECT_EQ(Data.Own[At], CodeSetOf(Played.DirCodes, Mover)) << "position " << P;
+        EXPECT_EQ(Data.Other[At], CodeSetOf(Played.DirCodes, 1 - Mover)) << "position " << P;
+    }
+    std::istringstream Bad("1 9,9\n0 9,9 30,1\n");
+    EXPECT_FALSE(ReadPolicyPositions(Bad, "bad", Filter, Data, Error));
+    EXPECT_EQ(Error, "bad:2: not a position line");
 }
 
 } // namespace zivor::fit

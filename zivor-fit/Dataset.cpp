@@ -1,5 +1,6 @@
-// The data set of a fit: position lines read, their games followed move by move on the board
-// record, the positions the search evaluates kept, and their features counted.
+// The data sets of the fits: position lines read, their games followed move by move on the board
+// record; for the evaluation the positions the search evaluates with their features, for the
+// move policy the quiet positions with their candidate squares and the move played.
 
 #include <istream>
 #include <sstream>
@@ -102,6 +103,69 @@ bool ReadPositions(std::istream& In, const std::string& Name, const TDataFilter&
         if (StrongestCode(Board, Mover) >= 8) continue;
         if (WinsByFours(Before, Before.size(), Mover)) continue;
         AddRow(Board, Mover, Result, Data);
+    }
+    return true;
+}
+
+namespace {
+
+// Appends the policy position of Board with colour index Mover to move and Played the move made
+// there, if Played lies among its candidate squares.
+void AddPolicyRow(const TBoard& Board, int Mover, int Played, TPolicySet& Data) {
+    const size_t First = Data.Own.size();
+    int Chosen = -1;
+    for (int X = 0; X < BoardSize; ++X)
+        for (int Y = 0; Y < BoardSize; ++Y) {
+            if (Board.Cell(X, Y).Content != SideNone) continue;
+            bool Near = false;
+            for (int DX = -2; DX <= 2 && !Near; ++DX)
+                for (int DY = -2; DY <= 2 && !Near; ++DY)
+                    Near =
+                        OnBoard(X + DX, Y + DY) && Board.Cell(X + DX, Y + DY).Content != SideNone;
+            if (!Near) continue;
+            if (X * BoardSize + Y == Played) Chosen = int(Data.Own.size() - First);
+            const uint32_t Codes = Board.Cell(X, Y).DirCodes;
+            Data.Own.push_back(uint16_t(CodeSetOf(Codes, Mover)));
+            Data.Other.push_back(uint16_t(CodeSetOf(Codes, 1 - Mover)));
+        }
+    if (Chosen < 0) {
+        Data.Own.resize(First);
+        Data.Other.resize(First);
+        return;
+    }
+    Data.Start.push_back(uint32_t(Data.Own.size()));
+    Data.Chosen.push_back(uint16_t(Chosen));
+    Data.Game.push_back(Data.Games - 1);
+}
+
+} // namespace
+
+bool ReadPolicyPositions(std::istream& In, const std::string& Name, const TDataFilter& Filter,
+                         TPolicySet& Data, std::string& Error) {
+    static TBoard Board;
+    std::vector<int> Moves, Before;
+    std::string Line;
+    int64_t Number = 0;
+    while (std::getline(In, Line)) {
+        ++Number;
+        float Result = 0;
+        if (!ParseLine(Line, Result, Moves)) {
+            Error = Name + ":" + std::to_string(Number) + ": not a position line";
+            return false;
+        }
+        ++Data.Lines;
+        if (Extends(Moves, Before)) {
+            // The position before this line's last move, with that move as the one played.
+            const int Mover = Before.size() % 2 == 0 ? 0 : 1;
+            if (int(Before.size()) >= Filter.MinStones && StrongestCode(Board, 0) < 8 &&
+                StrongestCode(Board, 1) < 8)
+                AddPolicyRow(Board, Mover, Moves.back(), Data);
+            AddStone(Board, Moves.back(), Moves.size() - 1);
+        } else {
+            SetUpPosition(Moves, Moves.size(), Board);
+            ++Data.Games;
+        }
+        std::swap(Moves, Before);
     }
     return true;
 }

@@ -1,9 +1,11 @@
 // The fit command of zivor-fit: reads the position files, fits the weights, reports the losses
-// on the held-back games beside those of the evaluations it replaces, and writes the weight file.
+// on the held-back games beside those of the evaluations it replaces, and writes the weight file;
+// and the options and inputs it shares with the policy command.
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -12,13 +14,6 @@
 namespace zivor::fit {
 
 namespace {
-
-// A number with four decimals, for the report.
-std::string Fixed(double X, int Decimals = 4) {
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "%.*f", Decimals, X);
-    return Text;
-}
 
 // Reads a number of Text into Value, whole when Whole; false if it is none or below Least.
 bool ReadValue(const std::string& Text, bool Whole, double Least, double& Value) {
@@ -30,25 +25,28 @@ bool ReadValue(const std::string& Text, bool Whole, double Least, double& Value)
 
 } // namespace
 
-int FitCommand(const std::vector<std::string>& Args) {
-    TFitOptions Options;
-    TDataFilter Filter;
-    std::string OutPath;
-    std::vector<std::string> Inputs;
-    std::string Command = "zivor-fit fit";
+std::string Fixed(double X, int Decimals) {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%.*f", Decimals, X);
+    return Text;
+}
+
+bool ParseFitArgs(const std::string& Name, const std::vector<std::string>& Args, TFitArgs& Parsed) {
+    Parsed.Command = "zivor-fit " + Name;
     for (size_t I = 0; I < Args.size(); ++I) {
         const std::string& A = Args[I];
-        Command += " " + A;
+        Parsed.Command += " " + A;
         if (A.rfind("--", 0) != 0) {
-            Inputs.push_back(A);
+            Parsed.Inputs.push_back(A);
             continue;
         }
         if (I + 1 >= Args.size()) {
             std::cerr << "zivor-fit: " << A << " needs a value (see --help)\n";
-            return 2;
+            return false;
         }
         const std::string& Text = Args[++I];
-        Command += " " + Text;
+        Parsed.Command += " " + Text;
+        TFitOptions& Options = Parsed.Options;
         double V = 0;
         bool Good = true;
         if (A == "--seed")
@@ -64,23 +62,25 @@ int FitCommand(const std::vector<std::string>& Args) {
         else if (A == "--iterations")
             Good = ReadValue(Text, true, 1, V) && (Options.MaxIterations = int(V), true);
         else if (A == "--min-stones")
-            Good = ReadValue(Text, true, 0, V) && (Filter.MinStones = int(V), true);
+            Good = ReadValue(Text, true, 0, V) && (Parsed.Filter.MinStones = int(V), true);
         else if (A == "--out")
-            OutPath = Text;
+            Parsed.OutPath = Text;
         else
             Good = false;
         if (!Good) {
             std::cerr << "zivor-fit: bad option " << A << " " << Text << " (see --help)\n";
-            return 2;
+            return false;
         }
     }
-    if (Inputs.empty()) {
-        std::cerr << "zivor-fit: fit wants position files (see --help)\n";
-        return 2;
+    if (Parsed.Inputs.empty()) {
+        std::cerr << "zivor-fit: " << Name << " wants position files (see --help)\n";
+        return false;
     }
+    return true;
+}
 
-    SetUpFitRun();
-    TDataSet Data;
+bool ReadInputs(const std::vector<std::string>& Inputs,
+                const std::function<bool(std::istream&, const std::string&, std::string&)>& Read) {
     for (const std::string& Path : Inputs) {
         std::ifstream File;
         std::istream* In = &std::cin;
@@ -88,16 +88,30 @@ int FitCommand(const std::vector<std::string>& Args) {
             File.open(Path);
             if (!File) {
                 std::cerr << "zivor-fit: cannot read " << Path << "\n";
-                return 1;
+                return false;
             }
             In = &File;
         }
         std::string Error;
-        if (!ReadPositions(*In, Path, Filter, Data, Error)) {
+        if (!Read(*In, Path, Error)) {
             std::cerr << "zivor-fit: " << Error << "\n";
-            return 1;
+            return false;
         }
     }
+    return true;
+}
+
+int FitCommand(const std::vector<std::string>& Args) {
+    TFitArgs Parsed;
+    if (!ParseFitArgs("fit", Args, Parsed)) return 2;
+    const TFitOptions& Options = Parsed.Options;
+    SetUpFitRun();
+    TDataSet Data;
+    if (!ReadInputs(Parsed.Inputs,
+                    [&](std::istream& In, const std::string& Path, std::string& Error) {
+                        return ReadPositions(In, Path, Parsed.Filter, Data, Error);
+                    }))
+        return 1;
     const std::vector<bool> Held = HeldBack(Data, Options.Seed, Options.HoldOut);
     size_t HeldRows = 0;
     for (bool H : Held) HeldRows += H;
@@ -143,15 +157,15 @@ int FitCommand(const std::vector<std::string>& Args) {
     Losses("  constant chance " + Fixed(Mean, 3), Constant);
     for (const std::string& Line : Report) std::cout << Line << "\n";
 
-    if (!OutPath.empty()) {
+    if (!Parsed.OutPath.empty()) {
         std::vector<std::string> Header = {
             "The learned evaluation of the full-time search, written by zivor-fit.",
-            "Made by: " + Command};
+            "Made by: " + Parsed.Command};
         Header.insert(Header.end(), Report.begin(), Report.end());
-        std::ofstream Out(OutPath);
+        std::ofstream Out(Parsed.OutPath);
         WriteWeightFile(Out, W, Header);
         if (!Out) {
-            std::cerr << "zivor-fit: cannot write " << OutPath << "\n";
+            std::cerr << "zivor-fit: cannot write " << Parsed.OutPath << "\n";
             return 1;
         }
     }

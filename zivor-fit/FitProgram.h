@@ -10,6 +10,7 @@
 // than the one before, so files of positions can be joined by concatenation.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -172,6 +173,9 @@ struct TFitOptions {
 
 // Which rows are held back: each game at random from the seed.
 std::vector<bool> HeldBack(const TDataSet& Data, uint64_t Seed, double Share);
+// The same for rows of Games games whose row R comes from game Game[R].
+std::vector<bool> HeldBackRows(int32_t Games, const std::vector<int32_t>& Game, uint64_t Seed,
+                               double Share);
 
 // The mean logistic loss (in nats) of the rows R with Use[R] == Held of the scores Score (in
 // log-odds).
@@ -180,6 +184,16 @@ double MeanLoss(const TDataSet& Data, const std::vector<bool>& Use, bool Held,
 
 // The scores (in log-odds) of every row under the weights W (FeatureCount of them).
 std::vector<double> RowScores(const TDataSet& Data, const std::vector<double>& W);
+
+// A function to minimise: its value at the weights W, with its gradient put in Gradient (as
+// many entries as W).
+using TObjective =
+    std::function<double(const std::vector<double>& W, std::vector<double>& Gradient)>;
+
+// Minimises Objective by L-BFGS from the weights Start: at most MaxIterations steps, ending when
+// a step lowers it by less than Tolerance. Log, when not null, gets one line per ten steps.
+std::vector<double> Minimise(const TObjective& Objective, std::vector<double> Start,
+                             int MaxIterations, double Tolerance, std::ostream* Log);
 
 // Fits the weights (in log-odds per square) to the rows not held back: logistic regression with
 // an L2 penalty of each level's strength, minimised by L-BFGS from zero. Deterministic for the same
@@ -198,7 +212,81 @@ void WriteWeightFile(std::ostream& Out, const std::vector<double>& W,
                      const std::vector<std::string>& Header);
 
 // ---------------------------------------------------------------------------------------------
+// The move policy
+
+// The move policy orders the full-time search's quiet moves: a square's score is a weight of
+// the side to move's code set there (what a stone there makes) plus one of the opponent's code
+// set there (what a stone there stops), each made of parts per code, per pair of codes and its
+// own as the evaluation's weights are; the role blocks are those of the evaluation's features,
+// RoleMover for the side to move's set and RoleOther for the opponent's. The fit learns them
+// from the moves the engine played in its own games: a softmax over the squares near the
+// stones, the move played being the one to predict.
+constexpr int PolicyFeatureCount = 2 * RoleFeatures;
+
+// The positions of a policy fit: per position the code sets of its candidate squares (empty,
+// within two squares of a stone) for the side to move and for the opponent, which of them was
+// played, and the game it comes from.
+struct TPolicySet {
+    std::vector<uint32_t> Start = {0}; // position P's squares are Start[P] … Start[P + 1] − 1
+    std::vector<uint16_t> Own, Other;  // the code sets of each square for the two sides
+    std::vector<uint16_t> Chosen;      // the square played, counted from Start[P]
+    std::vector<int32_t> Game;
+    int32_t Games = 0;
+    int64_t Lines = 0;
+    size_t Rows() const { return Chosen.size(); }
+};
+
+// Reads position lines from In (Name for the messages) into Data: every position with at least
+// Filter.MinStones stones, no four on the board and no open three of either side whose next
+// position line shows the move played there near the stones. False with Error set at a line
+// that is no position.
+bool ReadPolicyPositions(std::istream& In, const std::string& Name, const TDataFilter& Filter,
+                         TPolicySet& Data, std::string& Error);
+
+// The mean loss (nats) of the policy weights W over the positions P with Use[P] == Held, and
+// the share of them whose move played had the best score.
+struct TPolicyLoss {
+    double Loss = 0;
+    double Top = 0;
+};
+TPolicyLoss PolicyLoss(const TPolicySet& Data, const std::vector<bool>& Use, bool Held,
+                       const std::vector<double>& W);
+
+// Fits the policy weights (log-odds, PolicyFeatureCount of them) to the positions not held
+// back, with the penalty of Options.L2 by level, by L-BFGS from zero.
+std::vector<double> FitPolicy(const TPolicySet& Data, const std::vector<bool>& Held,
+                              const TFitOptions& Options, std::ostream* Log);
+
+// Score points of one unit of the policy's log-odds in its weight file.
+constexpr int32_t PolicyScale = PolicyPoints;
+
+// Writes the policy's weight file of the weights W, Header's lines as comments at its top.
+void WritePolicyFile(std::ostream& Out, const std::vector<double>& W,
+                     const std::vector<std::string>& Header);
+
+// ---------------------------------------------------------------------------------------------
 // The program's commands
+
+// The options of the fitting commands, their position files and the command line as given.
+struct TFitArgs {
+    TFitOptions Options;
+    TDataFilter Filter;
+    std::string OutPath;
+    std::vector<std::string> Inputs;
+    std::string Command;
+};
+
+// Reads the options of the fitting command Name from Args into Parsed; false (after a message
+// on standard error) for a usage error.
+bool ParseFitArgs(const std::string& Name, const std::vector<std::string>& Args, TFitArgs& Parsed);
+
+// Reads each position file of Inputs ('-' for standard input) with Read(stream, name, error);
+// false (after a message on standard error) when one cannot be opened or read.
+bool ReadInputs(const std::vector<std::string>& Inputs,
+                const std::function<bool(std::istream&, const std::string&, std::string&)>& Read);
+
+// X with Decimals decimals, for the reports.
+std::string Fixed(double X, int Decimals = 4);
 
 // zivor-fit openings: prints the openings of one shard, one a line.
 int OpeningsCommand(const std::vector<std::string>& Args);
@@ -206,5 +294,7 @@ int OpeningsCommand(const std::vector<std::string>& Args);
 int PositionsCommand(const std::vector<std::string>& Args);
 // zivor-fit fit: fits the weights to position files and writes the weight file.
 int FitCommand(const std::vector<std::string>& Args);
+// zivor-fit policy: fits the move policy to position files and writes its weight file.
+int PolicyCommand(const std::vector<std::string>& Args);
 
 } // namespace zivor::fit

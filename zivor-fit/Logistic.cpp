@@ -1,9 +1,11 @@
 // The fit: logistic regression of the results on the features with an L2 penalty, minimised
-// by L-BFGS, the held-back games, and the losses the program reports.
+// by L-BFGS (which the move policy's fit shares), the held-back games, and the losses the
+// program reports.
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <ostream>
 
 #include "platform/Random.h"
@@ -87,15 +89,20 @@ std::vector<double> FeatureScales(const TDataSet& Data, const std::vector<bool>&
 
 } // namespace
 
-std::vector<bool> HeldBack(const TDataSet& Data, uint64_t Seed, double Share) {
+std::vector<bool> HeldBackRows(int32_t Games, const std::vector<int32_t>& Game, uint64_t Seed,
+                               double Share) {
     TXoshiroRandom Random;
     Random.Seed(Seed);
-    std::vector<bool> OfGame(size_t(Data.Games), false);
+    std::vector<bool> OfGame(size_t(Games), false);
     const int32_t PerMillion = int32_t(Share * 1e6 + 0.5);
     for (size_t G = 0; G < OfGame.size(); ++G) OfGame[G] = Random.Next(1000000) < PerMillion;
-    std::vector<bool> Held(Data.Rows());
-    for (size_t R = 0; R < Data.Rows(); ++R) Held[R] = OfGame[size_t(Data.Game[R])];
+    std::vector<bool> Held(Game.size());
+    for (size_t R = 0; R < Game.size(); ++R) Held[R] = OfGame[size_t(Game[R])];
     return Held;
+}
+
+std::vector<bool> HeldBack(const TDataSet& Data, uint64_t Seed, double Share) {
+    return HeldBackRows(Data.Games, Data.Game, Seed, Share);
 }
 
 double MeanLoss(const TDataSet& Data, const std::vector<bool>& Use, bool Held,
@@ -121,16 +128,13 @@ std::vector<double> RowScores(const TDataSet& Data, const std::vector<double>& W
     return Score;
 }
 
-std::vector<double> FitWeights(const TDataSet& Data, const std::vector<bool>& Held,
-                               const TFitOptions& Options, std::ostream* Log) {
-    const size_t Size = FeatureCount;
-    const std::vector<double> Scale = FeatureScales(Data, Held);
-    std::vector<double> L2(Size, 0.0);
-    for (int F = 0; F < BiasFeature; ++F) L2[size_t(F)] = Options.L2[FeatureLevel(F)];
-    std::vector<double> W(Size, 0.0), G(Size), NewW(Size), NewG(Size), D(Size);
-    double F = Objective(Data, Held, L2, Scale, W, G);
+std::vector<double> Minimise(const TObjective& Objective, std::vector<double> W, int MaxIterations,
+                             double Tolerance, std::ostream* Log) {
+    const size_t Size = W.size();
+    std::vector<double> G(Size), NewW(Size), NewG(Size), D(Size);
+    double F = Objective(W, G);
     std::deque<std::pair<std::vector<double>, std::vector<double>>> Steps; // (s, y)
-    for (int Iteration = 1; Iteration <= Options.MaxIterations; ++Iteration) {
+    for (int Iteration = 1; Iteration <= MaxIterations; ++Iteration) {
         // The direction: the gradient turned by the remembered steps (the two-loop recursion).
         D = G;
         std::vector<double> Alpha(Steps.size());
@@ -163,7 +167,7 @@ std::vector<double> FitWeights(const TDataSet& Data, const std::vector<bool>& He
         bool Moved = false;
         for (int Try = 0; Try < 40; ++Try) {
             for (size_t I = 0; I < Size; ++I) NewW[I] = W[I] + Step * D[I];
-            NewF = Objective(Data, Held, L2, Scale, NewW, NewG);
+            NewF = Objective(NewW, NewG);
             if (NewF <= F + 1e-4 * Step * Slope) {
                 Moved = true;
                 break;
@@ -186,8 +190,22 @@ std::vector<double> FitWeights(const TDataSet& Data, const std::vector<bool>& He
         F = NewF;
         if (Log && Iteration % 10 == 0)
             *Log << "step " << Iteration << ": penalised training loss " << F << "\n";
-        if (Fall < Options.Tolerance) break;
+        if (Fall < Tolerance) break;
     }
+    return W;
+}
+
+std::vector<double> FitWeights(const TDataSet& Data, const std::vector<bool>& Held,
+                               const TFitOptions& Options, std::ostream* Log) {
+    const size_t Size = FeatureCount;
+    const std::vector<double> Scale = FeatureScales(Data, Held);
+    std::vector<double> L2(Size, 0.0);
+    for (int F = 0; F < BiasFeature; ++F) L2[size_t(F)] = Options.L2[FeatureLevel(F)];
+    std::vector<double> W = Minimise(
+        [&](const std::vector<double>& At, std::vector<double>& Gradient) {
+            return Objective(Data, Held, L2, Scale, At, Gradient);
+        },
+        std::vector<double>(Size, 0.0), Options.MaxIterations, Options.Tolerance, Log);
     for (size_t I = 0; I < Size; ++I) W[I] /= Scale[I];
     return W;
 }

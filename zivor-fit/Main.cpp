@@ -1,5 +1,6 @@
 // zivor-fit: the pipeline of the full-time search's learned evaluation. The command names the
-// step: the openings of the self-play games, the positions of saved games, or the fit.
+// step: the openings of the self-play games, the positions of saved games, the evaluation's fit
+// or the move policy's.
 
 #include <iostream>
 #include <string>
@@ -33,6 +34,15 @@ constexpr const char* UsageText = R"(Usage: zivor-fit COMMAND [options]
       no win by fours of it.
       Prints the mean loss on the held-back games of the fit and of the evaluations it
       replaces, and writes the weight file FILE (fullsearch/EvalWeights.txt is the build's)
+  policy [--seed N] [--hold-out F] [--l2-code X] [--l2-pair X] [--l2-set X] [--iterations N]
+      [--min-stones N] [--out FILE] POSITIONS...
+      fits the full-time search's move policy to the moves played in the position files: a
+      softmax over the squares within two of a stone, each scored by the code set of the side
+      to move there and that of the opponent (parts per code, per pair and per set, penalised
+      by 0.00001, 0.0001 and 0.001 by default), over the positions with at least N stones
+      (default 5) and no four or open three on the board. Prints the loss and how often the
+      move played scored best on the held-back games, and writes the policy file FILE
+      (fullsearch/PolicyWeights.txt is the build's)
 )";
 
 } // namespace
@@ -47,6 +57,7 @@ int main(int Argc, char** Argv) {
     if (Args[0] == "openings") return zivor::fit::OpeningsCommand(Rest);
     if (Args[0] == "positions") return zivor::fit::PositionsCommand(Rest);
     if (Args[0] == "fit") return zivor::fit::FitCommand(Rest);
+    if (Args[0] == "policy") return zivor::fit::PolicyCommand(Rest);
     std::cerr << "zivor-fit: unknown command " << Args[0] << " (see --help)\n";
     return 2;
 }
