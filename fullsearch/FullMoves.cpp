@@ -51,6 +51,11 @@ const TRankTable& Ranks() {
     return Table;
 }
 
+// The quiet moves' order: PolicyOrderStep for each of the policy's points, from PolicyOrderBase,
+// so that a killer (+40000) or a well-tried move (history up to +20000) still counts.
+constexpr int32_t PolicyOrderBase = 30000;
+constexpr int32_t PolicyOrderStep = 20;
+
 } // namespace
 
 int32_t ThreatRank(uint32_t DirCodes, int Colour) {
@@ -65,7 +70,12 @@ int32_t ThreatRank(uint32_t DirCodes, int Colour) {
 int32_t OrderScore(const TCell& Cell, int Mover) {
     const int32_t Attack = ThreatRank(Cell.DirCodes, Mover);
     const int32_t Defence = ThreatRank(Cell.DirCodes, 1 - Mover);
-    return Attack + Defence * 7 / 8;
+    if (Attack >= RankDoubleThree || Defence >= RankDoubleThree) return Attack + Defence * 7 / 8;
+    // Below the threats, the learned policy's log-odds that the engine plays the square, kept
+    // below every threat rank.
+    const int32_t Policy = PolicyWeightTable[size_t(CodeDigits(Cell.DirCodes, Mover))].Mover +
+                           PolicyWeightTable[size_t(CodeDigits(Cell.DirCodes, 1 - Mover))].Other;
+    return std::clamp(PolicyOrderBase + Policy * PolicyOrderStep, 0, RankDoubleThree - 1);
 }
 
 TNodeKind ClassifyNode(int Mover) {

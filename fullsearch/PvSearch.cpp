@@ -143,6 +143,9 @@ int32_t SearchMoves(TSearchRun& R, TScoredMove* Moves, int N, int Depth, int32_t
     for (int I = 0; I < N; ++I) {
         const int M = Moves[I].Square;
         const TCell& C = B.Cell(M / BoardSize, M % BoardSize);
+        // A threat of two threes or more, the table's move, and a killer or well-tried move
+        // that the policy also rates well (their bonuses lift it past the double three's rank)
+        // are searched at full depth.
         const bool Tactical = Moves[I].Score >= RankDoubleThree || Kind != TNodeKind::Quiet;
         // A threat of its own, or the stop of one of the opponent's.
         const bool Sharp = C.Best[S] >= 5 || C.Best[O] >= 5;
