@@ -48,6 +48,39 @@ bool Extends(const std::vector<int>& Moves, const std::vector<int>& Before) {
     return true;
 }
 
+// Reads position lines from In (Name for the messages) and follows their games on Board, counting
+// lines and games: a line that extends the one before by a move continues its game, any other
+// starts one. Before placing such a move it calls BeforeMove(moves so far, the move); after each
+// line AtPosition(the line's moves, its result). False with Error set ("NAME:LINE: ...") at a
+// line that is no position.
+template <typename TBeforeMove, typename TAtPosition>
+bool WalkGames(std::istream& In, const std::string& Name, TBoard& Board, int64_t& Lines,
+               int32_t& Games, std::string& Error, TBeforeMove&& BeforeMove,
+               TAtPosition&& AtPosition) {
+    std::vector<int> Moves, Before;
+    std::string Line;
+    int64_t Number = 0;
+    while (std::getline(In, Line)) {
+        ++Number;
+        float Result = 0;
+        if (!ParseLine(Line, Result, Moves)) {
+            Error = Name + ":" + std::to_string(Number) + ": not a position line";
+            return false;
+        }
+        ++Lines;
+        if (Extends(Moves, Before)) {
+            BeforeMove(Before, Moves.back());
+            AddStone(Board, Moves.back(), Moves.size() - 1);
+        } else {
+            SetUpPosition(Moves, Moves.size(), Board);
+            ++Games;
+        }
+        std::swap(Moves, Before);
+        AtPosition(Before, Result);
+    }
+    return true;
+}
+
 // Appends the row of Board with colour index Mover to move.
 void AddRow(const TBoard& Board, int Mover, float Result, TDataSet& Data) {
     static TEvalFeatures Sets;
@@ -78,33 +111,17 @@ void AddRow(const TBoard& Board, int Mover, float Result, TDataSet& Data) {
 bool ReadPositions(std::istream& In, const std::string& Name, const TDataFilter& Filter,
                    TDataSet& Data, std::string& Error) {
     static TBoard Board;
-    std::vector<int> Moves, Before;
-    std::string Line;
-    int64_t Number = 0;
-    while (std::getline(In, Line)) {
-        ++Number;
-        float Result = 0;
-        if (!ParseLine(Line, Result, Moves)) {
-            Error = Name + ":" + std::to_string(Number) + ": not a position line";
-            return false;
-        }
-        ++Data.Lines;
-        if (Extends(Moves, Before)) {
-            AddStone(Board, Moves.back(), Moves.size() - 1);
-        } else {
-            SetUpPosition(Moves, Moves.size(), Board);
-            ++Data.Games;
-        }
-        std::swap(Moves, Before);
-        // Colour index 0 is x, which is to move after an even number of stones.
-        const int Mover = Before.size() % 2 == 0 ? 0 : 1;
-        if (int(Before.size()) < Filter.MinStones) continue;
-        if (StrongestCode(Board, 0) >= 9 || StrongestCode(Board, 1) >= 9) continue;
-        if (StrongestCode(Board, Mover) >= 8) continue;
-        if (WinsByFours(Before, Before.size(), Mover)) continue;
-        AddRow(Board, Mover, Result, Data);
-    }
-    return true;
+    return WalkGames(
+        In, Name, Board, Data.Lines, Data.Games, Error, [](const std::vector<int>&, int) {},
+        [&](const std::vector<int>& Moves, float Result) {
+            // Colour index 0 is x, which is to move after an even number of stones.
+            const int Mover = Moves.size() % 2 == 0 ? 0 : 1;
+            if (int(Moves.size()) < Filter.MinStones) return;
+            if (StrongestCode(Board, 0) >= 9 || StrongestCode(Board, 1) >= 9) return;
+            if (StrongestCode(Board, Mover) >= 8) return;
+            if (WinsByFours(Moves, Moves.size(), Mover)) return;
+            AddRow(Board, Mover, Result, Data);
+        });
 }
 
 namespace {
@@ -143,31 +160,16 @@ void AddPolicyRow(const TBoard& Board, int Mover, int Played, TPolicySet& Data) 
 bool ReadPolicyPositions(std::istream& In, const std::string& Name, const TDataFilter& Filter,
                          TPolicySet& Data, std::string& Error) {
     static TBoard Board;
-    std::vector<int> Moves, Before;
-    std::string Line;
-    int64_t Number = 0;
-    while (std::getline(In, Line)) {
-        ++Number;
-        float Result = 0;
-        if (!ParseLine(Line, Result, Moves)) {
-            Error = Name + ":" + std::to_string(Number) + ": not a position line";
-            return false;
-        }
-        ++Data.Lines;
-        if (Extends(Moves, Before)) {
-            // The position before this line's last move, with that move as the one played.
-            const int Mover = Before.size() % 2 == 0 ? 0 : 1;
-            if (int(Before.size()) >= Filter.MinStones && StrongestCode(Board, 0) < 8 &&
+    return WalkGames(
+        In, Name, Board, Data.Lines, Data.Games, Error,
+        [&](const std::vector<int>& Moves, int Played) {
+            // The position before the move played.
+            const int Mover = Moves.size() % 2 == 0 ? 0 : 1;
+            if (int(Moves.size()) >= Filter.MinStones && StrongestCode(Board, 0) < 8 &&
                 StrongestCode(Board, 1) < 8)
-                AddPolicyRow(Board, Mover, Moves.back(), Data);
-            AddStone(Board, Moves.back(), Moves.size() - 1);
-        } else {
-            SetUpPosition(Moves, Moves.size(), Board);
-            ++Data.Games;
-        }
-        std::swap(Moves, Before);
-    }
-    return true;
+                AddPolicyRow(Board, Mover, Played, Data);
+        },
+        [](const std::vector<int>&, float) {});
 }
 
 } // namespace zivor::fit
