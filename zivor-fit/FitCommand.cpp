@@ -101,6 +101,22 @@ bool ReadInputs(const std::vector<std::string>& Inputs,
     return true;
 }
 
+int PrintAndWrite(
+    const TFitArgs& Parsed, const std::vector<std::string>& Report, const std::string& Title,
+    const std::function<void(std::ostream&, const std::vector<std::string>&)>& Write) {
+    for (const std::string& Line : Report) std::cout << Line << "\n";
+    if (Parsed.OutPath.empty()) return 0;
+    std::vector<std::string> Header = {Title, "Made by: " + Parsed.Command};
+    Header.insert(Header.end(), Report.begin(), Report.end());
+    std::ofstream Out(Parsed.OutPath);
+    Write(Out, Header);
+    if (!Out) {
+        std::cerr << "zivor-fit: cannot write " << Parsed.OutPath << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int FitCommand(const std::vector<std::string>& Args) {
     TFitArgs Parsed;
     if (!ParseFitArgs("fit", Args, Parsed)) return 2;
@@ -155,21 +171,11 @@ int FitCommand(const std::vector<std::string>& Args) {
     Losses("  weights built into this zivor-fit", Compiled);
     Losses("  the same at their best scale (" + Fixed(1 / C, 1) + " points a unit)", Rescaled);
     Losses("  constant chance " + Fixed(Mean, 3), Constant);
-    for (const std::string& Line : Report) std::cout << Line << "\n";
-
-    if (!Parsed.OutPath.empty()) {
-        std::vector<std::string> Header = {
-            "The learned evaluation of the full-time search, written by zivor-fit.",
-            "Made by: " + Parsed.Command};
-        Header.insert(Header.end(), Report.begin(), Report.end());
-        std::ofstream Out(Parsed.OutPath);
-        WriteWeightFile(Out, W, Header);
-        if (!Out) {
-            std::cerr << "zivor-fit: cannot write " << Parsed.OutPath << "\n";
-            return 1;
-        }
-    }
-    return 0;
+    return PrintAndWrite(Parsed, Report,
+                         "The learned evaluation of the full-time search, written by zivor-fit.",
+                         [&](std::ostream& Out, const std::vector<std::string>& Header) {
+                             WriteWeightFile(Out, W, Header);
+                         });
 }
 
 } // namespace zivor::fit

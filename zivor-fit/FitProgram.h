@@ -285,6 +285,13 @@ bool ParseFitArgs(const std::string& Name, const std::vector<std::string>& Args,
 bool ReadInputs(const std::vector<std::string>& Inputs,
                 const std::function<bool(std::istream&, const std::string&, std::string&)>& Read);
 
+// Prints the report of a fit, one line each, and when Parsed names an output file writes it with
+// Write(stream, header): Title, the command line and the report as its header lines. Returns
+// the command's exit status: 1 when the file cannot be written.
+int PrintAndWrite(const TFitArgs& Parsed, const std::vector<std::string>& Report,
+                  const std::string& Title,
+                  const std::function<void(std::ostream&, const std::vector<std::string>&)>& Write);
+
 // X with Decimals decimals, for the reports.
 std::string Fixed(double X, int Decimals = 4);
 

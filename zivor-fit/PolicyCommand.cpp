@@ -2,7 +2,6 @@
 // played, reports its loss and how often the move played scored best on the held-back games
 // beside the policy built into this program, and writes the policy's weight file.
 
-#include <fstream>
 #include <iostream>
 
 #include "zivor-fit/FitProgram.h"
@@ -87,21 +86,11 @@ int PolicyCommand(const std::vector<std::string>& Args) {
     Report.push_back("  the former static order: best on held back " +
                      Fixed(100 * PolicyLoss(Data, Held, true, Former).Top, 1) + " %, fitted on " +
                      Fixed(100 * PolicyLoss(Data, Held, false, Former).Top, 1) + " %");
-    for (const std::string& Line : Report) std::cout << Line << "\n";
-
-    if (!Parsed.OutPath.empty()) {
-        std::vector<std::string> Header = {
-            "The move policy of the full-time search, written by zivor-fit.",
-            "Made by: " + Parsed.Command};
-        Header.insert(Header.end(), Report.begin(), Report.end());
-        std::ofstream Out(Parsed.OutPath);
-        WritePolicyFile(Out, W, Header);
-        if (!Out) {
-            std::cerr << "zivor-fit: cannot write " << Parsed.OutPath << "\n";
-            return 1;
-        }
-    }
-    return 0;
+    return PrintAndWrite(Parsed, Report,
+                         "The move policy of the full-time search, written by zivor-fit.",
+                         [&](std::ostream& Out, const std::vector<std::string>& Header) {
+                             WritePolicyFile(Out, W, Header);
+                         });
 }
 
 } // namespace zivor::fit
