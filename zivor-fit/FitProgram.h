@@ -257,10 +257,15 @@ TPolicyLoss PolicyLoss(const TPolicySet& Data, const std::vector<bool>& Use, boo
 std::vector<double> FitPolicy(const TPolicySet& Data, const std::vector<bool>& Held,
                               const TFitOptions& Options, std::ostream* Log);
 
-// Score points of one unit of the policy's log-odds in its weight file.
-constexpr int32_t PolicyScale = PolicyPoints;
+// Writes a weight file of code sets: Header's lines as comments, "scale Scale", the bias
+// BiasLogit, the comment Columns, and per code set its weights under W (log-odds) in the two
+// roles, in points of Scale. The evaluation's and the policy's files both have this form.
+void WriteSetWeightFile(std::ostream& Out, const std::vector<double>& W,
+                        const std::vector<std::string>& Header, int32_t Scale, double BiasLogit,
+                        const char* Columns);
 
-// Writes the policy's weight file of the weights W, Header's lines as comments at its top.
+// Writes the policy's weight file of the weights W (in points of PolicyPoints), Header's lines
+// as comments at its top.
 void WritePolicyFile(std::ostream& Out, const std::vector<double>& W,
                      const std::vector<std::string>& Header);
 

@@ -231,22 +231,29 @@ double BestScale(const TDataSet& Data, const std::vector<bool>& Held,
     return A;
 }
 
-void WriteWeightFile(std::ostream& Out, const std::vector<double>& W,
-                     const std::vector<std::string>& Header) {
+void WriteSetWeightFile(std::ostream& Out, const std::vector<double>& W,
+                        const std::vector<std::string>& Header, int32_t Scale, double BiasLogit,
+                        const char* Columns) {
     // Points of a weight, within what the table holds.
-    auto Points = [](double Logit) {
-        return int(std::clamp(std::lround(Logit * EvalScale), -32767L, 32767L));
+    auto Points = [Scale](double Logit) {
+        return int(std::clamp(std::lround(Logit * Scale), -32767L, 32767L));
     };
     for (const std::string& Line : Header) Out << "# " << Line << "\n";
-    Out << "scale " << EvalScale << "\n";
-    Out << "bias " << Points(W[BiasFeature]) << "\n";
-    Out << "# code set (the four line codes, largest first), weight for the side to move, weight "
-           "for the other side\n";
+    Out << "scale " << Scale << "\n";
+    Out << "bias " << Points(BiasLogit) << "\n";
+    Out << "# " << Columns << "\n";
     for (int Set = 0; Set < CodeSetCount; ++Set) {
         const std::array<int, 4> C = CodeSetCodes(Set);
         Out << C[0] << C[1] << C[2] << C[3] << ' ' << Points(SetWeight(W, RoleMover, Set)) << ' '
             << Points(SetWeight(W, RoleOther, Set)) << "\n";
     }
+}
+
+void WriteWeightFile(std::ostream& Out, const std::vector<double>& W,
+                     const std::vector<std::string>& Header) {
+    WriteSetWeightFile(Out, W, Header, EvalScale, W[BiasFeature],
+                       "code set (the four line codes, largest first), weight for the side to "
+                       "move, weight for the other side");
 }
 
 } // namespace zivor::fit

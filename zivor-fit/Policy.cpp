@@ -52,7 +52,7 @@ void ForEachPosition(const TPolicySet& Data, const std::vector<bool>& Use, bool 
 
 TPolicyLoss PolicyLoss(const TPolicySet& Data, const std::vector<bool>& Use, bool Held,
                        const std::vector<double>& W) {
-    static TSetWeights Sets;
+    TSetWeights Sets;
     SetWeightsOf(W, Sets);
     TPolicyLoss Result;
     size_t N = 0;
@@ -71,7 +71,7 @@ TPolicyLoss PolicyLoss(const TPolicySet& Data, const std::vector<bool>& Use, boo
 
 std::vector<double> FitPolicy(const TPolicySet& Data, const std::vector<bool>& Held,
                               const TFitOptions& Options, std::ostream* Log) {
-    static TSetWeights Sets, SetGradient;
+    TSetWeights Sets, SetGradient;
     auto Objective = [&](const std::vector<double>& W, std::vector<double>& Gradient) {
         SetWeightsOf(W, Sets);
         std::fill(&SetGradient.Of[0][0], &SetGradient.Of[0][0] + 2 * CodeSetCount, 0.0);
@@ -108,20 +108,9 @@ std::vector<double> FitPolicy(const TPolicySet& Data, const std::vector<bool>& H
 
 void WritePolicyFile(std::ostream& Out, const std::vector<double>& W,
                      const std::vector<std::string>& Header) {
-    // Points of a weight, within what the table holds.
-    auto Points = [](double Logit) {
-        return int(std::clamp(std::lround(Logit * PolicyScale), -32767L, 32767L));
-    };
-    for (const std::string& Line : Header) Out << "# " << Line << "\n";
-    Out << "scale " << PolicyScale << "\n";
-    Out << "bias 0\n";
-    Out << "# code set (the four line codes, largest first), weight of the side to move's set, "
-           "weight of the opponent's\n";
-    for (int Set = 0; Set < CodeSetCount; ++Set) {
-        const std::array<int, 4> C = CodeSetCodes(Set);
-        Out << C[0] << C[1] << C[2] << C[3] << ' ' << Points(SetWeight(W, RoleMover, Set)) << ' '
-            << Points(SetWeight(W, RoleOther, Set)) << "\n";
-    }
+    WriteSetWeightFile(Out, W, Header, PolicyPoints, 0.0,
+                       "code set (the four line codes, largest first), weight of the side to "
+                       "move's set, weight of the opponent's");
 }
 
 } // namespace zivor::fit

@@ -19,8 +19,8 @@ std::vector<double> CompiledPolicy() {
         const TCodeWeights& P =
             PolicyWeightTable[size_t(C[0] + 10 * C[1] + 100 * C[2] + 1000 * C[3])];
         const size_t Own = size_t(CodeParts + PairParts + Set);
-        W[RoleMover * RoleFeatures + Own] = double(P.Mover) / PolicyScale;
-        W[RoleOther * RoleFeatures + Own] = double(P.Other) / PolicyScale;
+        W[RoleMover * RoleFeatures + Own] = double(P.Mover) / PolicyPoints;
+        W[RoleOther * RoleFeatures + Own] = double(P.Other) / PolicyPoints;
     }
     return W;
 }
